@@ -1,0 +1,66 @@
+#pragma once
+// Disk files, as merv needs them: read by offset, written by appending, identified by device
+// and inode. Names are code-page-437 byte strings as typed, with any drive letter already
+// removed; a name without a directory refers to the current directory.
+//
+// Every operation that cannot do its work raises the failure that the operating system's
+// error maps onto (see errno_failures.h), with no step: the caller stamps it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace merv {
+
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Fills `size` bytes at `buffer` from the file at `offset`; bytes beyond the end of the file
+  // read as 00h. Returns how many bytes the file itself held there.
+  virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+  // The file's length in bytes, as it is now.
+  virtual std::uint64_t length() = 0;
+  virtual FileIdentity identity() const = 0;
+};
+
+struct WriteResult {
+  std::size_t written = 0;  // bytes that reached the file
+  int failure = 0;          // 0, or the failure number of the error that stopped the write
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Appends bytes at the end; a write stopped by an error says how far it got.
+  virtual WriteResult append(std::string_view bytes) = 0;
+  // Cuts the file to `length` bytes (used to drop a block that was written only in part).
+  virtual void truncate(std::uint64_t length) = 0;
+  // Closes the file; raises the failure of an error the close reports.
+  virtual void close() = 0;
+  virtual FileIdentity identity() const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file for reading: 53 "File not found" when there is none.
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& name) = 0;
+  // Creates a file for writing, replacing one of the same name: 67 "Too many files" when it
+  // cannot be created.
+  virtual std::unique_ptr<OutputFile> createForWriting(const std::string& name) = 0;
+  // Opens a file for access by record number, read only; a missing file is created empty.
+  virtual std::unique_ptr<InputFile> openRecordFile(const std::string& name) = 0;
+  // The identity of the file of that name, or nothing when there is no such file.
+  virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+};
+
+}  // namespace merv
