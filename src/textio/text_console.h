@@ -1,0 +1,36 @@
+#pragma once
+// The screen channel together with the keyboard: the keyboard questions.
+
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "textio/screen_channel.h"
+
+namespace merv {
+
+class TextConsole {
+ public:
+  TextConsole(Screen& screen, Keyboard& keyboard)
+      : screen_(screen), keyboard_(keyboard), channel_(screen) {}
+
+  // The screen as an output channel.
+  ScreenChannel& screen() { return channel_; }
+  Keyboard& keyboard() { return keyboard_; }
+
+  // Shows the prompt and "? ", reads a reply and gives its text item; a malformed reply is
+  // refused with "?Redo from start" and the question asked again. An empty reply, or blanks
+  // only, gives the empty text.
+  std::string askText(std::string_view prompt);
+  // The same for a whole number; an out-of-range one shows "Overflow" before the redo; an
+  // empty reply gives 0.
+  int askWholeNumber(std::string_view prompt);
+
+ private:
+  Screen& screen_;
+  Keyboard& keyboard_;
+  ScreenChannel channel_;
+};
+
+}  // namespace merv
