@@ -1,0 +1,55 @@
+#include "platform/ansi_display.h"
+
+#include <sys/ioctl.h>
+
+#include "platform/cp437.h"
+
+namespace merv {
+
+namespace {
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kInsertCursor = "\x1b[3 q";
+constexpr char kBell = '\a';
+constexpr int kWideMode = 80;
+constexpr int kNarrowMode = 40;
+
+std::string controlSequence(int count, char final) {
+  return "\x1b[" + std::to_string(count) + final;
+}
+}  // namespace
+
+void AnsiDisplay::clear() { out_ += kClearScreen; }
+
+void AnsiDisplay::showGlyph(std::uint8_t byte) { out_ += cp437GlyphUtf8(byte); }
+
+void AnsiDisplay::newLine() { out_ += kLineEnd; }
+
+void AnsiDisplay::moveCursor(int lineDelta, int column) {
+  if (lineDelta < 0) out_ += controlSequence(-lineDelta, 'A');
+  if (lineDelta > 0) out_ += controlSequence(lineDelta, 'B');
+  // From the first column: a carriage return also ends a wrap the terminal holds pending
+  // after the last column.
+  out_ += '\r';
+  if (column > 0) out_ += controlSequence(column, 'C');
+}
+
+void AnsiDisplay::bell() { out_ += kBell; }
+
+void AnsiDisplay::setInsertCursor(bool insert) {
+  out_ += insert ? kInsertCursor : kDefaultCursorShape;
+}
+
+void AnsiDisplay::flush() {
+  if (!sink_ || out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
+
+int terminalTextWidth(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kWideMode;
+  return size.ws_col < kWideMode ? kNarrowMode : kWideMode;
+}
+
+}  // namespace merv

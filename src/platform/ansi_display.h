@@ -1,0 +1,45 @@
+#pragma once
+// The display when standard output is a terminal: UTF-8 glyphs, CR LF line ends, relative
+// cursor moves, the terminal bell and the cursor shape of insert mode. It draws on the normal
+// screen, so what it showed stays after merv ends.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace merv {
+
+// The terminal's own cursor shape, set again when insert mode ends and at exit.
+inline constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+
+class AnsiDisplay final : public Display {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  // Without a sink everything drawn stays in text(), as tests read it.
+  explicit AnsiDisplay(int columns, Sink sink = {}) : columns_(columns), sink_(std::move(sink)) {}
+
+  int columns() const override { return columns_; }
+  bool interactive() const override { return true; }
+  void clear() override;
+  void showGlyph(std::uint8_t byte) override;
+  void newLine() override;
+  void moveCursor(int lineDelta, int column) override;
+  void bell() override;
+  void setInsertCursor(bool insert) override;
+  void flush() override;
+
+  const std::string& text() const { return out_; }
+
+ private:
+  int columns_;
+  Sink sink_;
+  std::string out_;
+};
+
+// The width of the text mode on the terminal `fd`: 80 columns, or 40 when the terminal is
+// narrower than 80. A terminal that does not tell its size counts as wide.
+int terminalTextWidth(int fd);
+
+}  // namespace merv

@@ -1,0 +1,53 @@
+#include "platform/posix_platform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/ansi_display.h"
+#include "platform/plain_display.h"
+#include "platform/signals.h"
+
+namespace merv {
+
+namespace {
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kPlainWidth = 80;
+
+// Writes everything, across short writes and interrupts. Output that can no longer be written
+// (a closed pipe, a terminal that hung up) is dropped; the run still ends as it should.
+void writeOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(kStandardOutput, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+std::unique_ptr<Display> makeDisplay(bool terminal) {
+  if (!terminal) return std::make_unique<PlainDisplay>(kPlainWidth, writeOut);
+  signals::resetCursorShapeOnExit(kStandardOutput);
+  return std::make_unique<AnsiDisplay>(terminalTextWidth(kStandardOutput), writeOut);
+}
+
+}  // namespace
+
+PosixPlatform::PosixPlatform()
+    : terminalOutput_(isatty(kStandardOutput) != 0),
+      display_(makeDisplay(terminalOutput_)),
+      keyboard_(kStandardInput),
+      platform_{files_, *display_, keyboard_, {&printer1_, &printer2_, &printer3_}, clock_} {}
+
+PosixPlatform::~PosixPlatform() {
+  if (!terminalOutput_) return;
+  display_->setInsertCursor(false);
+  display_->flush();
+}
+
+}  // namespace merv

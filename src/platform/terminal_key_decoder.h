@@ -1,0 +1,50 @@
+#pragma once
+// Keys from a terminal in raw mode: UTF-8 characters in code page 437, and the escape
+// sequences of the editing keys in their xterm, VT220 and Linux-console spellings. 7Fh and
+// 08h are both Backspace; a line end (CR, LF) is Enter.
+//
+// A lone ESC is told from the start of a sequence only by time: when nothing follows it
+// within a short wait, the caller says so with timeout().
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/pipe_key_decoder.h"
+
+namespace merv {
+
+class TerminalKeyDecoder {
+ public:
+  // Takes the next byte from the terminal; appends the keys it completes.
+  void push(std::uint8_t byte, std::deque<Key>& keys);
+  // Nothing followed within the wait: a lone ESC is the Esc key, a sequence cut short is
+  // refused.
+  void timeout(std::deque<Key>& keys);
+  // The input ended: whatever is cut short is given as at a timeout, or refused.
+  void finish(std::deque<Key>& keys);
+  // An ESC or part of a sequence waits for its rest: wait only briefly, then timeout().
+  bool awaitingRest() const { return state_ != State::Text; }
+
+ private:
+  enum class State {
+    Text,
+    Escape,          // after ESC
+    Sequence,        // after ESC [ or ESC O: parameters, then the final byte
+    ConsoleFunction  // after ESC [ [ : one byte names a function key
+  };
+
+  void pushText(std::uint8_t byte, std::deque<Key>& keys);
+  void pushEscape(std::uint8_t byte, std::deque<Key>& keys);
+  void pushSequence(std::uint8_t byte, std::deque<Key>& keys);
+  void startSequence(std::uint8_t introducer);
+
+  State state_ = State::Text;
+  PipeKeyDecoder text_;
+  std::uint8_t introducer_ = 0;
+  std::string parameters_;  // parameter and intermediate bytes of the sequence
+  bool overlong_ = false;   // more of them than any key sends: dropped with the sequence
+};
+
+}  // namespace merv
