@@ -1,0 +1,86 @@
+#include "matcher/compare_file.h"
+
+#include <utility>
+
+#include "textio/failure.h"
+
+namespace merv {
+
+namespace {
+constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr int kDropped = 0x00;
+constexpr int kLineFeed = 0x0A;
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kEndMark = 0x1A;
+constexpr std::size_t kTabWidth = 8;
+}  // namespace
+
+CompareFile::CompareFile(std::unique_ptr<InputFile> file)
+    : file_(std::move(file)), buffer_(kChunkSize) {}
+
+std::unique_ptr<CompareFile> CompareFile::keyboard() {
+  return std::unique_ptr<CompareFile>(new CompareFile());
+}
+
+FileIdentity CompareFile::identity() const { return file_ ? file_->identity() : FileIdentity{}; }
+
+bool CompareFile::atEnd() {
+  if (ended_) return true;
+  int next = peek();
+  return next < 0 || next == kEndMark;
+}
+
+void CompareFile::readLine(std::string& line) {
+  line.clear();
+  while (line.size() < kMaxCompareLine) {
+    int next = peek();
+    if (next < 0) return;
+    take();
+    switch (next) {
+      case kDropped:
+        break;
+      case kEndMark:
+        ended_ = true;
+        return;
+      case kCarriageReturn:
+        // Right behind a stored line feed a carriage return is stored too.
+        if (line.empty() || line.back() != '\n') {
+          takeLineFeed();
+          return;
+        }
+        line.push_back(static_cast<char>(next));
+        break;
+      default:
+        line.push_back(static_cast<char>(next));
+    }
+  }
+}
+
+void CompareFile::takeLineFeed() {
+  if (peek() == kLineFeed) take();
+}
+
+int CompareFile::peek() {
+  if (position_ == filled_ && !fill()) return -1;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+// The keyboard has no bytes to look at: asking for one is an illegal function call.
+bool CompareFile::fill() {
+  if (!file_) raiseFailure(kIllegalFunctionCall);
+  fileOffset_ += filled_;
+  position_ = 0;
+  filled_ = 0;
+  filled_ = file_->readAt(fileOffset_, buffer_.data(), buffer_.size());
+  return filled_ > 0;
+}
+
+void expandTabs(std::string& line) {
+  for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', tab)) {
+    std::size_t blanks = kTabWidth - tab % kTabWidth;
+    line.replace(tab, 1, blanks, ' ');
+    tab += blanks;
+  }
+}
+
+}  // namespace merv

@@ -1,0 +1,171 @@
+#include "matcher/compare_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "textio/failure.h"
+
+namespace merv {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr char kName[] = "DISK.LST";
+
+class CompareFileTest : public ::testing::Test {
+ protected:
+  CompareFile open(const std::string& bytes) {
+    files.setFile(kName, bytes);
+    return CompareFile(files.openForReading(kName));
+  }
+
+  // Every line, read while the file is not at its end, as the compare cycle reads them.
+  std::vector<std::string> readAll(CompareFile& file) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!file.atEnd()) {
+      file.readLine(line);
+      lines.push_back(line);
+      if (lines.size() > 100000) {
+        ADD_FAILURE() << "the file never ends";
+        break;
+      }
+    }
+    return lines;
+  }
+
+  MemoryFileSystem files;
+};
+
+TEST_F(CompareFileTest, ReadsLinesByTheirEnds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string x255(255, 'x');
+  const std::vector<Case> cases{
+      {"empty file", "", {}},
+      {"first byte 1Ah", "\x1A" "ABC\r\n", {}},
+      {"CR LF line ends", "ABC\r\nDEF\r\n", {"ABC", "DEF"}},
+      {"lone CR line ends", "ABC\rDEF\r", {"ABC", "DEF"}},
+      {"no final line end", "ABC\r\nDEF", {"ABC", "DEF"}},
+      {"text behind a 1Ah", "ABC\r\nDE\x1A" "FG\r\nHIJ\r\n", {"ABC", "DE"}},
+      {"1Ah after a CR", "ABC\r\x1A" "DEF", {"ABC"}},
+      {"CR CR LF", "ABC\r\r\nDEF", {"ABC", "", "DEF"}},
+      {"LF-only line ends", "AB\nCD\nEF\n", {"AB\nCD\nEF\n"}},
+      {"CR behind stored LFs", "AB\n\n\rCD\rEF", {"AB\n\n\rCD", "EF"}},
+      {"LF CR LF stored whole", "AB\n\r\nCD\r\n", {"AB\n\r\nCD"}},
+      {"LF after an ending CR", "AB\r\n\nCD\r\n", {"AB", "\nCD"}},
+      {"00h dropped", "A\0B\0\r\n\0C\r\n"s, {"AB", "C"}},
+      {"trailing 00h", "ABC\r\n\0\0"s, {"ABC", ""}},
+      {"only 00h", "\0\0\0"s, {""}},
+      {"blanks and control codes kept", "  A\tB\x01\x1B\x7F\xFF\r\n", {"  A\tB\x01\x1B\x7F\xFF"}},
+      {"300 characters", std::string(300, 'x') + "\r\n", {x255, std::string(45, 'x')}},
+      {"255 characters and CR LF", x255 + "\r\nNEXT\r\n", {x255, "", "NEXT"}},
+      {"255 characters and no line end", x255, {x255}},
+      {"300 characters with LF ends", std::string(299, 'y') + "\n", {std::string(255, 'y'),
+                                                                      std::string(44, 'y') + "\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompareFile file = open(c.bytes);
+    EXPECT_EQ(readAll(file), c.lines);
+    EXPECT_TRUE(file.atEnd()) << "the end stays";
+  }
+}
+
+TEST_F(CompareFileTest, ReadsLineEndsSplitBetweenChunks) {
+  // Lines of 12 bytes after a first line of `shift` characters put every byte of a line, the
+  // CR and the LF included, at the 64 KiB boundary for one of the shifts.
+  for (std::size_t shift = 0; shift < 12; ++shift) {
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    std::string bytes = std::string(shift, 'y') + "\r\n";
+    std::vector<std::string> lines{std::string(shift, 'y')};
+    for (int n = 0; n < 6000; ++n) {
+      std::string line = "LINE" + std::to_string(100000 + n);
+      bytes += line + "\r\n";
+      lines.push_back(line);
+    }
+    CompareFile file = open(bytes);
+    EXPECT_EQ(readAll(file), lines);
+  }
+}
+
+TEST_F(CompareFileTest, TheEndTestConsumesNothing) {
+  CompareFile file = open("AB\r\nCD");
+  std::string line;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(file.atEnd());
+  file.readLine(line);
+  EXPECT_EQ(line, "AB");
+  EXPECT_FALSE(file.atEnd());
+  file.readLine(line);
+  EXPECT_EQ(line, "CD");
+  EXPECT_TRUE(file.atEnd());
+}
+
+TEST_F(CompareFileTest, ReusesTheCallersLine) {
+  CompareFile file = open("FIRST LINE\r\nSECOND\r\n\r\nTHIRD LINE\r\n");
+  std::string line;
+  line.reserve(kMaxCompareLine);
+  const char* storage = line.data();
+  for (const char* expected : {"FIRST LINE", "SECOND", "", "THIRD LINE"}) {
+    file.readLine(line);
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(line.data(), storage);
+  }
+}
+
+TEST_F(CompareFileTest, AReadErrorComesThroughWithoutAStep) {
+  CompareFile file = open("ABC\r\n");
+  files.failReads(kName, kDiskMediaError, 0);
+  try {
+    file.atEnd();
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kDiskMediaError);
+    EXPECT_EQ(failure.step(), 0);
+  }
+}
+
+TEST(CompareFileKeyboard, HasNoEndTest) {
+  auto keyboard = CompareFile::keyboard();
+  try {
+    keyboard->atEnd();
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kIllegalFunctionCall);
+    EXPECT_EQ(failure.step(), 0) << "the compare cycle names step 700";
+  }
+}
+
+TEST(ExpandTabs, PutsTheCharacterAfterATabAtTheNextTabStop) {
+  struct Case {
+    std::string line;
+    std::string expanded;
+  };
+  const std::vector<Case> cases{
+      {"\tX", std::string(8, ' ') + "X"},                    // tab at 1
+      {"1234567\tX", "1234567 X"},                          // tab at 8
+      {"12345678\tX", "12345678" + std::string(8, ' ') + "X"},  // tab at 9
+      {"123456789012345\tX", "123456789012345 X"},          // tab at 16
+      {"A\tB\tC", "A       B       C"},
+      {"AB\t\tC", "AB" + std::string(14, ' ') + "C"},
+      {"\t\t", std::string(16, ' ')},
+      {"ABC\t", "ABC     "},
+      {"NO TABS", "NO TABS"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string line = c.line;
+    expandTabs(line);
+    EXPECT_EQ(line, c.expanded);
+  }
+}
+
+}  // namespace
+}  // namespace merv
