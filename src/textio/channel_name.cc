@@ -1,0 +1,64 @@
+#include "textio/channel_name.h"
+
+#include <algorithm>
+#include <array>
+
+namespace merv {
+
+namespace {
+constexpr unsigned char kFirstPrintable = 32;
+constexpr std::size_t kLongestBaseName = 8;
+
+struct Device {
+  std::string_view name;
+  ChannelName::Kind kind;
+  int printer;
+};
+
+constexpr std::array<Device, 8> kDevices{{
+    {"KYBD", ChannelName::Kind::Keyboard, 0},
+    {"SCRN", ChannelName::Kind::Screen, 0},
+    {"CAS1", ChannelName::Kind::Unavailable, 0},
+    {"COM1", ChannelName::Kind::Unavailable, 0},
+    {"COM2", ChannelName::Kind::Unavailable, 0},
+    {"LPT1", ChannelName::Kind::Printer, 1},
+    {"LPT2", ChannelName::Kind::Printer, 2},
+    {"LPT3", ChannelName::Kind::Printer, 3},
+}};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameWithoutCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool isControl(char c) { return static_cast<unsigned char>(c) < kFirstPrintable; }
+
+bool acceptableFileName(std::string_view path) {
+  if (std::ranges::any_of(path, isControl)) return false;
+  std::string_view lastPart = path.substr(path.rfind('/') + 1);
+  std::size_t dot = lastPart.find('.');
+  if (lastPart.empty() || dot == 0) return false;
+  return dot == std::string_view::npos || dot <= kLongestBaseName;
+}
+
+const ChannelName kBadName{ChannelName::Kind::BadName, 0, {}};
+
+ChannelName diskFile(std::string_view path) {
+  if (!acceptableFileName(path)) return kBadName;
+  return {ChannelName::Kind::DiskFile, 0, std::string(path)};
+}
+}  // namespace
+
+ChannelName parseChannelName(std::string_view name) {
+  std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return diskFile(name);
+  std::string_view prefix = name.substr(0, colon);
+  if (prefix.size() == 1) return diskFile(name.substr(colon + 1));
+  for (const Device& device : kDevices) {
+    if (sameWithoutCase(prefix, device.name)) return {device.kind, device.printer, {}};
+  }
+  return kBadName;
+}
+
+}  // namespace merv

@@ -1,0 +1,101 @@
+#include "textio/disk_file_channel.h"
+
+#include <algorithm>
+
+#include "textio/failure.h"
+
+namespace merv {
+
+namespace {
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr unsigned char kFirstPrintable = 32;
+constexpr int kColumnModulus = 256;
+constexpr char kFiller = 0;
+
+template <typename Action>
+void ignoringFailure(Action action) {
+  try {
+    action();
+  } catch (const Failure&) {
+  }
+}
+}  // namespace
+
+DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepRegister& steps,
+                                 std::size_t blocksHeldBack)
+    : OutputChannel(kNoLineLimit),
+      file_(std::move(file)),
+      identity_(file_->identity()),
+      steps_(steps),
+      blocksHeldBack_(blocksHeldBack) {}
+
+// Bytes still held are dropped: only close() finishes a file, and the run always calls it.
+DiskFileChannel::~DiskFileChannel() = default;
+
+void DiskFileChannel::writeBytes(std::string_view bytes) {
+  if (!isOpen()) raiseFailure(kBadFileNumber);
+  for (char c : bytes) {
+    pending_ += c;
+    if (c == kCarriageReturn) {
+      column_ = 0;
+    } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
+      column_ = (column_ + 1) % kColumnModulus;
+    }
+    if (pending_.size() % kBlockSize == 0) blockFilled();
+  }
+}
+
+void DiskFileChannel::writeLineEnd() {
+  constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
+  writeBytes(std::string_view(kLineEnd, sizeof kLineEnd));
+}
+
+void DiskFileChannel::blockFilled() {
+  blockSteps_.push_back(steps_.current());
+  if (blockSteps_.size() >= blocksHeldBack_) writeHeldBlocks();
+}
+
+void DiskFileChannel::flush() {
+  if (isOpen()) writeHeldBlocks();
+}
+
+void DiskFileChannel::close() {
+  if (!isOpen()) return;
+  pending_ += kEndOfFileMark;
+  std::size_t partial = pending_.size() % kBlockSize;
+  if (partial != 0) pending_.append(kBlockSize - partial, kFiller);
+  blockSteps_.push_back(steps_.current());
+  writeHeldBlocks();
+  std::unique_ptr<OutputFile> file = std::move(file_);
+  file->close();
+}
+
+void DiskFileChannel::writeHeldBlocks() {
+  std::size_t held = blockSteps_.size() * kBlockSize;
+  if (held == 0) return;
+  WriteResult result = file_->append(std::string_view(pending_).substr(0, held));
+  written_ += result.written;
+  if (result.failure != 0) {
+    std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
+    failClosed(result.failure, blockSteps_[blocksThrough]);
+  }
+  pending_.erase(0, held);
+  blockSteps_.clear();
+}
+
+void DiskFileChannel::failClosed(int failure, int step) {
+  std::unique_ptr<OutputFile> file = std::move(file_);
+  pending_.clear();
+  blockSteps_.clear();
+  std::uint64_t wholeBlocks = written_ - written_ % kBlockSize;
+  // The failure of the write is the one reported; the file is left as far as it goes.
+  ignoringFailure([&] {
+    if (wholeBlocks != written_) file->truncate(wholeBlocks);
+  });
+  ignoringFailure([&] { file->close(); });
+  written_ = wholeBlocks;
+  raiseFailure(failure, step);
+}
+
+}  // namespace merv

@@ -1,0 +1,59 @@
+#pragma once
+// A disk file opened for writing: bytes go out in blocks of 128; closing adds the end mark 1Ah
+// and writes the last block whole. No line limit.
+//
+// Whole blocks may be held back and handed to the file in one larger write; each remembers
+// the step that filled it, so a disk that fills is reported for the step that wrote the first
+// block that did not fit, and the file keeps exactly the whole blocks before it.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "textio/output_channel.h"
+#include "textio/step_register.h"
+
+namespace merv {
+
+inline constexpr std::size_t kBlockSize = 128;
+inline constexpr char kEndOfFileMark = 0x1A;
+
+class DiskFileChannel final : public OutputChannel {
+ public:
+  DiskFileChannel(std::unique_ptr<OutputFile> file, const StepRegister& steps,
+                  std::size_t blocksHeldBack = 512);
+  ~DiskFileChannel() override;
+
+  ChannelKind kind() const override { return ChannelKind::DiskFile; }
+  int column() const override { return column_; }
+  // The end mark, the last block, and the file closed. A failure closes the file as far as it
+  // was written and still raises.
+  void close() override;
+  // Hands every whole block held back to the file (before anything the user can see).
+  void flush();
+  bool isOpen() const { return file_ != nullptr; }
+  FileIdentity identity() const { return identity_; }
+
+ protected:
+  void writeBytes(std::string_view bytes) override;
+  void writeLineEnd() override;
+
+ private:
+  void blockFilled();
+  void writeHeldBlocks();
+  void failClosed(int failure, int step);
+
+  std::unique_ptr<OutputFile> file_;
+  FileIdentity identity_;
+  const StepRegister& steps_;
+  std::size_t blocksHeldBack_;
+  std::string pending_;          // whole blocks held back, then the block being filled
+  std::vector<int> blockSteps_;  // the step that filled each whole block held back
+  std::uint64_t written_ = 0;    // bytes the file holds
+  int column_ = 0;
+};
+
+}  // namespace merv

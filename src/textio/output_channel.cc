@@ -1,0 +1,54 @@
+#include "textio/output_channel.h"
+
+#include <cstdio>
+
+namespace merv {
+
+namespace {
+constexpr std::size_t kLongestItem = 255;
+
+// A whole number as its item: the sign character (blank or "-"), the digits, one blank.
+std::string wholeNumberItem(int number) {
+  std::string digits = std::to_string(number);
+  return (number < 0 ? digits : ' ' + digits) + ' ';
+}
+}  // namespace
+
+bool OutputChannel::fits(std::size_t length) const {
+  if (width_ == kNoLineLimit) return true;
+  int column = this->column();
+  if (length > kLongestItem || column > width_) return false;
+  return length <= static_cast<std::size_t>(width_ - column);
+}
+
+void OutputChannel::writeText(std::string_view text) {
+  if (text.empty()) return;
+  if (!fits(text.size()) && column() != 0) writeLineEnd();
+  writeBytes(text);
+}
+
+void OutputChannel::writeTextLine(std::string_view text) {
+  writeText(text);
+  writeLineEnd();
+}
+
+void OutputChannel::writeWholeNumberLine(int number) {
+  // The trailing blank belongs to the item, so the fit check counts it too.
+  writeTextLine(wholeNumberItem(number));
+}
+
+void OutputChannel::tabTo(int column) {
+  int target = (column < 1 ? 0 : column - 1) % width_;
+  if (target < this->column()) writeLineEnd();
+  int blanks = target - this->column();
+  if (blanks > 0) writeBytes(std::string(static_cast<std::size_t>(blanks), ' '));
+}
+
+std::string dateText(const Clock& clock) {
+  CalendarDate date = clock.today();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
+  return text;
+}
+
+}  // namespace merv

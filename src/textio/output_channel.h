@@ -1,0 +1,56 @@
+#pragma once
+// An output channel: the screen, a printer or a disk file, with its line width and column.
+// The items (text, whole number, tab, line end) are the same on every kind; only the
+// character write and the line end differ.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace merv {
+
+enum class ChannelKind { Screen, Printer, DiskFile };
+
+inline constexpr int kNoLineLimit = 255;
+
+class OutputChannel {
+ public:
+  virtual ~OutputChannel() = default;
+
+  // A text item: a line end first when it does not fit in the rest of a line of limited
+  // width (and the column is not 0), then its bytes.
+  void writeText(std::string_view text);
+  // A text item and a line end; the empty text gives only the line end.
+  void writeTextLine(std::string_view text);
+  // A whole-number item (sign character, digits, one blank), then a line end.
+  void writeWholeNumberLine(int number);
+  // Blanks up to column `column` (1 = first), taken modulo the width; a line end first when
+  // that column is already passed.
+  void tabTo(int column);
+  void setWidth(int width) { width_ = width; }
+  int width() const { return width_; }
+
+  virtual ChannelKind kind() const = 0;
+  // Characters written since the last line end, modulo 256.
+  virtual int column() const = 0;
+  // Ends the channel: a disk file gets its end mark and its last block.
+  virtual void close() = 0;
+
+ protected:
+  explicit OutputChannel(int width) : width_(width) {}
+  // The character write of the kind, for each byte in turn.
+  virtual void writeBytes(std::string_view bytes) = 0;
+  virtual void writeLineEnd() = 0;
+
+ private:
+  bool fits(std::size_t length) const;
+  int width_;
+};
+
+// Today's date as month-day-year with leading zeros, 10 characters ("03-05-1986").
+std::string dateText(const Clock& clock);
+
+}  // namespace merv

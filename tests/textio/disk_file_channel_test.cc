@@ -1,0 +1,208 @@
+#include "textio/disk_file_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "textio/failure.h"
+#include "textio/step_register.h"
+
+namespace merv {
+namespace {
+
+constexpr const char* kReportName = "REPORT.TXT";
+
+std::string block(std::string text) {
+  text.resize(kBlockSize, '\0');
+  return text;
+}
+
+struct DiskFileTest : ::testing::Test {
+  std::unique_ptr<DiskFileChannel> open(std::size_t blocksHeldBack = 512) {
+    return std::make_unique<DiskFileChannel>(files.createForWriting(kReportName), steps,
+                                             blocksHeldBack);
+  }
+  std::string file() const { return files.contents(kReportName).value_or("<none>"); }
+
+  MemoryFileSystem files;
+  StepRegister steps;
+};
+
+TEST_F(DiskFileTest, ThreeShortLinesAreOneBlockWithEndMarkAndFiller) {
+  auto channel = open();
+  channel->writeTextLine("ONE");
+  channel->writeTextLine("TWO");
+  channel->writeTextLine("THREE");
+  channel->close();
+  EXPECT_EQ(file(), block("ONE\r\nTWO\r\nTHREE\r\n\x1a"));
+  EXPECT_FALSE(channel->isOpen());
+}
+
+TEST_F(DiskFileTest, EndMarkAfterAFullBlockStartsAnotherBlock) {
+  auto channel = open();
+  std::string full(kBlockSize - 2, 'x');
+  channel->writeTextLine(full);
+  channel->close();
+  EXPECT_EQ(file(), full + "\r\n" + block("\x1a"));
+}
+
+TEST_F(DiskFileTest, EmptyReportIsOneBlockWithTheEndMark) {
+  open()->close();
+  EXPECT_EQ(file(), block("\x1a"));
+}
+
+TEST_F(DiskFileTest, HasNoLineLimitAndNothingIsBrokenOrInserted) {
+  auto channel = open();
+  EXPECT_EQ(channel->width(), kNoLineLimit);
+  channel->writeText(std::string(200, 'a'));
+  channel->writeText(std::string(300, 'b'));
+  EXPECT_EQ(channel->column(), 244);  // 500 modulo 256
+  channel->close();
+  EXPECT_EQ(file().substr(0, 501), std::string(200, 'a') + std::string(300, 'b') + "\x1a");
+}
+
+TEST_F(DiskFileTest, ColumnCountsPrintableBytesAndCarriageReturnResetsIt) {
+  struct Case {
+    std::string text;
+    int column;
+  };
+  const std::vector<Case> cases = {
+      {"AB\x0c" "C", 3}, {"AB\rC", 1}, {"A\tB", 2}, {"AB\n", 2}, {"\x80\xff", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    auto channel = open();
+    channel->writeText(c.text);
+    EXPECT_EQ(channel->column(), c.column);
+    channel->close();
+  }
+}
+
+TEST_F(DiskFileTest, WholeBlocksAreHeldBackUntilFlushOrTheLimit) {
+  auto held = open(512);
+  held->writeText(std::string(3 * kBlockSize + 10, 'x'));
+  EXPECT_EQ(file(), "");
+  held->flush();
+  EXPECT_EQ(file().size(), 3 * kBlockSize);
+
+  MemoryFileSystem plainFiles;
+  DiskFileChannel plain(plainFiles.createForWriting(kReportName), steps, 1);
+  plain.writeText(std::string(2 * kBlockSize + 10, 'x'));
+  EXPECT_EQ(plainFiles.contents(kReportName)->size(), 2 * kBlockSize);
+}
+
+TEST_F(DiskFileTest, FailedCloseStillClosesWithEverythingWritten) {
+  files.failClose(kDiskNotReady);
+  auto channel = open();
+  channel->writeTextLine("LAST");
+  try {
+    channel->close();
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kDiskNotReady);
+  }
+  EXPECT_FALSE(channel->isOpen());
+  EXPECT_EQ(file(), block("LAST\r\n\x1a"));
+  EXPECT_NO_THROW(channel->close());
+}
+
+// Ten chunks of 100 bytes, chunk i written in step 500 + i, and the close in step 1550:
+// block k is filled by chunk (128 k + 127) / 100, the eighth block (k = 7) by the close.
+struct Outcome {
+  int failure = 0;
+  int step = 0;
+  std::string file;
+  bool channelOpen = true;
+};
+
+constexpr int kCloseStep = 1550;
+
+std::string reportBytes() {
+  std::string bytes;
+  for (char chunk = 'A'; chunk < 'A' + 10; ++chunk) bytes += std::string(100, chunk);
+  return bytes;
+}
+
+Outcome writeReport(std::size_t blocksHeldBack,
+                    const std::function<void(MemoryFileSystem&)>& fault) {
+  MemoryFileSystem files;
+  fault(files);
+  StepRegister steps;
+  DiskFileChannel channel(files.createForWriting(kReportName), steps, blocksHeldBack);
+  Outcome outcome;
+  std::string bytes = reportBytes();
+  try {
+    for (int chunk = 0; chunk < 10; ++chunk) {
+      steps.enter(500 + chunk);
+      channel.writeText(std::string_view(bytes).substr(chunk * 100, 100));
+    }
+    steps.enter(kCloseStep);
+    channel.close();
+  } catch (const Failure& failure) {
+    outcome.failure = failure.number();
+    outcome.step = failure.step();
+  }
+  outcome.channelOpen = channel.isOpen();
+  outcome.file = files.contents(kReportName).value_or("<none>");
+  return outcome;
+}
+
+TEST(DiskFileFailure, KeepsTheWholeBlocksBeforeItAndNamesTheStepOfTheFirstLostBlock) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> fault;
+    int failure;
+    std::size_t blocksKept;
+    int step;
+  };
+  const std::vector<Case> cases = {
+      {"full at the first block", [](MemoryFileSystem& f) { f.setCapacity(100); }, kDiskFull, 0,
+       501},
+      {"full in a middle block", [](MemoryFileSystem& f) { f.setCapacity(3 * kBlockSize + 50); },
+       kDiskFull, 3, 505},
+      {"full at a block's end", [](MemoryFileSystem& f) { f.setCapacity(3 * kBlockSize); },
+       kDiskFull, 3, 505},
+      {"full at the last block", [](MemoryFileSystem& f) { f.setCapacity(8 * kBlockSize - 1); },
+       kDiskFull, 7, kCloseStep},
+      {"write protected", [](MemoryFileSystem& f) { f.failWrites(kDiskWriteProtect, 300); },
+       kDiskWriteProtect, 2, 503},
+      {"drive not ready", [](MemoryFileSystem& f) { f.failWrites(kDiskNotReady, 0); },
+       kDiskNotReady, 0, 501},
+      {"media error", [](MemoryFileSystem& f) { f.failWrites(kDiskMediaError, 6 * kBlockSize); },
+       kDiskMediaError, 6, 508},
+  };
+  std::string bytes = reportBytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t held : {std::size_t{1}, std::size_t{3}, std::size_t{512}}) {
+      SCOPED_TRACE(::testing::Message() << held << " blocks held back");
+      Outcome outcome = writeReport(held, c.fault);
+      EXPECT_EQ(outcome.failure, c.failure);
+      EXPECT_EQ(outcome.step, c.step);
+      EXPECT_EQ(outcome.file, bytes.substr(0, c.blocksKept * kBlockSize));
+      EXPECT_FALSE(outcome.channelOpen);
+    }
+  }
+}
+
+TEST_F(DiskFileTest, ChannelClosedByAFailureRefusesWritesAndClosesQuietly) {
+  files.setCapacity(kBlockSize);
+  auto channel = open(1);
+  EXPECT_THROW(channel->writeText(std::string(2 * kBlockSize, 'x')), Failure);
+  try {
+    channel->writeText("more");
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kBadFileNumber);
+  }
+  EXPECT_NO_THROW(channel->close());
+  EXPECT_NO_THROW(channel->flush());
+  EXPECT_EQ(file(), std::string(kBlockSize, 'x'));
+}
+
+}  // namespace
+}  // namespace merv
