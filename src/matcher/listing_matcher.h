@@ -1,0 +1,62 @@
+#pragma once
+// The work on one compare line: read it and expand its tabs, classify it and build its key,
+// look it up, and write the line with its dot leader and catalogue entries to the report.
+
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_search.h"
+#include "matcher/compare_file.h"
+#include "matcher/search_key.h"
+#include "textio/output_channel.h"
+#include "textio/step_register.h"
+
+namespace merv {
+
+namespace step {
+inline constexpr int kFirstLookupStep = 930;
+inline constexpr int kCutLine = 960;
+inline constexpr int kWriteLine = 970;
+inline constexpr int kWriteGap = 990;
+inline constexpr int kWriteLeader = 1000;
+inline constexpr int kFetchEntry = 1010;
+inline constexpr int kWriteEntry = 1020;
+inline constexpr int kCompareNextRecord = 1030;
+inline constexpr int kNextEntry = 1040;
+inline constexpr int kEndReportLine = 1070;
+inline constexpr int kWritePassedLine = 1190;
+}  // namespace step
+
+struct LineLayout {
+  double lineWidth = 80.0;  // W
+  int significantChars = 0;
+};
+
+class ListingMatcher {
+ public:
+  ListingMatcher(Catalogue& catalogue, OutputChannel& report, StepRegister& steps,
+                 LineLayout layout)
+      : catalogue_(catalogue), search_(catalogue), report_(report), steps_(steps),
+        layout_(layout) {}
+
+  // Steps 710 to 1200 for the next line of `compareFile`, which is not at its end.
+  void processLine(CompareFile& compareFile);
+
+ private:
+  void writePassedLine(bool scanned);
+  void writeLookedUpLine(int record);
+  void cutToLineWidth();
+  void writeEntries(int record);
+  bool nextRecordMatches(int record);
+
+  Catalogue& catalogue_;
+  CatalogueSearch search_;
+  OutputChannel& report_;
+  StepRegister& steps_;
+  LineLayout layout_;
+  std::string line_;  // reused from line to line
+  SearchKey key_;
+  std::string leader_;
+};
+
+}  // namespace merv

@@ -1,0 +1,138 @@
+#include "run/channels.h"
+
+#include "textio/channel_name.h"
+#include "textio/failure.h"
+#include "textio/screen_channel.h"
+
+namespace merv {
+
+Channels::Channels(Platform& platform, TextConsole& console, const StepRegister& steps)
+    : platform_(platform), console_(console), steps_(steps) {
+  for (int i = 0; i < kPrinterPorts; ++i) {
+    PrinterPort* port = platform.printers[i];
+    if (port == nullptr || !port->present()) continue;
+    port->initialise();
+    printers_[i].emplace(Printer{*port, 0});
+  }
+}
+
+ParameterFile& Channels::openParameterFile() {
+  parameterFile_ =
+      std::make_unique<ParameterFile>(platform_.files.openForReading(kParameterFileName));
+  return *parameterFile_;
+}
+
+void Channels::openCatalogue(const std::string& name, int recordLength) {
+  if (catalogue_ || screenAsCatalogue_) raiseFailure(kFileAlreadyOpen);
+  ChannelName target = parseChannelName(name);
+  switch (target.kind) {
+    case ChannelName::Kind::DiskFile:
+      catalogue_ = Catalogue::open(platform_.files, target.path, recordLength);
+      return;
+    case ChannelName::Kind::Screen:
+      screenAsCatalogue_ = true;
+      return;
+    case ChannelName::Kind::Keyboard:
+    case ChannelName::Kind::Printer:
+      raiseFailure(kBadFileMode);
+    case ChannelName::Kind::Unavailable:
+      raiseFailure(kDeviceUnavailable);
+    case ChannelName::Kind::BadName:
+      raiseFailure(kBadFileNumber);
+  }
+}
+
+void Channels::layCatalogueKeyField(double keyFieldWidth) {
+  if (screenAsCatalogue_) {
+    screenAsCatalogue_ = false;  // closed, so that the next name can be tried
+    raiseFailure(kBadFileMode);
+  }
+  catalogue_->layKeyField(keyFieldWidth);
+}
+
+OutputChannel& Channels::openReport(const std::string& name) {
+  ChannelName target = parseChannelName(name);
+  switch (target.kind) {
+    case ChannelName::Kind::DiskFile: {
+      auto existing = platform_.files.identify(target.path);
+      if (existing && catalogue_ && *existing == catalogue_->identity()) {
+        raiseFailure(kFileAlreadyOpen);
+      }
+      auto file = std::make_unique<DiskFileChannel>(platform_.files.createForWriting(target.path),
+                                                    steps_);
+      reportFile_ = file.get();
+      report_ = std::move(file);
+      break;
+    }
+    case ChannelName::Kind::Printer: {
+      auto& printer = printers_[target.printer - 1];
+      if (!printer) raiseFailure(kDeviceUnavailable);
+      report_ = std::make_unique<PrinterChannel>(*printer);
+      break;
+    }
+    case ChannelName::Kind::Screen:
+      report_ = std::make_unique<ScreenChannel>(console_.screen().screen());
+      break;
+    case ChannelName::Kind::Keyboard:
+      raiseFailure(kBadFileMode);
+    case ChannelName::Kind::Unavailable:
+      raiseFailure(kDeviceUnavailable);
+    case ChannelName::Kind::BadName:
+      raiseFailure(kBadFileNumber);
+  }
+  return *report_;
+}
+
+std::optional<FileIdentity> Channels::reportFileIdentity() const {
+  if (reportFile_ == nullptr || !reportFile_->isOpen()) return std::nullopt;
+  return reportFile_->identity();
+}
+
+CompareFile& Channels::openCompareFile(const std::string& name) {
+  compareFile_.reset();
+  ChannelName target = parseChannelName(name);
+  switch (target.kind) {
+    case ChannelName::Kind::DiskFile: {
+      auto file = std::make_unique<CompareFile>(platform_.files.openForReading(target.path));
+      if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
+      compareFile_ = std::move(file);
+      break;
+    }
+    case ChannelName::Kind::Keyboard:
+      compareFile_ = CompareFile::keyboard();
+      break;
+    case ChannelName::Kind::Screen:
+    case ChannelName::Kind::Printer:
+      raiseFailure(kBadFileMode);
+    case ChannelName::Kind::Unavailable:
+      raiseFailure(kDeviceUnavailable);
+    case ChannelName::Kind::BadName:
+      raiseFailure(kBadFileNumber);
+  }
+  return *compareFile_;
+}
+
+void Channels::flushReport() {
+  if (reportFile_ != nullptr && reportFile_->isOpen()) reportFile_->flush();
+}
+
+void Channels::closeAll() {
+  std::optional<Failure> first;
+  parameterFile_.reset();
+  compareFile_.reset();
+  catalogue_.reset();
+  screenAsCatalogue_ = false;
+  if (report_) {
+    try {
+      report_->close();
+    } catch (const Failure& failure) {
+      first = failure;
+    }
+    report_.reset();
+    reportFile_ = nullptr;
+  }
+  console_.screen().close();
+  if (first) throw *first;
+}
+
+}  // namespace merv

@@ -1,0 +1,69 @@
+#pragma once
+// The run's three channels: 1 holds merv.par during start-up and the report afterwards, 2 the
+// catalogue, 3 the current compare file. Opening one turns its name into a device or a disk
+// file; the end of the run closes them all.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "matcher/compare_file.h"
+#include "platform/platform.h"
+#include "run/parameter_file.h"
+#include "textio/disk_file_channel.h"
+#include "textio/output_channel.h"
+#include "textio/printer_channel.h"
+#include "textio/step_register.h"
+#include "textio/text_console.h"
+
+namespace merv {
+
+inline constexpr const char* kParameterFileName = "merv.par";
+
+class Channels {
+ public:
+  Channels(Platform& platform, TextConsole& console, const StepRegister& steps);
+
+  // Channel 1 during start-up: merv.par, 53 when there is none.
+  ParameterFile& openParameterFile();
+  void closeParameterFile() { parameterFile_.reset(); }
+
+  // Channel 2: the catalogue. The screen is accepted here but holds no records, so laying
+  // its key field fails with 54 and closes the channel again; the keyboard and the printers
+  // are refused with 54, the other devices with 68.
+  void openCatalogue(const std::string& name, int recordLength);
+  void layCatalogueKeyField(double keyFieldWidth);
+  Catalogue& catalogue() { return *catalogue_; }
+
+  // Channel 1 after start-up: the report, on a printer, the screen or a new disk file.
+  OutputChannel& openReport(const std::string& name);
+  OutputChannel& report() { return *report_; }
+
+  // Channel 3: the compare file, closed first when one is open.
+  CompareFile& openCompareFile(const std::string& name);
+
+  // Hands what a disk-file report holds back to the file; raises a failure of that write.
+  void flushReport();
+  // Closes every open channel. Every channel is closed even when one fails; the first
+  // failure is raised afterwards.
+  void closeAll();
+
+ private:
+  std::optional<FileIdentity> reportFileIdentity() const;
+
+  Platform& platform_;
+  TextConsole& console_;
+  const StepRegister& steps_;
+  std::array<std::optional<Printer>, kPrinterPorts> printers_;
+
+  std::unique_ptr<ParameterFile> parameterFile_;
+  std::unique_ptr<Catalogue> catalogue_;
+  bool screenAsCatalogue_ = false;
+  std::unique_ptr<OutputChannel> report_;
+  DiskFileChannel* reportFile_ = nullptr;  // the report, when it is a disk file
+  std::unique_ptr<CompareFile> compareFile_;
+};
+
+}  // namespace merv

@@ -1,0 +1,109 @@
+#include "run/compare_cycle.h"
+
+#include "matcher/listing_matcher.h"
+#include "run/start_up.h"
+#include "textio/failure.h"
+#include "textio/run_end.h"
+
+namespace merv {
+
+namespace {
+
+constexpr std::size_t kWidestDefaultReportName = 26;
+constexpr int kWideReportWidth = 120;
+constexpr std::string_view kWideReportName = "lpt1:";
+constexpr std::string_view kCompareFilePrompt =
+    "                        Name of file to compare against -";
+constexpr std::string_view kSignificantCharsPrompt =
+    " Number of significant characters in filename [8 or 12] -";
+constexpr std::string_view kNextCompareFilePrompt =
+    "Current file finished - enter new FILENAME or 0\xC4\xD9 to STOP - ";
+constexpr std::string_view kFormFeed = "\f";
+
+void setUpReport(RunContext& run) {
+  Settings& settings = run.settings;
+  OutputChannel& screen = run.console.screen();
+  run.steps.enter(step::kReportPrompt);
+  if (settings.defaultReportName.size() > kWidestDefaultReportName) {
+    raiseFailure(kIllegalFunctionCall);
+  }
+  screen.writeText(alignedPrompt("Output list device or file [", settings.defaultReportName,
+                                 kWidestDefaultReportName));
+  std::string reply = run.console.askText("");
+  run.steps.enter(step::kReportReply);
+  settings.reportName = reply.empty() ? settings.defaultReportName : reply;
+  run.steps.enter(step::kOpenReport);
+  OutputChannel& report = run.channels.openReport(settings.reportName);
+  run.steps.enter(step::kReportWidth);
+  if (settings.reportName == kWideReportName) report.setWidth(kWideReportWidth);
+}
+
+void writeHeading(RunContext& run, const std::string& compareFileName) {
+  const Settings& settings = run.settings;
+  OutputChannel& report = run.channels.report();
+  run.steps.enter(step::kHeadingTitle);
+  report.writeText("MERV - TRAVEN Library filename compare program -   ");
+  report.writeTextLine(dateText(run.platform.clock));
+  report.writeTextLine("");
+  run.steps.enter(step::kHeadingCatalogue);
+  report.writeText("Sorted random filename: ");
+  report.writeTextLine(settings.catalogueName);
+  run.steps.enter(step::kHeadingCompareFile);
+  report.writeText("      Compare filename: ");
+  report.writeTextLine(compareFileName);
+  run.steps.enter(step::kHeadingReport);
+  report.writeText("       Output filename: ");
+  report.writeTextLine(settings.reportName);
+  run.steps.enter(step::kHeadingSignificantChars);
+  report.writeText(" # of significant char: ");
+  report.writeWholeNumberLine(settings.significantChars);
+  run.steps.enter(step::kHeadingEnd);
+  report.writeTextLine(" ");
+}
+
+// Steps 570 to 700 for one compare file, up to the question for the next one.
+std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
+                           const std::string& compareFileName) {
+  run.steps.enter(step::kOpenCompareFile);
+  CompareFile& compareFile = run.channels.openCompareFile(compareFileName);
+  run.steps.enter(step::kRecordCount);
+  run.channels.flushReport();
+  run.channels.catalogue().countRecords(run.console.screen());
+  writeHeading(run, compareFileName);
+  for (;;) {
+    run.steps.enter(step::kEndTest);
+    if (run.console.keyboard().terminationRequested()) throw BreakRequested();
+    if (compareFile.atEnd()) break;
+    matcher.processLine(compareFile);
+  }
+  run.channels.report().writeTextLine(kFormFeed);
+  run.channels.flushReport();
+  run.console.screen().writeTextLine("");
+  return run.console.askText(kNextCompareFilePrompt);
+}
+
+}  // namespace
+
+void runCompareFiles(RunContext& run) {
+  Settings& settings = run.settings;
+  setUpReport(run);
+  run.steps.enter(step::kCompareFileQuestion);
+  std::string compareFileName = run.console.askText(kCompareFilePrompt);
+  run.steps.enter(step::kSignificantCharsQuestion);
+  settings.significantChars = run.console.askWholeNumber(kSignificantCharsPrompt);
+  run.steps.enter(step::kOpeningText);
+  run.channels.report().writeTextLine(settings.openingText);
+
+  ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
+                         LineLayout{settings.lineWidth, settings.significantChars});
+  for (;;) {
+    run.steps.enter(step::kStopTest);
+    if (compareFileName.empty()) {
+      run.channels.report().writeTextLine(settings.closingText);
+      run.guard.stopRun(step::kStopTest);
+    }
+    compareFileName = compareOneFile(run, matcher, compareFileName);
+  }
+}
+
+}  // namespace merv

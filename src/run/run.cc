@@ -1,0 +1,96 @@
+#include "run/run.h"
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "run/compare_cycle.h"
+#include "run/run_context.h"
+#include "run/start_up.h"
+#include "textio/failure.h"
+#include "textio/run_end.h"
+
+namespace merv {
+
+namespace {
+
+void showFailureReport(OutputChannel& screen, const Failure& failure) {
+  screen.writeTextLine("");
+  std::string line(failureMessage(failure.number()));
+  line += " in line ";
+  line += std::to_string(failure.step());
+  screen.writeTextLine(line);
+}
+
+void showStopNotice(OutputChannel& screen, int step) {
+  screen.writeTextLine("");
+  screen.writeTextLine("STOP in line " + std::to_string(step));
+}
+
+void showBreakNotice(OutputChannel& screen) {
+  screen.writeTextLine("");
+  screen.writeText("*Break*");
+}
+
+// Blocks of the report held back are written before any notice: a disk that filled while they
+// were written is the failure that came first.
+std::optional<Failure> flushReport(RunContext& run) {
+  try {
+    run.channels.flushReport();
+    return std::nullopt;
+  } catch (Failure& failure) {
+    failure.stampStep(run.steps.current());
+    return failure;
+  }
+}
+
+// The end of every run: a line end, every channel closed. A failure while closing (the last
+// block of the report that does not fit) is shown, and the run ends as failed.
+int endRun(RunContext& run, int status) {
+  OutputChannel& screen = run.console.screen();
+  screen.writeTextLine("");
+  try {
+    run.channels.closeAll();
+  } catch (Failure& failure) {
+    failure.stampStep(run.steps.current());
+    showFailureReport(screen, failure);
+    screen.writeTextLine("");
+    status = kExitFailure;
+  }
+  run.screen.flush();
+  return status;
+}
+
+int endWithFailure(RunContext& run, Failure failure) {
+  failure.stampStep(run.steps.current());
+  if (auto earlier = flushReport(run)) failure = *earlier;
+  showFailureReport(run.console.screen(), failure);
+  return endRun(run, kExitFailure);
+}
+
+}  // namespace
+
+int runMerv(Platform& platform) {
+  RunContext run(platform);
+  try {
+    try {
+      run.screen.clear();
+      startUp(run);
+      runCompareFiles(run);
+    } catch (const std::bad_alloc&) {
+      throw Failure(kOutOfMemory);
+    }
+  } catch (const Failure& failure) {
+    return endWithFailure(run, failure);
+  } catch (const StopRequested& stop) {
+    if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+    showStopNotice(run.console.screen(), stop.step());
+    return endRun(run, kExitStop);
+  } catch (const BreakRequested&) {
+    if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+    showBreakNotice(run.console.screen());
+    return endRun(run, kExitBreak);
+  }
+}
+
+}  // namespace merv

@@ -1,0 +1,34 @@
+#pragma once
+// Everything one run holds: the machine, the screen and keyboard, the step it is in, the
+// failure guard, the settings and the channels.
+
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "run/channels.h"
+#include "run/settings.h"
+#include "textio/failure_guard.h"
+#include "textio/step_register.h"
+#include "textio/text_console.h"
+
+namespace merv {
+
+struct RunContext {
+  explicit RunContext(Platform& machine)
+      : platform(machine),
+        screen(machine.display),
+        console(screen, machine.keyboard),
+        channels(machine, console, steps) {}
+
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  Platform& platform;
+  Screen screen;
+  TextConsole console;
+  StepRegister steps;
+  FailureGuard guard;
+  Settings settings;
+  Channels channels;
+};
+
+}  // namespace merv

@@ -1,0 +1,46 @@
+#pragma once
+// A whole machine of fakes for running merv in-process: files in memory, a display that keeps
+// what it shows as plain text, keys from a script of piped input, three printer ports and a
+// fixed date.
+
+#include <string>
+#include <string_view>
+
+#include "platform/fake_printer_port.h"
+#include "platform/fixed_clock.h"
+#include "platform/memory_file_system.h"
+#include "platform/plain_display.h"
+#include "platform/platform.h"
+#include "platform/scripted_keyboard.h"
+#include "run/run.h"
+
+namespace merv::testing {
+
+struct FakeMachine {
+  explicit FakeMachine(std::string_view pipedInput = "", bool printers = false)
+      : keyboard(ScriptedKeyboard::fromPipedInput(pipedInput)),
+        printer1(printers), printer2(printers), printer3(printers) {}
+
+  Platform platform() {
+    return Platform{files, display, keyboard, {&printer1, &printer2, &printer3}, clock};
+  }
+  int run() {
+    Platform machine = platform();
+    return runMerv(machine);
+  }
+  std::string file(const std::string& name) const { return files.contents(name).value_or(""); }
+  const std::string& screen() const { return display.text(); }
+
+  MemoryFileSystem files;
+  PlainDisplay display;
+  ScriptedKeyboard keyboard;
+  FakePrinterPort printer1, printer2, printer3;
+  FixedClock clock{CalendarDate{1986, 3, 5}};
+};
+
+// The text of a report file: its bytes up to the end mark 1Ah.
+inline std::string reportText(const std::string& bytes) {
+  return bytes.substr(0, bytes.find('\x1A'));
+}
+
+}  // namespace merv::testing
