@@ -1,0 +1,17 @@
+#pragma once
+// The files of the real machine. Names are code page 437 and become UTF-8 paths; each open
+// file holds one descriptor, closed when the file object ends.
+
+#include "platform/file_system.h"
+
+namespace merv {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::string& name) override;
+  std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
+  std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
+};
+
+}  // namespace merv

@@ -1,0 +1,77 @@
+#include "platform/errno_failures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "textio/failure.h"
+
+namespace merv {
+namespace {
+
+using Op = FileOperation;
+
+struct ErrnoCase {
+  Op operation;
+  int error;
+  int failure;
+};
+
+TEST(ErrnoFailures, MapsEachErrorByOperation) {
+  const std::vector<ErrnoCase> cases = {
+      // The drive's own faults, whatever the operation.
+      {Op::Write, ENOSPC, kDiskFull},
+      {Op::Write, EDQUOT, kDiskFull},
+      {Op::Write, EFBIG, kDiskFull},
+      {Op::Close, ENOSPC, kDiskFull},
+      {Op::Create, EROFS, kDiskWriteProtect},
+      {Op::Write, EROFS, kDiskWriteProtect},
+      {Op::Read, EIO, kDiskMediaError},
+      {Op::OpenForReading, EIO, kDiskMediaError},
+      {Op::Close, EIO, kDiskMediaError},
+      {Op::Read, ENXIO, kDiskNotReady},
+      {Op::OpenRecordFile, ENODEV, kDiskNotReady},
+      {Op::OpenForReading, ENOMEDIUM, kDiskNotReady},
+      // A file that is not there to be read.
+      {Op::OpenForReading, ENOENT, kFileNotFound},
+      {Op::OpenForReading, ENOTDIR, kFileNotFound},
+      {Op::OpenForReading, EACCES, kFileNotFound},
+      {Op::OpenForReading, EISDIR, kFileNotFound},
+      {Op::OpenForReading, ENAMETOOLONG, kFileNotFound},
+      // A file that cannot be made.
+      {Op::Create, EACCES, kTooManyFiles},
+      {Op::Create, ENAMETOOLONG, kTooManyFiles},
+      {Op::Create, EISDIR, kTooManyFiles},
+      {Op::Create, ENOENT, kTooManyFiles},
+      {Op::Create, EMFILE, kTooManyFiles},
+      {Op::OpenForReading, ENFILE, kTooManyFiles},
+      {Op::OpenRecordFile, ENOENT, kTooManyFiles},
+      {Op::OpenRecordFile, EACCES, kTooManyFiles},
+      {Op::OpenRecordFile, EISDIR, kTooManyFiles},
+      {Op::Create, ENOMEM, kOutOfMemory},
+      // Transfers that fail for a reason of their own.
+      {Op::Read, EBADF, kDiskMediaError},
+      {Op::Write, EBADF, kDiskMediaError},
+      {Op::Read, EMFILE, kDiskMediaError},
+      {Op::Close, EINVAL, kDiskMediaError},
+  };
+  for (const ErrnoCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "operation " << static_cast<int>(c.operation) << ", errno " << c.error);
+    EXPECT_EQ(failureForErrno(c.operation, c.error), c.failure);
+  }
+}
+
+TEST(ErrnoFailures, RaisesTheMappedFailureWithoutAStep) {
+  try {
+    raiseErrno(Op::Write, EROFS);
+    FAIL() << "no failure raised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), kDiskWriteProtect);
+    EXPECT_EQ(failure.step(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace merv

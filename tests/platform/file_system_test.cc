@@ -1,0 +1,330 @@
+// The same contract for the real files and for the fake in memory, then the faults that only
+// the fake can put on demand and the real disk's own cases.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+#include "textio/failure.h"
+
+namespace merv {
+namespace {
+
+// The failure that `action` raises, or 0 when it raises none.
+int failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+std::string readAll(InputFile& file) {
+  std::string bytes(static_cast<std::size_t>(file.length()), '\0');
+  file.readAt(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+// A file system under test together with the means to set up and inspect its files directly.
+class Harness {
+ public:
+  virtual ~Harness() = default;
+  virtual FileSystem& files() = 0;
+  virtual std::string name(const std::string& base) const = 0;
+  virtual void put(const std::string& name, const std::string& bytes) = 0;
+  virtual void makeDirectory(const std::string& name) = 0;
+  virtual void makeReadOnly(const std::string& name) = 0;
+  virtual std::optional<std::string> contents(const std::string& name) const = 0;
+};
+
+class PosixHarness final : public Harness {
+ public:
+  PosixHarness() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "merv-files-XXXXXX").string();
+    directory_ = mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~PosixHarness() override { std::filesystem::remove_all(directory_); }
+
+  FileSystem& files() override { return files_; }
+  std::string name(const std::string& base) const override { return directory_ + "/" + base; }
+  void put(const std::string& name, const std::string& bytes) override {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  void makeDirectory(const std::string& name) override { std::filesystem::create_directory(name); }
+  void makeReadOnly(const std::string& name) override {
+    std::filesystem::permissions(name, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  }
+  std::optional<std::string> contents(const std::string& name) const override {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  PosixFileSystem files_;
+  std::string directory_;
+};
+
+class MemoryHarness final : public Harness {
+ public:
+  FileSystem& files() override { return files_; }
+  std::string name(const std::string& base) const override { return base; }
+  void put(const std::string& name, const std::string& bytes) override {
+    files_.setFile(name, bytes);
+  }
+  void makeDirectory(const std::string& name) override { files_.makeDirectory(name); }
+  void makeReadOnly(const std::string&) override {}
+  std::optional<std::string> contents(const std::string& name) const override {
+    return files_.contents(name);
+  }
+
+ private:
+  MemoryFileSystem files_;
+};
+
+struct Kind {
+  const char* name;
+  std::function<std::unique_ptr<Harness>()> make;
+};
+
+class FileSystemContract : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override { harness_ = GetParam().make(); }
+
+  FileSystem& files() { return harness_->files(); }
+  std::string name(const std::string& base) const { return harness_->name(base); }
+  Harness& harness() { return *harness_; }
+
+ private:
+  std::unique_ptr<Harness> harness_;
+};
+
+TEST_P(FileSystemContract, ReadAtGivesZeroBytesBeyondTheEndAndCountsWhatTheFileHeld) {
+  struct Case {
+    std::uint64_t offset;
+    std::size_t size;
+    std::string bytes;
+    std::size_t held;
+  };
+  const std::vector<Case> cases = {
+      {0, 4, "ABCD", 4},
+      {4, 4, std::string("EF\0\0", 4), 2},
+      {6, 3, std::string(3, '\0'), 0},
+      {1000, 2, std::string(2, '\0'), 0},
+      {~std::uint64_t{0} - 1, 4, std::string(4, '\0'), 0},
+      {2, 0, "", 0},
+  };
+  harness().put(name("LIB.DAT"), "ABCDEF");
+  for (auto open : {&FileSystem::openForReading, &FileSystem::openRecordFile}) {
+    std::unique_ptr<InputFile> file = (files().*open)(name("LIB.DAT"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offset);
+      std::string buffer(c.size, 'x');
+      EXPECT_EQ(file->readAt(c.offset, buffer.data(), c.size), c.held);
+      EXPECT_EQ(buffer, c.bytes);
+    }
+  }
+}
+
+TEST_P(FileSystemContract, CreateReplacesAFileOfTheSameName) {
+  harness().put(name("REP.TXT"), "an older and longer report");
+  std::unique_ptr<OutputFile> file = files().createForWriting(name("REP.TXT"));
+  EXPECT_EQ(harness().contents(name("REP.TXT")), "");
+  file->append("new");
+  file->close();
+  EXPECT_EQ(harness().contents(name("REP.TXT")), "new");
+}
+
+TEST_P(FileSystemContract, RecordOpenCreatesAMissingFileEmpty) {
+  std::unique_ptr<InputFile> file = files().openRecordFile(name("NEW.DAT"));
+  EXPECT_EQ(file->length(), 0u);
+  EXPECT_EQ(harness().contents(name("NEW.DAT")), "");
+}
+
+TEST_P(FileSystemContract, RecordOpenReadsAReadOnlyFile) {
+  harness().put(name("LIB.DAT"), "RECORDS");
+  harness().makeReadOnly(name("LIB.DAT"));
+  std::unique_ptr<InputFile> file = files().openRecordFile(name("LIB.DAT"));
+  EXPECT_EQ(readAll(*file), "RECORDS");
+}
+
+TEST_P(FileSystemContract, OpeningAMissingFileForReadingGivesFileNotFound) {
+  harness().put(name("PLAIN.TXT"), "x");
+  for (const char* base : {"NONE.LST", "NODIR/NONE.LST", "PLAIN.TXT/NONE.LST"}) {
+    SCOPED_TRACE(base);
+    EXPECT_EQ(failureOf([&] { files().openForReading(name(base)); }), kFileNotFound);
+  }
+}
+
+TEST_P(FileSystemContract, ADirectoryIsRefusedWhereAFileIsExpected) {
+  harness().makeDirectory(name("SUB"));
+  const std::string dir = name("SUB");
+  EXPECT_EQ(failureOf([&] { files().openForReading(dir); }), kFileNotFound);
+  EXPECT_EQ(failureOf([&] { files().openRecordFile(dir); }), kTooManyFiles);
+  EXPECT_EQ(failureOf([&] { files().createForWriting(dir); }), kTooManyFiles);
+}
+
+TEST_P(FileSystemContract, SameFileHasOneIdentityAndDifferentFilesDiffer) {
+  harness().put(name("A.DAT"), "a");
+  harness().put(name("B.DAT"), "b");
+  FileIdentity a = files().openForReading(name("A.DAT"))->identity();
+  EXPECT_EQ(files().openRecordFile(name("A.DAT"))->identity(), a);
+  EXPECT_EQ(files().identify(name("A.DAT")), a);
+  EXPECT_EQ(files().createForWriting(name("A.DAT"))->identity(), a);
+  EXPECT_NE(files().openForReading(name("B.DAT"))->identity(), a);
+  EXPECT_EQ(files().identify(name("NONE.DAT")), std::nullopt);
+}
+
+TEST_P(FileSystemContract, AppendsAtTheEndAndAReaderSeesTheFileAsItIsNow) {
+  std::unique_ptr<OutputFile> writer = files().createForWriting(name("REP.TXT"));
+  std::unique_ptr<InputFile> reader = files().openForReading(name("REP.TXT"));
+  EXPECT_EQ(writer->append("abc").written, 3u);
+  WriteResult second = writer->append("defg");
+  EXPECT_EQ(second.written, 4u);
+  EXPECT_EQ(second.failure, 0);
+  EXPECT_EQ(reader->length(), 7u);
+  EXPECT_EQ(readAll(*reader), "abcdefg");
+  writer->truncate(5);
+  EXPECT_EQ(reader->length(), 5u);
+  writer->append("X");
+  writer->close();
+  EXPECT_EQ(harness().contents(name("REP.TXT")), "abcdeX");
+}
+
+TEST_P(FileSystemContract, CreatingInAMissingDirectoryGivesTooManyFiles) {
+  EXPECT_EQ(failureOf([&] { files().createForWriting(name("NODIR/REP.TXT")); }), kTooManyFiles);
+  EXPECT_EQ(failureOf([&] { files().openRecordFile(name("NODIR/LIB.DAT")); }), kTooManyFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFileSystems, FileSystemContract,
+    ::testing::Values(Kind{"Posix", [] { return std::unique_ptr<Harness>(new PosixHarness); }},
+                      Kind{"Memory", [] { return std::unique_ptr<Harness>(new MemoryHarness); }}),
+    [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+TEST(PosixFileSystem, AppendToAFullDiskStopsWithDiskFull) {
+  PosixFileSystem files;
+  std::unique_ptr<OutputFile> file = files.createForWriting("/dev/full");
+  WriteResult result = file->append("block");
+  EXPECT_EQ(result.written, 0u);
+  EXPECT_EQ(result.failure, kDiskFull);
+}
+
+TEST(PosixFileSystem, ACodePage437NameBecomesItsUtf8Path) {
+  PosixHarness harness;
+  PosixFileSystem files;
+  files.createForWriting(harness.name("CAF\x90.\x81"))->close();
+  EXPECT_TRUE(harness.contents(harness.name("CAFÉ.ü")).has_value());
+}
+
+class MemoryFaults : public ::testing::Test {
+ protected:
+  // Appends each piece in turn and gives what each append reported.
+  std::vector<WriteResult> appendAll(const std::string& name,
+                                     const std::vector<std::string>& pieces) {
+    std::unique_ptr<OutputFile> file = files.createForWriting(name);
+    std::vector<WriteResult> results;
+    for (const std::string& piece : pieces) results.push_back(file->append(piece));
+    return results;
+  }
+
+  MemoryFileSystem files;
+};
+
+TEST_F(MemoryFaults, AFullDiskTakesWhatFitsAndReportsDiskFull) {
+  files.setFile("OTHER.DAT", "1234");
+  files.setCapacity(10);
+  std::vector<WriteResult> results = appendAll("REP.TXT", {"abc", "defg", "h"});
+  EXPECT_EQ(results[0].failure, 0);
+  EXPECT_EQ(results[1].written, 3u);
+  EXPECT_EQ(results[1].failure, kDiskFull);
+  EXPECT_EQ(results[2].written, 0u);
+  EXPECT_EQ(results[2].failure, kDiskFull);
+  EXPECT_EQ(files.contents("REP.TXT"), "abcdef");
+}
+
+TEST_F(MemoryFaults, WritesFailWithTheFailureGivenOnceTheTotalPassesTheLimit) {
+  for (int failure : {kDiskWriteProtect, kDiskMediaError, kDiskNotReady}) {
+    SCOPED_TRACE(failure);
+    MemoryFileSystem fresh;
+    fresh.failWrites(failure, 5);
+    std::unique_ptr<OutputFile> first = fresh.createForWriting("ONE.TXT");
+    std::unique_ptr<OutputFile> second = fresh.createForWriting("TWO.TXT");
+    EXPECT_EQ(first->append("abc").failure, 0);
+    WriteResult stopped = second->append("defg");
+    EXPECT_EQ(stopped.written, 2u);
+    EXPECT_EQ(stopped.failure, failure);
+    EXPECT_EQ(first->append("x").failure, failure);
+    EXPECT_EQ(fresh.contents("TWO.TXT"), "de");
+  }
+}
+
+TEST_F(MemoryFaults, ReadsThatTouchTheFailingBytesRaiseAndAreCounted) {
+  files.setFile("LIB.DAT", std::string(40, 'K'));
+  files.failReads("LIB.DAT", kDiskMediaError, 10);
+  std::unique_ptr<InputFile> file = files.openRecordFile("LIB.DAT");
+  char buffer[8];
+  EXPECT_EQ(failureOf([&] { file->readAt(0, buffer, 8); }), 0);
+  EXPECT_EQ(failureOf([&] { file->readAt(2, buffer, 8); }), 0);
+  EXPECT_EQ(failureOf([&] { file->readAt(3, buffer, 8); }), kDiskMediaError);
+  EXPECT_EQ(failureOf([&] { file->readAt(30, buffer, 8); }), kDiskMediaError);
+  EXPECT_EQ(files.readCalls("LIB.DAT"), 4u);
+  EXPECT_EQ(files.readCalls("OTHER.DAT"), 0u);
+}
+
+TEST_F(MemoryFaults, AFailingOpenFailsEveryWayOfOpening) {
+  files.setFile("LIB.DAT", "x");
+  files.failOpen("LIB.DAT", kDiskNotReady);
+  EXPECT_EQ(failureOf([&] { files.openForReading("LIB.DAT"); }), kDiskNotReady);
+  EXPECT_EQ(failureOf([&] { files.openRecordFile("LIB.DAT"); }), kDiskNotReady);
+  EXPECT_EQ(failureOf([&] { files.createForWriting("LIB.DAT"); }), kDiskNotReady);
+  EXPECT_EQ(files.contents("LIB.DAT"), "x");
+}
+
+TEST_F(MemoryFaults, AFailingCloseRaisesAndKeepsWhatWasWritten) {
+  files.failClose(kDiskMediaError);
+  std::unique_ptr<OutputFile> file = files.createForWriting("REP.TXT");
+  file->append("kept");
+  EXPECT_EQ(failureOf([&] { file->close(); }), kDiskMediaError);
+  EXPECT_EQ(files.contents("REP.TXT"), "kept");
+  EXPECT_NE(file->append("late").failure, 0);
+}
+
+TEST_F(MemoryFaults, AnOpenFileOutlivesItsNameAndItsFileSystem) {
+  files.setFile("LIB.DAT", "old");
+  std::unique_ptr<InputFile> file = files.openForReading("LIB.DAT");
+  files.removeFile("LIB.DAT");
+  EXPECT_FALSE(files.exists("LIB.DAT"));
+  files.setFile("LIB.DAT", "another");
+  EXPECT_EQ(readAll(*file), "old");
+  EXPECT_NE(files.identify("LIB.DAT"), file->identity());
+
+  std::unique_ptr<OutputFile> orphan;
+  {
+    MemoryFileSystem gone;
+    orphan = gone.createForWriting("REP.TXT");
+  }
+  EXPECT_EQ(orphan->append("still").written, 5u);
+}
+
+TEST_F(MemoryFaults, ANameInADirectoryNeedsTheDirectory) {
+  files.makeDirectory("SUB");
+  files.createForWriting("SUB/REP.TXT")->append("in sub");
+  EXPECT_EQ(files.contents("SUB/REP.TXT"), "in sub");
+  EXPECT_EQ(files.contents("SUB"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace merv

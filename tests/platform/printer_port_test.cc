@@ -1,0 +1,179 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fake_printer_port.h"
+#include "platform/linux_printer_port.h"
+
+namespace merv {
+namespace {
+
+using namespace std::string_literals;
+using std::chrono::milliseconds;
+
+// A fresh directory for device stand-ins, removed at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "merv-lp-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~ScratchDirectory() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& base) const { return path_ + "/" + base; }
+
+ private:
+  std::string path_;
+};
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<PrinterStatus> sendAll(PrinterPort& port, const std::string& bytes) {
+  std::vector<PrinterStatus> statuses;
+  for (char byte : bytes) statuses.push_back(port.send(static_cast<std::uint8_t>(byte)));
+  return statuses;
+}
+
+// A port under test and what has reached its paper so far.
+struct PortUnderTest {
+  std::unique_ptr<PrinterPort> port;
+  std::function<std::string()> printed;
+};
+
+struct PortKind {
+  const char* name;
+  std::function<PortUnderTest(const ScratchDirectory&)> make;
+};
+
+PortUnderTest fakePort(const ScratchDirectory&) {
+  auto port = std::make_unique<FakePrinterPort>();
+  FakePrinterPort* fake = port.get();
+  return PortUnderTest{std::move(port), [fake] { return fake->printed(); }};
+}
+
+PortUnderTest linuxPortOnAFile(const ScratchDirectory& scratch) {
+  std::string path = scratch.file("lp0");
+  std::ofstream(path).close();
+  return PortUnderTest{std::make_unique<LinuxPrinterPort>(path),
+                       [path] { return contentsOf(path); }};
+}
+
+class BothPrinterPorts : public ::testing::TestWithParam<PortKind> {
+ protected:
+  ScratchDirectory scratch;
+};
+
+TEST_P(BothPrinterPorts, PrintsEachByteAsItIsAndReportsReady) {
+  PortUnderTest tested = GetParam().make(scratch);
+  ASSERT_TRUE(tested.port->present());
+  tested.port->initialise();
+  const std::string bytes = "LIST\r\n\x0C\xB3\x00\xFF"s;
+  for (PrinterStatus status : sendAll(*tested.port, bytes)) EXPECT_EQ(status, PrinterStatus::Ready);
+  EXPECT_EQ(tested.printed(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(FakeAndLinux, BothPrinterPorts,
+                         ::testing::Values(PortKind{"Fake", fakePort},
+                                           PortKind{"Linux", linuxPortOnAFile}),
+                         [](const ::testing::TestParamInfo<PortKind>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(LinuxPrinterPort, APortWhoseDeviceDoesNotOpenForWritingHasNoPrinter) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.file("dir"));
+  for (const std::string& path : {scratch.file("missing"), scratch.file("dir")}) {
+    SCOPED_TRACE(path);
+    LinuxPrinterPort port(path);
+    EXPECT_FALSE(port.present());
+    port.initialise();
+    EXPECT_EQ(port.send('A'), PrinterStatus::DeviceFault);
+  }
+}
+
+TEST(LinuxPrinterPort, ADeviceWithoutPrinterStatusIsReady) {
+  LinuxPrinterPort port(std::string("/dev/null"));
+  ASSERT_TRUE(port.present());
+  port.initialise();
+  EXPECT_EQ(port.send('A'), PrinterStatus::Ready);
+}
+
+TEST(LinuxPrinterPort, ADeviceThatRefusesForWantOfRoomIsOutOfPaper) {
+  LinuxPrinterPort port(std::string("/dev/full"));
+  ASSERT_TRUE(port.present());
+  EXPECT_EQ(port.send('A'), PrinterStatus::OutOfPaper);
+}
+
+// A pipe that its reader never empties stands for a printer that stops taking bytes.
+TEST(LinuxPrinterPort, APrinterThatTakesNoByteInTimeTimesOut) {
+  ScratchDirectory scratch;
+  std::string path = scratch.file("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int filler = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  LinuxPrinterPort port(path, milliseconds(20));
+  ASSERT_TRUE(port.present());
+  EXPECT_EQ(port.send('A'), PrinterStatus::Timeout);
+  close(filler);
+  close(reader);
+}
+
+TEST(LinuxPrinterPort, PortNIsTheParallelDeviceNumberedFromZero) {
+  for (int port = 1; port <= 3; ++port) {
+    std::string number = std::to_string(port - 1);
+    if (std::filesystem::exists("/dev/usb/lp" + number)) GTEST_SKIP() << "USB printer devices here";
+    EXPECT_EQ(LinuxPrinterPort::devicePath(port), "/dev/lp" + number);
+  }
+}
+
+TEST(FakePrinterPort, RefusesEveryByteBeyondTheLimitWithTheStatusGiven) {
+  for (PrinterStatus status :
+       {PrinterStatus::OutOfPaper, PrinterStatus::DeviceFault, PrinterStatus::Timeout}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    FakePrinterPort port;
+    port.failAfter(3, status);
+    std::vector<PrinterStatus> expected = {PrinterStatus::Ready, PrinterStatus::Ready,
+                                           PrinterStatus::Ready, status, status};
+    EXPECT_EQ(sendAll(port, "ABCDE"), expected);
+    EXPECT_EQ(port.printed(), "ABC");
+  }
+}
+
+TEST(FakePrinterPort, OutOfPaperAtOnceWhenNoByteFits) {
+  FakePrinterPort port;
+  port.runOutOfPaperAfter(0);
+  EXPECT_EQ(port.send('A'), PrinterStatus::OutOfPaper);
+  EXPECT_EQ(port.printed(), "");
+}
+
+TEST(FakePrinterPort, TellsWhetherItIsPresentAndInitialised) {
+  FakePrinterPort absent(false);
+  EXPECT_FALSE(absent.present());
+  FakePrinterPort port;
+  EXPECT_TRUE(port.present());
+  EXPECT_FALSE(port.initialised());
+  port.initialise();
+  EXPECT_TRUE(port.initialised());
+}
+
+}  // namespace
+}  // namespace merv
