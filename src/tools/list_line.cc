@@ -1,0 +1,115 @@
+#include "tools/list_line.h"
+
+#include <algorithm>
+
+#include "matcher/search_key.h"
+
+namespace merv {
+
+namespace {
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
+constexpr char kPoint = '.';
+constexpr char kCommentMark = '#';
+
+// One position past the extension, so that merv's extension rules for a count of 12 do not
+// cut the layout short.
+constexpr int kLayoutScanCount = kFileNameKeyLength + 1;
+
+bool isAllBlanks(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// Column `from` (counted from 0) to the end, or nothing when the line is shorter.
+std::string_view columnsFrom(std::string_view line, std::size_t from) {
+  return from < line.size() ? line.substr(from) : std::string_view();
+}
+
+std::string upperCased(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The name and the rest of the line, split by the form the line is in, or the reason it is
+// in neither.
+struct NameField {
+  std::string_view name;  // the characters that merv's key scan reads
+  std::string_view rest;  // the description, leading blanks included
+  std::string_view problem;
+};
+
+NameField unfit(std::string_view problem) { return NameField{{}, {}, problem}; }
+
+NameField dottedName(std::string_view line, std::string_view word) {
+  std::size_t point = word.find(kPoint);
+  if (point > kNameLength) return unfit("more than 8 characters before the point");
+  if (point == 0) return unfit("no name before the point");
+  std::string_view extension = word.substr(point + 1);
+  if (extension.find(kPoint) != std::string_view::npos) return unfit("more than one point");
+  if (extension.size() > kExtensionLength) {
+    return unfit("extension longer than 3 characters");
+  }
+  return NameField{word, line.substr(word.size()), {}};
+}
+
+// The columns between the name and the extension are blank, and the extension, if any,
+// begins in column 10, holds no point and is followed by a blank or the end of the line.
+bool extensionInPlace(std::string_view line, std::size_t nameLength) {
+  std::string_view gap = line.substr(nameLength, kExtensionColumn - nameLength);
+  std::string_view extension = columnsFrom(line, kExtensionColumn).substr(0, kExtensionLength);
+  std::string_view after = columnsFrom(line, kFileNameKeyLength).substr(0, 1);
+  std::size_t extensionEnd = std::min(extension.find(' '), extension.size());
+  return isAllBlanks(gap) && isAllBlanks(extension.substr(extensionEnd)) &&
+         extension.find(kPoint) == std::string_view::npos && isAllBlanks(after);
+}
+
+NameField listingName(std::string_view line, std::string_view word) {
+  if (word.size() > kNameLength) return unfit("name longer than 8 characters");
+  if (!extensionInPlace(line, word.size())) {
+    return unfit("no point in the name, and no extension in columns 10 to 12");
+  }
+  return NameField{line.substr(0, kFileNameKeyLength), columnsFrom(line, kFileNameKeyLength), {}};
+}
+
+NameField splitName(std::string_view line) {
+  std::string_view word = line.substr(0, line.find(' '));
+  return word.find(kPoint) != std::string_view::npos ? dottedName(line, word)
+                                                     : listingName(line, word);
+}
+
+ListLine skipped(std::string_view reason) {
+  ListLine line;
+  line.kind = ListLine::Kind::Skipped;
+  line.reason = reason;
+  return line;
+}
+}  // namespace
+
+ListLine parseListLine(std::string_view line) {
+  if (isAllBlanks(line) || withoutLeadingBlanks(line).front() == kCommentMark) return {};
+  if (line.front() == ' ') return skipped("begins with a blank");
+  NameField field = splitName(line);
+  if (!field.problem.empty()) return skipped(field.problem);
+
+  // merv's own key scan lays the name out, so that both forms give the key merv searches for.
+  SearchKey key;
+  if (buildSearchKey(upperCased(field.name), kLayoutScanCount, key) == LineKind::PassThrough) {
+    return skipped("merv never looks this name up (a leading \"-\" or a character above code 95)");
+  }
+  ListLine entry;
+  entry.kind = ListLine::Kind::Entry;
+  entry.fileKey = key.text.substr(0, kFileNameKeyLength);
+  entry.description = withoutLeadingBlanks(field.rest);
+  return entry;
+}
+
+}  // namespace merv

@@ -1,0 +1,30 @@
+#pragma once
+// One line of a catalogue list: a file name, in either form a user has at hand, and its
+// description.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace merv {
+
+// A file name in the catalogue's key layout: the name left-aligned in 8 positions, a blank,
+// the extension left-aligned in 3.
+inline constexpr std::size_t kFileNameKeyLength = 12;
+
+struct ListLine {
+  enum class Kind { Entry, Ignored, Skipped };
+  Kind kind = Kind::Ignored;
+  std::string fileKey;      // Entry: the upper-cased name in the key layout
+  std::string description;  // Entry: the text after the name, as it stands
+  std::string_view reason;  // Skipped: why the line names no file merv can look up
+};
+
+// Reads a line (its tabs already expanded) in one of two forms: a dotted name, the point in
+// its first word, followed by blanks and a description; or a directory-listing line without
+// a point, the name in columns 1 to 8, the extension in 10 to 12 and the description from
+// column 13 on. Empty and all-blank lines, and lines whose first non-blank is "#", are
+// Ignored; a line whose name cannot be a file name that merv looks up is Skipped.
+ListLine parseListLine(std::string_view line);
+
+}  // namespace merv

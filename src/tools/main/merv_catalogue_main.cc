@@ -1,0 +1,21 @@
+// merv-catalogue: builds and checks the catalogues that merv reads.
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+#include "tools/catalogue_tool.h"
+
+int main(int argc, char** argv) {
+  try {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    merv::PosixFileSystem files;
+    return merv::runCatalogueTool(arguments, files, std::cout, std::cerr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "merv-catalogue: %s\n", error.what());
+    return merv::kToolFailure;
+  }
+}

@@ -1,0 +1,77 @@
+#include "tools/record_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "catalogue/catalogue.h"
+#include "run/channels.h"
+#include "run/parameter_file.h"
+#include "textio/failure.h"
+
+namespace merv {
+
+namespace {
+constexpr std::string_view kRecordEnd = "\r\n";
+
+// A key width as the user wrote it: 32, 31.5, 1e+10.
+std::string numberText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+}  // namespace
+
+std::optional<RecordLayout> checkedLayout(int recordLength, double keyFieldWidth,
+                                          std::string& problem) {
+  if (recordLength < 1 || recordLength > kMaxRecordLength) {
+    problem = "record length " + std::to_string(recordLength) + " is outside 1 to 32767";
+    return std::nullopt;
+  }
+  double keyFieldBytes = std::round(keyFieldWidth);  // halves away from zero, as merv rounds
+  if (!(keyFieldBytes >= 0 && keyFieldBytes <= recordLength)) {
+    problem = "key width " + numberText(keyFieldWidth) + " is outside 0 to the record length " +
+              std::to_string(recordLength);
+    return std::nullopt;
+  }
+  return RecordLayout{recordLength, static_cast<int>(keyFieldBytes)};
+}
+
+std::uint64_t maxCatalogueRecords(RecordLayout layout) {
+  auto length = static_cast<std::uint64_t>(layout.recordLength);
+  return std::min<std::uint64_t>(kMaxCatalogueRecords, (kCatalogueByteLimit - 1) / length + 1);
+}
+
+Settings parameterFileSettings(FileSystem& files, std::string& warning) {
+  Settings settings;
+  if (!files.identify(kParameterFileName)) return settings;
+  try {
+    ParameterFile file(files.openForReading(kParameterFileName));
+    readParameterItems(file, settings);
+  } catch (const Failure& failure) {
+    warning = std::string(kParameterFileName) + ": " +
+              std::string(failureMessage(failure.number())) +
+              "; as merv does, going on with the values read before it";
+  }
+  return settings;
+}
+
+bool keyFieldBefore(std::string_view a, std::string_view b, RecordLayout layout) {
+  // std::memcmp compares the bytes as unsigned char.
+  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(layout.keyFieldBytes)) < 0;
+}
+
+std::string layOutRecord(std::string_view fileKey, std::string_view description,
+                         RecordLayout layout) {
+  std::string record(fileKey);
+  record += ' ';
+  record += description;
+  record.resize(static_cast<std::size_t>(layout.keyFieldBytes), ' ');
+  std::size_t rest = static_cast<std::size_t>(layout.recordLength - layout.keyFieldBytes);
+  if (rest >= kRecordEnd.size()) record += kRecordEnd;
+  record.resize(static_cast<std::size_t>(layout.recordLength), ' ');
+  return record;
+}
+
+}  // namespace merv

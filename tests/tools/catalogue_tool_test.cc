@@ -1,0 +1,190 @@
+// merv-catalogue's commands in-process, on files in memory: what they write, report and give
+// as exit status.
+
+#include "tools/catalogue_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "textio/failure.h"
+
+namespace merv {
+namespace {
+
+constexpr char kList[] = "LIST.TXT";
+constexpr char kCatalogue[] = "LIB.DAT";
+
+class CatalogueToolTest : public ::testing::Test {
+ protected:
+  int run(const std::vector<std::string>& arguments) {
+    out.str("");
+    err.str("");
+    return runCatalogueTool(arguments, files, out, err);
+  }
+  std::size_t errLines() const {
+    std::string text = err.str();
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  MemoryFileSystem files;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(CatalogueToolTest, BuildWritesTheSortedCatalogueAndReportsSkippedLines) {
+  files.setFile(kList, "# tools\nzip.exe  packer\nTOOLONGNAME.EXE x\nARC.EXE  archiver\n");
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  std::string arc = "ARC      EXE archiver";
+  std::string zip = "ZIP      EXE packer";
+  EXPECT_EQ(files.contents(kCatalogue), arc + std::string(32 - arc.size(), ' ') + "\r\n" + zip +
+                                            std::string(32 - zip.size(), ' ') + "\r\n");
+  EXPECT_NE(err.str().find("LIST.TXT, line 3: skipped, more than 8 characters before the "
+                           "point: TOOLONGNAME.EXE x\n"),
+            std::string::npos);
+  EXPECT_NE(err.str().find("wrote 2 records to LIB.DAT (record length 34, key width 32), "
+                           "skipped 1 line\n"),
+            std::string::npos);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CatalogueToolTest, RecordLengthAndKeyWidthComeFromMervParUnlessAnOptionGivesThem) {
+  files.setFile("merv.par", "20,14,80\r\nLIB.DAT\r\n");
+  files.setFile(kList, "A.BAS alpha\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string record;
+  };
+  const std::vector<Case> cases = {
+      {{}, "A        BAS a\r\n    "},
+      {{"--key-width", "16"}, "A        BAS alp\r\n  "},
+      {{"--record-length=14"}, "A        BAS a"},
+      {{"--record-length", "16", "--key-width=12"}, "A        BAS\r\n  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    std::vector<std::string> arguments = {"build"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {kList, kCatalogue});
+    EXPECT_EQ(run(arguments), kToolSuccess);
+    EXPECT_EQ(files.contents(kCatalogue), c.record);
+  }
+}
+
+TEST_F(CatalogueToolTest, UnreadableMervParLeavesWhatMervWouldUseWithAWarning) {
+  files.setFile("merv.par", "20\r\n");  // item 2 missing: merv keeps 34 and 32
+  files.setFile(kList, "A.BAS\n");
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  EXPECT_EQ(files.contents(kCatalogue)->size(), 34u);
+  EXPECT_NE(err.str().find("merv.par: Input past end"), std::string::npos);
+}
+
+TEST_F(CatalogueToolTest, LayoutThatMervCannotUseIsRefused) {
+  files.setFile(kList, "A.BAS\n");
+  EXPECT_EQ(run({"build", "--key-width", "35", kList, kCatalogue}), kToolUsage);
+  EXPECT_EQ(errLines(), 1u);
+  files.setFile("merv.par", "34,40,80\r\n");
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_NE(err.str().find("key width 40 is outside 0 to the record length 34"), std::string::npos);
+  EXPECT_FALSE(files.exists(kCatalogue));
+}
+
+TEST_F(CatalogueToolTest, BuildRefusesToOverwriteItsOwnList) {
+  files.setFile(kList, "A.BAS\n");
+  EXPECT_EQ(run({"build", kList, kList}), kToolFailure);
+  EXPECT_EQ(files.contents(kList), "A.BAS\n");
+  EXPECT_NE(err.str().find("is the list itself"), std::string::npos);
+}
+
+TEST_F(CatalogueToolTest, BuildFailuresOfTheFilesAreReportedWithTheirName) {
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: LIST.TXT: File not found\n");
+  EXPECT_FALSE(files.exists(kCatalogue));
+
+  files.setFile(kList, "A.BAS\nB.BAS\n");
+  files.failWrites(kDiskFull, 40);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: LIB.DAT: Disk full\n");
+}
+
+TEST_F(CatalogueToolTest, BuildRefusesMoreRecordsThanMervReachesAndWritesNothing) {
+  std::string list;
+  for (int i = 0; i < 32768; ++i) list += "F" + std::to_string(i) + ".DAT\n";
+  files.setFile(kList, list);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_FALSE(files.exists(kCatalogue));
+  EXPECT_NE(err.str().find("32768 records"), std::string::npos);
+}
+
+TEST_F(CatalogueToolTest, CheckPassesABuiltCatalogueAndFindsASwappedPair) {
+  files.setFile(kList, "A.BAS\nB.BAS\nC.BAS\n");
+  ASSERT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  EXPECT_EQ(run({"check", kCatalogue}), kToolSuccess);
+  EXPECT_EQ(out.str(), "LIB.DAT: 3 records of 34 bytes, key width 32: a good catalogue\n");
+
+  std::string bytes = *files.contents(kCatalogue);
+  files.setFile(kCatalogue, bytes.substr(0, 34) + bytes.substr(68, 34) + bytes.substr(34, 34));
+  EXPECT_EQ(run({"check", kCatalogue}), kToolFailure);
+  EXPECT_NE(out.str().find("record 3 is out of order: \"B        BAS"), std::string::npos);
+  EXPECT_NE(out.str().find("of record 2\n"), std::string::npos);
+  EXPECT_NE(out.str().find("not a good catalogue\n"), std::string::npos);
+}
+
+TEST_F(CatalogueToolTest, CheckRefusesAPartRecordAndAMissingFile) {
+  files.setFile(kCatalogue, std::string(40, 'A'));
+  EXPECT_EQ(run({"check", kCatalogue}), kToolFailure);
+  EXPECT_NE(out.str().find("6 bytes that are no whole record of 34 bytes"), std::string::npos);
+  EXPECT_EQ(run({"check", "NONE.DAT"}), kToolFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: NONE.DAT: File not found\n");
+  EXPECT_FALSE(files.exists("NONE.DAT"));
+}
+
+TEST_F(CatalogueToolTest, HelpAndVersionGoToStandardOutput) {
+  EXPECT_EQ(run({"--help"}), kToolSuccess);
+  EXPECT_EQ(out.str().rfind("Usage: merv-catalogue build", 0), 0u);
+  EXPECT_EQ(run({"--version"}), kToolSuccess);
+  EXPECT_EQ(out.str().rfind("merv-catalogue ", 0), 0u);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) {
+  files.setFile(kList, "A.BAS\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"make"},
+      {"--help", "build"},
+      {"build", kList},
+      {"build", kList, kCatalogue, "extra"},
+      {"check"},
+      {"build", "--width", "3", kList, kCatalogue},
+      {"build", "--record-length", kList, kCatalogue},
+      {"build", "--record-length", "0x22", kList, kCatalogue},
+      {"build", "--record-length=", kList, kCatalogue},
+      {"build", "--key-width", "-1", kList, kCatalogue},
+      {"check", "--record-length", "40000", kCatalogue},
+      {"check", "--record-length", "0", kCatalogue},
+      {"build", kList, "BAD\xff"},
+  };
+  for (const auto& arguments : cases) {
+    std::string joined;
+    for (const std::string& a : arguments) joined += a + " ";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(run(arguments), kToolUsage);
+    EXPECT_EQ(errLines(), 1u);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(files.exists(kCatalogue));
+  }
+}
+
+TEST_F(CatalogueToolTest, DoubleDashEndsTheOptions) {
+  files.setFile("-LIST", "A.BAS\n");
+  EXPECT_EQ(run({"build", "--", "-LIST", kCatalogue}), kToolSuccess);
+  EXPECT_TRUE(files.exists(kCatalogue));
+}
+
+}  // namespace
+}  // namespace merv
