@@ -25,7 +25,7 @@ test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 run: build
-	cd examples && ../$(BUILD)/merv
+	cd examples && ../$(BUILD)/merv || true
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
