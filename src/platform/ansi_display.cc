@@ -19,31 +19,25 @@ std::string controlSequence(int count, char final) {
 }
 }  // namespace
 
-void AnsiDisplay::clear() { out_ += kClearScreen; }
+void AnsiDisplay::clear() { draw(kClearScreen); }
 
-void AnsiDisplay::showGlyph(std::uint8_t byte) { out_ += cp437GlyphUtf8(byte); }
+void AnsiDisplay::showGlyph(std::uint8_t byte) { draw(cp437GlyphUtf8(byte)); }
 
-void AnsiDisplay::newLine() { out_ += kLineEnd; }
+void AnsiDisplay::newLine() { draw(kLineEnd); }
 
 void AnsiDisplay::moveCursor(int lineDelta, int column) {
-  if (lineDelta < 0) out_ += controlSequence(-lineDelta, 'A');
-  if (lineDelta > 0) out_ += controlSequence(lineDelta, 'B');
+  if (lineDelta < 0) draw(controlSequence(-lineDelta, 'A'));
+  if (lineDelta > 0) draw(controlSequence(lineDelta, 'B'));
   // From the first column: a carriage return also ends a wrap the terminal holds pending
   // after the last column.
-  out_ += '\r';
-  if (column > 0) out_ += controlSequence(column, 'C');
+  draw('\r');
+  if (column > 0) draw(controlSequence(column, 'C'));
 }
 
-void AnsiDisplay::bell() { out_ += kBell; }
+void AnsiDisplay::bell() { draw(kBell); }
 
 void AnsiDisplay::setInsertCursor(bool insert) {
-  out_ += insert ? kInsertCursor : kDefaultCursorShape;
-}
-
-void AnsiDisplay::flush() {
-  if (!sink_ || out_.empty()) return;
-  sink_(out_);
-  out_.clear();
+  draw(insert ? kInsertCursor : kDefaultCursorShape);
 }
 
 int terminalTextWidth(int fd) {

@@ -3,24 +3,19 @@
 // cursor moves, the terminal bell and the cursor shape of insert mode. It draws on the normal
 // screen, so what it showed stays after merv ends.
 
-#include <functional>
-#include <string>
 #include <string_view>
 
-#include "platform/display.h"
+#include "platform/buffered_display.h"
 
 namespace merv {
 
 // The terminal's own cursor shape, set again when insert mode ends and at exit.
 inline constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
 
-class AnsiDisplay final : public Display {
+class AnsiDisplay final : public BufferedDisplay {
  public:
-  using Sink = std::function<void(std::string_view)>;
-  // Without a sink everything drawn stays in text(), as tests read it.
-  explicit AnsiDisplay(int columns, Sink sink = {}) : columns_(columns), sink_(std::move(sink)) {}
+  explicit AnsiDisplay(int columns, Sink sink = {}) : BufferedDisplay(columns, std::move(sink)) {}
 
-  int columns() const override { return columns_; }
   bool interactive() const override { return true; }
   void clear() override;
   void showGlyph(std::uint8_t byte) override;
@@ -28,14 +23,6 @@ class AnsiDisplay final : public Display {
   void moveCursor(int lineDelta, int column) override;
   void bell() override;
   void setInsertCursor(bool insert) override;
-  void flush() override;
-
-  const std::string& text() const { return out_; }
-
- private:
-  int columns_;
-  Sink sink_;
-  std::string out_;
 };
 
 // The width of the text mode on the terminal `fd`: 80 columns, or 40 when the terminal is

@@ -5,19 +5,13 @@
 namespace merv {
 
 void PlainDisplay::clear() {
-  if (started_) out_ += '\f';
+  if (started_) draw('\f');
   started_ = true;
 }
 
 void PlainDisplay::showGlyph(std::uint8_t byte) {
   started_ = true;
-  out_ += cp437GlyphUtf8(byte);
-}
-
-void PlainDisplay::flush() {
-  if (!sink_ || out_.empty()) return;
-  sink_(out_);
-  out_.clear();
+  draw(cp437GlyphUtf8(byte));
 }
 
 }  // namespace merv

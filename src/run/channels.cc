@@ -6,6 +6,21 @@
 
 namespace merv {
 
+namespace {
+// The names that no channel can be opened on: the keyboard for writing, the devices this
+// machine never has, and names that are not acceptable.
+[[noreturn]] void refuseName(ChannelName::Kind kind) {
+  switch (kind) {
+    case ChannelName::Kind::Keyboard:
+      raiseFailure(kBadFileMode);
+    case ChannelName::Kind::Unavailable:
+      raiseFailure(kDeviceUnavailable);
+    default:
+      raiseFailure(kBadFileNumber);
+  }
+}
+}  // namespace
+
 Channels::Channels(Platform& platform, TextConsole& console, const StepRegister& steps)
     : platform_(platform), console_(console), steps_(steps) {
   for (int i = 0; i < kPrinterPorts; ++i) {
@@ -32,13 +47,10 @@ void Channels::openCatalogue(const std::string& name, int recordLength) {
     case ChannelName::Kind::Screen:
       screenAsCatalogue_ = true;
       return;
-    case ChannelName::Kind::Keyboard:
     case ChannelName::Kind::Printer:
       raiseFailure(kBadFileMode);
-    case ChannelName::Kind::Unavailable:
-      raiseFailure(kDeviceUnavailable);
-    case ChannelName::Kind::BadName:
-      raiseFailure(kBadFileNumber);
+    default:
+      refuseName(target.kind);
   }
 }
 
@@ -73,12 +85,8 @@ OutputChannel& Channels::openReport(const std::string& name) {
     case ChannelName::Kind::Screen:
       report_ = std::make_unique<ScreenChannel>(console_.screen().screen());
       break;
-    case ChannelName::Kind::Keyboard:
-      raiseFailure(kBadFileMode);
-    case ChannelName::Kind::Unavailable:
-      raiseFailure(kDeviceUnavailable);
-    case ChannelName::Kind::BadName:
-      raiseFailure(kBadFileNumber);
+    default:
+      refuseName(target.kind);
   }
   return *report_;
 }
@@ -104,10 +112,8 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
     case ChannelName::Kind::Screen:
     case ChannelName::Kind::Printer:
       raiseFailure(kBadFileMode);
-    case ChannelName::Kind::Unavailable:
-      raiseFailure(kDeviceUnavailable);
-    case ChannelName::Kind::BadName:
-      raiseFailure(kBadFileNumber);
+    default:
+      refuseName(target.kind);
   }
   return *compareFile_;
 }
