@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "support/process.h"
 #include "support/transcript.h"
@@ -64,6 +65,49 @@ TEST(PipedRun, FatalFailureGivesItsReportAndExitOne) {
                             "8\n\nFile not found in line 570\n\n"),
             std::string::npos);
   EXPECT_EQ(dir.read("REP.TXT").size(), 128u);
+}
+
+// Today's local date as the report heading writes it.
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[11];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+TEST(PipedRun, ReportAndScreenOfOneCompareFileByteForByte) {
+  TemporaryDirectory dir;
+  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  const std::string entry = "ALERT    BAS alarm clock        ";
+  dir.write("LIB.DAT", entry + "\r\n" + "BRICKS   BAS wall game          \r\n");
+  const std::string found = "ALERT    BAS     1122  11-25-98  11:17a";
+  const std::string missing = "MISSING  BAS      100   1-01-98  12:00p";
+  dir.write("DISK.DIR", " Volume in drive A is TEST\r\n" + found + "\r\n" + missing + "\r\n\x1A");
+  std::string before = today();
+  auto result = runProcess(kMerv, {}, "\n\nDISK.DIR\n12\n\n", dir.path());
+  std::string after = today();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, testing::bannerText() + "\n" + testing::cataloguePrompt("LIB.DAT") + "\n" +
+                            testing::reportPrompt("REP.TXT") + "\n" + testing::kCompareFilePrompt +
+                            "DISK.DIR\n" + testing::kSignificantCharsPrompt + "12\n" +
+                            testing::recordCount(2) + "\n" + testing::kNextFilePrompt + "\n" +
+                            "\nSTOP in line 560\n\n");
+  auto report = [&](const std::string& date) {
+    std::string text = "opening\r\nMERV - TRAVEN Library filename compare program -   " + date +
+                       "\r\n\r\nSorted random filename: LIB.DAT\r\n"
+                       "      Compare filename: DISK.DIR\r\n"
+                       "       Output filename: REP.TXT\r\n"
+                       " # of significant char:  12 \r\n \r\n"
+                       " Volume in drive A is TEST\r\n" +
+                       found + "  " + std::string(42, '.') + " " + entry + "\r\n" + missing +
+                       "\r\n\f\r\nclosing\r\n\x1A";
+    text.resize((text.size() + 127) / 128 * 128, '\0');
+    return text;
+  };
+  std::string written = dir.read("REP.TXT");
+  EXPECT_TRUE(written == report(before) || written == report(after)) << written;
 }
 
 }  // namespace
