@@ -283,5 +283,55 @@ TEST_F(CompareCycle, ReportNamedAsTheCatalogueIsAlreadyOpenAndTheCatalogueSurviv
   EXPECT_EQ(m.file("LIB.DAT"), kCatalogue);
 }
 
+struct NameCase {
+  const char* input;
+  const char* report;
+};
+
+TEST_F(CompareCycle, ReportNamesThatNoChannelTakesEndTheRunAt460) {
+  const NameCase cases[] = {
+      {"\nKYBD:\n", "Bad file mode in line 460"},
+      {"\ncom1:\n", "Device Unavailable in line 460"},
+      {"\nCAS1:\n", "Device Unavailable in line 460"},
+      {"\nTOOLONGNAME.TXT\n", "Bad file number in line 460"},
+      {"\n.HIDDEN\n", "Bad file number in line 460"},
+      {"\nAB:REP.TXT\n", "Bad file number in line 460"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    FakeMachine& m = machine(c.input);
+    EXPECT_EQ(m.run(), 1);
+    EXPECT_NE(m.screen().find(std::string("\n\n") + c.report + "\n\n"), std::string::npos);
+  }
+}
+
+TEST_F(CompareCycle, CompareFileNamesThatCannotBeReadEndTheRunForTheirStep) {
+  const NameCase cases[] = {
+      {"\n\nKYBD:\n8\n", "Illegal function call in line 700"},
+      {"\n\nSCRN:\n8\n", "Bad file mode in line 570"},
+      {"\n\nLPT1:\n8\n", "Bad file mode in line 570"},
+      {"\n\nCOM2:\n8\n", "Device Unavailable in line 570"},
+      {"\n\n0\n8\n", "File not found in line 570"},
+      {"\n\nTOOLONGNAME.DIR\n8\n", "Bad file number in line 570"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    FakeMachine& m = machine(c.input);
+    EXPECT_EQ(m.run(), 1);
+    EXPECT_NE(m.screen().find(std::string("\n\n") + c.report + "\n\n"), std::string::npos)
+        << m.screen();
+    std::string report = m.file("REP.TXT");
+    EXPECT_EQ(report.substr(0, 9), "opening\r\n");
+    EXPECT_NE(report.find('\x1A'), std::string::npos);
+  }
+}
+
+TEST_F(CompareCycle, DriveLetterIsIgnoredAndNamesWithoutDotMayBeLong) {
+  FakeMachine& m = machine("\nB:REPORTFORDECEMBER\nA:DISK.DIR\n8\n\n");
+  m.files.setFile("DISK.DIR", "X.BAS\r\n");
+  EXPECT_EQ(m.run(), 0);
+  EXPECT_NE(m.file("REPORTFORDECEMBER").find("X.BAS  ..."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace merv
