@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/scripted_keyboard.h"
 #include "run/run.h"
+#include "support/transcript.h"
 
 namespace merv::testing {
 
@@ -37,10 +38,5 @@ struct FakeMachine {
   FakePrinterPort printer1, printer2, printer3;
   FixedClock clock{CalendarDate{1986, 3, 5}};
 };
-
-// The text of a report file: its bytes up to the end mark 1Ah.
-inline std::string reportText(const std::string& bytes) {
-  return bytes.substr(0, bytes.find('\x1A'));
-}
 
 }  // namespace merv::testing

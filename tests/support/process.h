@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +24,19 @@ namespace merv::testing {
 
 struct ProcessResult {
   int exitStatus = -1;  // -1 when killed
+  long maxResidentKb = 0;  // the child's peak resident memory
   std::string out;
   std::string err;
 };
 
+// Called with the child's id at every turn of the wait while the child runs (about every
+// 100 ms, and whenever it writes), to act on it from outside.
+using WhileRunning = std::function<void(pid_t)>;
+
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input, const std::filesystem::path& directory,
-                                std::chrono::seconds limit = std::chrono::seconds(20)) {
+                                std::chrono::seconds limit = std::chrono::seconds(20),
+                                const WhileRunning& whileRunning = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -70,6 +78,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
       kill(pid, SIGKILL);
       break;
     }
+    if (whileRunning) whileRunning(pid);
     pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
     if (poll(fds, inFd >= 0 ? 3 : 2, 100) < 0) continue;
     char buffer[65536];
@@ -96,7 +105,9 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
   close(out[0]);
   close(err[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  result.maxResidentKb = usage.ru_maxrss;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

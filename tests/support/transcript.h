@@ -43,4 +43,9 @@ inline std::string recordCount(int count) {
   return "\n    Number of records in file: " + std::to_string(count) + " \n";
 }
 
+// The text of a report file: its bytes up to the end mark 1Ah.
+inline std::string reportText(const std::string& bytes) {
+  return bytes.substr(0, bytes.find('\x1A'));
+}
+
 }  // namespace merv::testing
