@@ -1,10 +1,11 @@
 # Thin wrapper around CMake, so that a newcomer needs only `make run` and `make test`.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+BENCH_BUILD ?= build-bench
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-sanitize run install clean
+.PHONY: all build test test-sanitize run install clean bench
 
 all: build
 
@@ -23,6 +24,12 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# merv against the mawk hash join on an archive workload (bench/run.sh); a Release build.
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
+	sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
 
 run: build
 	cd examples && ../$(BUILD)/merv || true

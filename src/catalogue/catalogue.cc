@@ -10,6 +10,11 @@ namespace merv {
 
 namespace {
 
+// The image is read in chunks of this size.
+constexpr std::size_t kImageChunk = 1024 * 1024;
+// Prefixes up to this long (the 8, 10 or 12 bytes of a file name) are served from the index.
+constexpr std::size_t kIndexedPrefix = 16;
+
 // Runs `work`, naming `step` in any failure it raises that names no step yet.
 template <typename Work>
 auto withinStep(int step, Work&& work) {
@@ -47,6 +52,7 @@ int Catalogue::countRecords(OutputChannel& screen) {
   return withinStep(step::kCountRecords, [&] {
     fileLength_ = file_->length();
     recordCount_ = recordsIn(fileLength_);
+    readImage();
     screen.writeTextLine("");
     screen.writeText("    Number of records in file:");
     screen.writeWholeNumberLine(recordCount_);
@@ -71,14 +77,63 @@ std::string_view Catalogue::fetchKeyPrefix(int record, int length) {
     std::uint64_t start =
         static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(recordSize_);
     if (start >= kCatalogueByteLimit) raiseFailure(kIllegalFunctionCall);
-    readRecord(start);
-    return std::string_view(record_).substr(0, std::min(length, keyFieldBytes_));
+    auto prefix = static_cast<std::size_t>(std::min(length, keyFieldBytes_));
+    if (prefix <= kIndexedPrefix && record <= indexedRecords_) {
+      return std::string_view(prefixes_).substr(
+          static_cast<std::size_t>(record - 1) * kIndexedPrefix, prefix);
+    }
+    return readRecord(start).substr(0, prefix);
   });
 }
 
-// Every fetch reads its record from the file afresh; the bytes beyond the end read as 00h.
-void Catalogue::readRecord(std::uint64_t start) {
-  file_->readAt(start, record_.data(), record_.size());
+// Nothing writes the catalogue during a run, so the file as it is at the count is what every
+// fetch up to the next count would read. A read error stops the image at the chunk that
+// failed; the fetches beyond it read the file and meet the error themselves.
+void Catalogue::readImage() {
+  const std::uint64_t reach = kCatalogueByteLimit - 1 + static_cast<std::uint64_t>(recordSize_);
+  const auto size = static_cast<std::size_t>(std::min(fileLength_, reach));
+  image_.resize(size);
+  imageHoldsAll_ = true;
+  for (std::size_t offset = 0; offset < size; offset += kImageChunk) {
+    try {
+      file_->readAt(offset, image_.data() + offset, std::min(kImageChunk, size - offset));
+    } catch (const Failure&) {
+      image_.resize(offset);
+      imageHoldsAll_ = false;
+      break;
+    }
+  }
+  indexPrefixes();
+}
+
+// Records too short for an indexed prefix are not indexed. The count has made sure that the
+// image holds no more records than there are record numbers.
+void Catalogue::indexPrefixes() {
+  const auto recordSize = static_cast<std::size_t>(recordSize_);
+  const std::size_t records = recordSize < kIndexedPrefix ? 0 : image_.size() / recordSize;
+  prefixes_.resize(records * kIndexedPrefix);
+  for (std::size_t i = 0; i < records; ++i) {
+    std::copy_n(image_.data() + i * recordSize, kIndexedPrefix,
+                prefixes_.data() + i * kIndexedPrefix);
+  }
+  indexedRecords_ = static_cast<int>(records);
+}
+
+// The record that begins at byte `start`: from the image when it holds the record whole,
+// else its part in the image and 00h bytes, else read from the file.
+std::string_view Catalogue::readRecord(std::uint64_t start) {
+  const auto recordSize = static_cast<std::size_t>(recordSize_);
+  if (start <= image_.size() && recordSize <= image_.size() - start) {
+    return std::string_view(image_).substr(static_cast<std::size_t>(start), recordSize);
+  }
+  if (imageHoldsAll_) {
+    std::size_t held = start < image_.size() ? image_.size() - static_cast<std::size_t>(start) : 0;
+    std::fill(std::copy_n(image_.data() + image_.size() - held, held, record_.begin()),
+              record_.end(), '\0');
+  } else {
+    file_->readAt(start, record_.data(), record_.size());
+  }
+  return record_;
 }
 
 }  // namespace merv

@@ -36,11 +36,13 @@ class Catalogue final : public KeyedRecords {
   void layKeyField(double keyFieldWidth);
   // Counts the records (halves up: a part record of at least half a record counts) and shows
   // an empty line and "    Number of records in file:" with the count. 11 for a record
-  // length of 0, 6 for 32767.5 records or more; failures name step 1300.
+  // length of 0, 6 for 32767.5 records or more; failures name step 1300. Reads the file
+  // afresh into the image that the fetches until the next count are served from.
   int countRecords(OutputChannel& screen);
-  // Record `record`'s key prefix of `length` bytes, read from the file; bytes beyond its end
+  // Record `record`'s key prefix of `length` bytes as the file holds it; bytes beyond its end
   // read as 00h. 63 for record 0, 5 for a record that begins at 8 MiB or beyond; failures
-  // name step 1540.
+  // name step 1540, a read error of the file too, at the first fetch that reads its bytes.
+  // The text stays valid until the next fetch or count.
   std::string_view fetchKeyPrefix(int record, int length) override;
 
   int recordCount() const override { return recordCount_; }
@@ -53,7 +55,9 @@ class Catalogue final : public KeyedRecords {
 
  private:
   int recordsIn(std::uint64_t length) const;
-  void readRecord(std::uint64_t start);
+  void readImage();
+  void indexPrefixes();
+  std::string_view readRecord(std::uint64_t start);
 
   std::unique_ptr<InputFile> file_;
   std::string name_;
@@ -62,7 +66,17 @@ class Catalogue final : public KeyedRecords {
   int keyFieldBytes_ = 0;
   int recordCount_ = 0;
   std::uint64_t fileLength_ = 0;
-  std::string record_;  // the record last fetched
+  std::string record_;  // the record last fetched, when the image does not hold it whole
+  // The file as the last count found it, from byte 0: up to its end, or up to the last byte
+  // a record may reach, or up to the chunk whose read failed. `imageHoldsAll_` says that
+  // nothing beyond the image is ever fetched but 00h bytes; otherwise such fetches read the
+  // file (before the first count, and after a read error, which they then raise).
+  std::string image_;
+  bool imageHoldsAll_ = false;
+  // The first 16 bytes of every record the image holds whole, side by side: the short
+  // prefixes that the search compares, packed so that its probes touch half the memory.
+  std::string prefixes_;
+  int indexedRecords_ = 0;
 };
 
 }  // namespace merv

@@ -1,5 +1,6 @@
 #include "matcher/compare_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "textio/failure.h"
@@ -13,6 +14,11 @@ constexpr int kLineFeed = 0x0A;
 constexpr int kCarriageReturn = 0x0D;
 constexpr int kEndMark = 0x1A;
 constexpr std::size_t kTabWidth = 8;
+
+// The bytes that are not simply stored in the line.
+bool needsDecision(int byte) {
+  return byte == kDropped || byte == kCarriageReturn || byte == kEndMark;
+}
 }  // namespace
 
 CompareFile::CompareFile(std::unique_ptr<InputFile> file)
@@ -35,6 +41,10 @@ void CompareFile::readLine(std::string& line) {
   while (line.size() < kMaxCompareLine) {
     int next = peek();
     if (next < 0) return;
+    if (!needsDecision(next)) {
+      takePlainBytes(line);
+      continue;
+    }
     take();
     switch (next) {
       case kDropped:
@@ -50,10 +60,18 @@ void CompareFile::readLine(std::string& line) {
         }
         line.push_back(static_cast<char>(next));
         break;
-      default:
-        line.push_back(static_cast<char>(next));
     }
   }
+}
+
+// The bytes from here up to the next one that needs a decision, as far as the buffer and the
+// room left in the line go, are stored as they stand.
+void CompareFile::takePlainBytes(std::string& line) {
+  const std::size_t end = std::min(filled_, position_ + (kMaxCompareLine - line.size()));
+  std::size_t plain = position_;
+  while (plain < end && !needsDecision(static_cast<unsigned char>(buffer_[plain]))) ++plain;
+  line.append(buffer_.data() + position_, plain - position_);
+  position_ = plain;
 }
 
 void CompareFile::takeLineFeed() {

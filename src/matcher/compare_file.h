@@ -36,6 +36,7 @@ class CompareFile {
   bool fill();          // reads the next chunk; false at the end of the file
   int peek();           // the next byte, or -1 at the end of the file
   void take() { ++position_; }
+  void takePlainBytes(std::string& line);
   void takeLineFeed();  // the line feed of a CR LF line end, if it is there
 
   std::unique_ptr<InputFile> file_;  // none for the keyboard

@@ -33,17 +33,30 @@ DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepReg
 // Bytes still held are dropped: only close() finishes a file, and the run always calls it.
 DiskFileChannel::~DiskFileChannel() = default;
 
+// The bytes go in pieces that end where a block does, so each filled block is handed on
+// before any byte of the next is taken.
 void DiskFileChannel::writeBytes(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  for (char c : bytes) {
-    pending_ += c;
-    if (c == kCarriageReturn) {
-      column_ = 0;
-    } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
-      column_ = (column_ + 1) % kColumnModulus;
-    }
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, kBlockSize - pending_.size() % kBlockSize);
+    bytes.remove_prefix(piece.size());
+    pending_ += piece;
+    countColumns(piece);
     if (pending_.size() % kBlockSize == 0) blockFilled();
   }
+}
+
+// CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone.
+void DiskFileChannel::countColumns(std::string_view bytes) {
+  int column = column_;
+  for (char c : bytes) {
+    if (c == kCarriageReturn) {
+      column = 0;
+    } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
+      ++column;
+    }
+  }
+  column_ = column % kColumnModulus;
 }
 
 void DiskFileChannel::writeLineEnd() {

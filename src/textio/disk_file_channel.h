@@ -42,6 +42,7 @@ class DiskFileChannel final : public OutputChannel {
   void writeLineEnd() override;
 
  private:
+  void countColumns(std::string_view bytes);
   void blockFilled();
   void writeHeldBlocks();
   void failClosed(int failure, int step);

@@ -1,11 +1,19 @@
 #include "textio/output_channel.h"
 
+#include <array>
 #include <cstdio>
 
 namespace merv {
 
 namespace {
 constexpr std::size_t kLongestItem = 255;
+// Enough blanks for any tab: the target lies within a line of at most 255 columns.
+constexpr std::array<char, kLongestItem> kBlankBytes = [] {
+  std::array<char, kLongestItem> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+constexpr std::string_view kBlanks(kBlankBytes.data(), kBlankBytes.size());
 
 // A whole number as its item: the sign character (blank or "-"), the digits, one blank.
 std::string wholeNumberItem(int number) {
@@ -41,7 +49,7 @@ void OutputChannel::tabTo(int column) {
   int target = (column < 1 ? 0 : column - 1) % width_;
   if (target < this->column()) writeLineEnd();
   int blanks = target - this->column();
-  if (blanks > 0) writeBytes(std::string(static_cast<std::size_t>(blanks), ' '));
+  if (blanks > 0) writeBytes(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
 }
 
 std::string dateText(const Clock& clock) {
