@@ -28,7 +28,9 @@ DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepReg
       file_(std::move(file)),
       identity_(file_->identity()),
       steps_(steps),
-      blocksHeldBack_(blocksHeldBack) {}
+      blocksHeldBack_(blocksHeldBack) {
+  pending_.reserve((blocksHeldBack_ + 1) * kBlockSize);
+}
 
 // Bytes still held are dropped: only close() finishes a file, and the run always calls it.
 DiskFileChannel::~DiskFileChannel() = default;
@@ -37,25 +39,25 @@ DiskFileChannel::~DiskFileChannel() = default;
 // before any byte of the next is taken.
 void DiskFileChannel::writeBytes(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
+  countColumns(bytes);
   while (!bytes.empty()) {
     std::string_view piece = bytes.substr(0, kBlockSize - pending_.size() % kBlockSize);
     bytes.remove_prefix(piece.size());
-    pending_ += piece;
-    countColumns(piece);
+    pending_.append(piece);
     if (pending_.size() % kBlockSize == 0) blockFilled();
   }
 }
 
-// CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone.
+// CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone: the
+// column is what stands behind the last CR. Counted without a branch a byte, as whole
+// reports pass through here.
 void DiskFileChannel::countColumns(std::string_view bytes) {
   int column = column_;
-  for (char c : bytes) {
-    if (c == kCarriageReturn) {
-      column = 0;
-    } else if (static_cast<unsigned char>(c) >= kFirstPrintable) {
-      ++column;
-    }
+  for (std::size_t r; (r = bytes.find(kCarriageReturn)) != std::string_view::npos;) {
+    column = 0;
+    bytes.remove_prefix(r + 1);
   }
+  for (char c : bytes) column += static_cast<unsigned char>(c) >= kFirstPrintable ? 1 : 0;
   column_ = column % kColumnModulus;
 }
 
