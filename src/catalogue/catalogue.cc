@@ -12,8 +12,6 @@ namespace {
 
 // The image is read in chunks of this size.
 constexpr std::size_t kImageChunk = 1024 * 1024;
-// Prefixes up to this long (the 8, 10 or 12 bytes of a file name) are served from the index.
-constexpr std::size_t kIndexedPrefix = 16;
 
 // Runs `work`, naming `step` in any failure it raises that names no step yet.
 template <typename Work>
@@ -70,19 +68,15 @@ int Catalogue::recordsIn(std::uint64_t length) const {
   return static_cast<int>(records);
 }
 
-std::string_view Catalogue::fetchKeyPrefix(int record, int length) {
+// The fetches that the packed prefixes do not serve, and the failures of bad arguments.
+std::string_view Catalogue::fetchFromImage(int record, int length) {
   return withinStep(step::kFetchRecord, [&] {
     if (record < 1) raiseFailure(kBadRecordNumber);
     if (length < 0) raiseFailure(kIllegalFunctionCall);
     std::uint64_t start =
         static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(recordSize_);
     if (start >= kCatalogueByteLimit) raiseFailure(kIllegalFunctionCall);
-    auto prefix = static_cast<std::size_t>(std::min(length, keyFieldBytes_));
-    if (prefix <= kIndexedPrefix && record <= indexedRecords_) {
-      return std::string_view(prefixes_).substr(
-          static_cast<std::size_t>(record - 1) * kIndexedPrefix, prefix);
-    }
-    return readRecord(start).substr(0, prefix);
+    return readRecord(start).substr(0, static_cast<std::size_t>(std::min(length, keyFieldBytes_)));
   });
 }
 

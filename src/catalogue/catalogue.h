@@ -2,6 +2,8 @@
 // The catalogue: a file of fixed-length records without header, in ascending order of their
 // key fields, opened for reading only (a missing one is created empty).
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +45,15 @@ class Catalogue final : public KeyedRecords {
   // read as 00h. 63 for record 0, 5 for a record that begins at 8 MiB or beyond; failures
   // name step 1540, a read error of the file too, at the first fetch that reads its bytes.
   // The text stays valid until the next fetch or count.
-  std::string_view fetchKeyPrefix(int record, int length) override;
+  std::string_view fetchKeyPrefix(int record, int length) override {
+    if (record >= 1 && record <= indexedRecords_ && length >= 0) {
+      auto prefix = static_cast<std::size_t>(std::min(length, keyFieldBytes_));
+      if (prefix <= kIndexedPrefix) {
+        return {prefixes_.data() + static_cast<std::size_t>(record - 1) * kIndexedPrefix, prefix};
+      }
+    }
+    return fetchFromImage(record, length);
+  }
 
   int recordCount() const override { return recordCount_; }
   int keyFieldBytes() const { return keyFieldBytes_; }
@@ -54,6 +64,11 @@ class Catalogue final : public KeyedRecords {
   FileIdentity identity() const { return file_->identity(); }
 
  private:
+  // Prefixes up to this long (the 8, 10 or 12 bytes of a file name) are served from the
+  // packed first bytes of the records, the rest from the image or the file.
+  static constexpr std::size_t kIndexedPrefix = 16;
+
+  std::string_view fetchFromImage(int record, int length);
   int recordsIn(std::uint64_t length) const;
   void readImage();
   void indexPrefixes();

@@ -50,7 +50,7 @@ class ListingMatcher {
   bool nextRecordMatches(int record);
 
   Catalogue& catalogue_;
-  CatalogueSearch search_;
+  CatalogueSearch<Catalogue> search_;
   OutputChannel& report_;
   StepRegister& steps_;
   LineLayout layout_;

@@ -35,30 +35,37 @@ DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepReg
 // Bytes still held are dropped: only close() finishes a file, and the run always calls it.
 DiskFileChannel::~DiskFileChannel() = default;
 
-// The bytes go in pieces that end where a block does, so each filled block is handed on
-// before any byte of the next is taken.
+// Each block that the bytes fill is handed on before any byte of the next is taken.
 void DiskFileChannel::writeBytes(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  countColumns(bytes);
-  while (!bytes.empty()) {
-    std::string_view piece = bytes.substr(0, kBlockSize - pending_.size() % kBlockSize);
-    bytes.remove_prefix(piece.size());
-    pending_.append(piece);
-    if (pending_.size() % kBlockSize == 0) blockFilled();
+  for (;;) {
+    std::size_t room = kBlockSize - pending_.size() % kBlockSize;
+    if (bytes.size() < room) break;
+    pending_.append(bytes.substr(0, room));
+    bytes.remove_prefix(room);
+    blockFilled();
   }
+  pending_.append(bytes);
+}
+
+int DiskFileChannel::column() const {
+  countColumns();
+  return column_;
 }
 
 // CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone: the
-// column is what stands behind the last CR. Counted without a branch a byte, as whole
-// reports pass through here.
-void DiskFileChannel::countColumns(std::string_view bytes) {
-  int column = column_;
-  for (std::size_t r; (r = bytes.find(kCarriageReturn)) != std::string_view::npos;) {
-    column = 0;
-    bytes.remove_prefix(r + 1);
+// column is the count of printable bytes behind the last CR.
+void DiskFileChannel::countColumns() const {
+  std::string_view uncounted = std::string_view(pending_).substr(counted_);
+  counted_ = pending_.size();
+  std::size_t lastReturn = uncounted.rfind(kCarriageReturn);
+  if (lastReturn != std::string_view::npos) {
+    column_ = 0;
+    uncounted.remove_prefix(lastReturn + 1);
   }
-  for (char c : bytes) column += static_cast<unsigned char>(c) >= kFirstPrintable ? 1 : 0;
-  column_ = column % kColumnModulus;
+  int printable = 0;
+  for (char c : uncounted) printable += static_cast<unsigned char>(c) >= kFirstPrintable ? 1 : 0;
+  column_ = (column_ + printable) % kColumnModulus;
 }
 
 void DiskFileChannel::writeLineEnd() {
@@ -95,13 +102,16 @@ void DiskFileChannel::writeHeldBlocks() {
     std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
     failClosed(result.failure, blockSteps_[blocksThrough]);
   }
+  countColumns();
   pending_.erase(0, held);
+  counted_ -= held;
   blockSteps_.clear();
 }
 
 void DiskFileChannel::failClosed(int failure, int step) {
   std::unique_ptr<OutputFile> file = std::move(file_);
   pending_.clear();
+  counted_ = 0;
   blockSteps_.clear();
   std::uint64_t wholeBlocks = written_ - written_ % kBlockSize;
   // The failure of the write is the one reported; the file is left as far as it goes.

@@ -28,7 +28,7 @@ class DiskFileChannel final : public OutputChannel {
   ~DiskFileChannel() override;
 
   ChannelKind kind() const override { return ChannelKind::DiskFile; }
-  int column() const override { return column_; }
+  int column() const override;
   // The end mark, the last block, and the file closed. A failure closes the file as far as it
   // was written and still raises.
   void close() override;
@@ -42,7 +42,7 @@ class DiskFileChannel final : public OutputChannel {
   void writeLineEnd() override;
 
  private:
-  void countColumns(std::string_view bytes);
+  void countColumns() const;
   void blockFilled();
   void writeHeldBlocks();
   void failClosed(int failure, int step);
@@ -54,7 +54,10 @@ class DiskFileChannel final : public OutputChannel {
   std::string pending_;          // whole blocks held back, then the block being filled
   std::vector<int> blockSteps_;  // the step that filled each whole block held back
   std::uint64_t written_ = 0;    // bytes the file holds
-  int column_ = 0;
+  // The column is counted only when it is asked for (a tab) and before held bytes leave:
+  // the bytes of pending_ before `counted_` are in `column_`.
+  mutable int column_ = 0;
+  mutable std::size_t counted_ = 0;
 };
 
 }  // namespace merv
