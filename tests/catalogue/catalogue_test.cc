@@ -155,7 +155,7 @@ TEST_F(CatalogueTest, AnEmptyKeyFieldGivesEmptyPrefixes) {
   EXPECT_EQ(catalogue->fetchKeyPrefix(1, 12), "");
 }
 
-TEST_F(CatalogueTest, EveryFetchReadsTheFile) {
+TEST_F(CatalogueTest, FetchesBeforeTheFirstCountReadTheFile) {
   auto catalogue = openWith(patternedFile(68), 34, 32);
   std::size_t before = files.readCalls(kName);
   std::string first(catalogue->fetchKeyPrefix(1, 12));
