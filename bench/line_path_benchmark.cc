@@ -18,6 +18,7 @@
 #include "platform/memory_file_system.h"
 #include "textio/disk_file_channel.h"
 #include "textio/step_register.h"
+#include "support/null_channel.h"
 
 namespace merv {
 namespace {
@@ -31,18 +32,6 @@ std::string fileBytes(const std::string& name) {
   return bytes.str();
 }
 
-class NoScreen final : public OutputChannel {
- public:
-  NoScreen() : OutputChannel(80) {}
-  ChannelKind kind() const override { return ChannelKind::Screen; }
-  int column() const override { return 0; }
-  void close() override {}
-
- protected:
-  void writeBytes(std::string_view) override {}
-  void writeLineEnd() override {}
-};
-
 // The workload's catalogue and listing in memory files, the catalogue counted.
 struct Workload {
   Workload() {
@@ -50,7 +39,7 @@ struct Workload {
     files.setFile("ARCHIVE.DIR", fileBytes("ARCHIVE.DIR"));
     catalogue = Catalogue::open(files, "CATALOG.DAT", 34);
     catalogue->layKeyField(32);
-    NoScreen screen;
+    testing::NullChannel screen;
     catalogue->countRecords(screen);
     CompareFile listing(files.openForReading("ARCHIVE.DIR"));
     std::string line;

@@ -12,23 +12,12 @@
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "textio/failure.h"
+#include "support/null_channel.h"
 
 namespace merv {
 namespace {
 
 constexpr char kName[] = "LIB.DAT";
-
-class SilentScreen final : public OutputChannel {
- public:
-  SilentScreen() : OutputChannel(80) {}
-  ChannelKind kind() const override { return ChannelKind::Screen; }
-  int column() const override { return 0; }
-  void close() override {}
-
- protected:
-  void writeBytes(std::string_view) override {}
-  void writeLineEnd() override {}
-};
 
 // Every byte tells where it stands: "A" to "Z", then "a" to "z", over and over.
 std::string patternedFile(std::size_t length) {
@@ -64,7 +53,7 @@ class CatalogueImageTest : public ::testing::Test {
   }
 
   MemoryFileSystem files;
-  SilentScreen screen;
+  testing::NullChannel screen;
 };
 
 TEST_F(CatalogueImageTest, FetchesAfterACountGiveWhatTheFileHolds) {
@@ -190,7 +179,7 @@ TEST(CatalogueImageOnDisk, AFileCutByAnotherProgramDuringTheRunIsReadSafely) {
   std::ofstream(path, std::ios::binary) << patternedFile(34 * 3000);
 
   PosixFileSystem files;
-  SilentScreen screen;
+  testing::NullChannel screen;
   auto catalogue = Catalogue::open(files, path.string(), 34);
   catalogue->layKeyField(32);
   ASSERT_EQ(catalogue->countRecords(screen), 3000);

@@ -13,6 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "support/process.h"
 #include "tools/catalogue_builder.h"
+#include "support/null_channel.h"
 
 namespace merv {
 namespace {
@@ -37,18 +38,6 @@ std::vector<std::string> listedNames(const std::string& list) {
   return names;
 }
 
-class NoScreen final : public OutputChannel {
- public:
-  NoScreen() : OutputChannel(80) {}
-  ChannelKind kind() const override { return ChannelKind::Screen; }
-  int column() const override { return 0; }
-  void close() override {}
-
- protected:
-  void writeBytes(std::string_view) override {}
-  void writeLineEnd() override {}
-};
-
 TEST(BuiltCatalogueSearch, MervsSearchFindsEveryNameOfTheExampleList) {
   std::string list = fileBytes(kExampleList);
   ASSERT_FALSE(list.empty());
@@ -61,7 +50,7 @@ TEST(BuiltCatalogueSearch, MervsSearchFindsEveryNameOfTheExampleList) {
   files.setFile("LIB.DAT", bytes);
   std::unique_ptr<Catalogue> catalogue = Catalogue::open(files, "LIB.DAT", 34);
   catalogue->layKeyField(32);
-  NoScreen screen;
+  testing::NullChannel screen;
   ASSERT_EQ(catalogue->countRecords(screen), static_cast<int>(built.records.size()));
   CatalogueSearch search(*catalogue);
 
