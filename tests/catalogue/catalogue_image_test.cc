@@ -13,9 +13,12 @@
 #include "platform/posix_file_system.h"
 #include "textio/failure.h"
 #include "support/null_channel.h"
+#include "support/failure_of.h"
 
 namespace merv {
 namespace {
+
+using testing::failureOf;
 
 constexpr char kName[] = "LIB.DAT";
 
@@ -27,17 +30,6 @@ std::string patternedFile(std::size_t length) {
     bytes[i] = static_cast<char>(letter < 26 ? 'A' + letter : 'a' + letter - 26);
   }
   return bytes;
-}
-
-template <typename Work>
-Failure failureOf(Work&& work) {
-  try {
-    work();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return Failure(0);
 }
 
 class CatalogueImageTest : public ::testing::Test {

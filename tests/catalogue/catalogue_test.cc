@@ -7,9 +7,12 @@
 
 #include "platform/memory_file_system.h"
 #include "textio/failure.h"
+#include "support/failure_of.h"
 
 namespace merv {
 namespace {
+
+using testing::failureOf;
 
 constexpr char kName[] = "LIB.DAT";
 
@@ -36,17 +39,6 @@ class RecordingChannel final : public OutputChannel {
   std::string text_;
   int column_ = 0;
 };
-
-template <typename Work>
-Failure failureOf(Work&& work) {
-  try {
-    work();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return Failure(0);
-}
 
 // Bytes "A" to "Z" over and over, so that every byte tells where it stands.
 std::string patternedFile(std::size_t length) {

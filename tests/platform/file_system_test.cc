@@ -15,19 +15,13 @@
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "textio/failure.h"
+#include "support/failure_of.h"
 
 namespace merv {
 namespace {
 
-// The failure that `action` raises, or 0 when it raises none.
-int failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
+// The number of the failure that `action` raises, or 0 when it raises none.
+int failureOf(const std::function<void()>& action) { return testing::failureOf(action).number(); }
 
 std::string readAll(InputFile& file) {
   std::string bytes(static_cast<std::size_t>(file.length()), '\0');
