@@ -13,17 +13,6 @@ namespace {
 // The image is read in chunks of this size.
 constexpr std::size_t kImageChunk = 1024 * 1024;
 
-// Runs `work`, naming `step` in any failure it raises that names no step yet.
-template <typename Work>
-auto withinStep(int step, Work&& work) {
-  try {
-    return work();
-  } catch (Failure& failure) {
-    failure.stampStep(step);
-    throw;
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Catalogue> Catalogue::open(FileSystem& files, const std::string& name,

@@ -10,12 +10,7 @@ constexpr int kEntryColumnOffset = 5;
 
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
-  try {
-    return roundToWhole(value);
-  } catch (Failure& failure) {
-    failure.stampStep(step);
-    throw;
-  }
+  return withinStep(step, [&] { return roundToWhole(value); });
 }
 }  // namespace
 

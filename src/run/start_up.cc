@@ -81,13 +81,8 @@ void refuseUnsatisfiableSettings(RunContext& run) {
   if (settings.recordLength < 0) raiseFailure(kIllegalFunctionCall, step::kOpenCatalogue);
   run.steps.enter(step::kLayKeyField);
   int recordSize = settings.recordLength == 0 ? kDefaultRecordSize : settings.recordLength;
-  int keyField = 0;
-  try {
-    keyField = roundToWhole(settings.keyFieldWidth);
-  } catch (Failure& failure) {
-    failure.stampStep(step::kLayKeyField);
-    throw;
-  }
+  int keyField =
+      withinStep(step::kLayKeyField, [&] { return roundToWhole(settings.keyFieldWidth); });
   if (keyField < 0) raiseFailure(kIllegalFunctionCall, step::kLayKeyField);
   if (keyField > recordSize) raiseFailure(kFieldOverflow, step::kLayKeyField);
 }

@@ -50,6 +50,18 @@ class Failure : public std::exception {
 // Raises failure `number`; `step` may be left 0 for the caller to stamp.
 [[noreturn]] inline void raiseFailure(int number, int step = 0) { throw Failure(number, step); }
 
+// Runs `work`, naming `step` in any failure it raises that names no step yet: for the
+// operations that report failures for a step of their own, such as the record fetch.
+template <typename Work>
+auto withinStep(int step, Work&& work) {
+  try {
+    return work();
+  } catch (Failure& failure) {
+    failure.stampStep(step);
+    throw;
+  }
+}
+
 // The message of a failure number, exactly as the user sees it ("File not found").
 std::string_view failureMessage(int number);
 
