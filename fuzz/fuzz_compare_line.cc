@@ -10,7 +10,7 @@
 #include "matcher/compare_file.h"
 #include "matcher/search_key.h"
 #include "platform/memory_file_system.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv::fuzz {
 namespace {

@@ -8,7 +8,7 @@
 #include "fuzz_check.h"
 #include "platform/memory_file_system.h"
 #include "run/parameter_file.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv::fuzz {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/whole_number.h"
 
 namespace merv {

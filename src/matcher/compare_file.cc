@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 

@@ -1,6 +1,6 @@
 #include "matcher/listing_matcher.h"
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/whole_number.h"
 
 namespace merv {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 

@@ -1,8 +1,10 @@
 #include "platform/errno_failures.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <new>
 
-#include "textio/failure.h"
 
 namespace merv {
 
@@ -65,6 +67,18 @@ int otherwise(FileOperation operation) {
   return kDiskMediaError;
 }
 
+std::string_view actionOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::OpenForReading:
+    case FileOperation::OpenRecordFile: return "cannot open";
+    case FileOperation::Create: return "cannot create";
+    case FileOperation::Read: return "cannot read";
+    case FileOperation::Write: return "cannot write";
+    case FileOperation::Close: break;
+  }
+  return "cannot close";
+}
+
 }  // namespace
 
 int failureForErrno(FileOperation operation, int error) {
@@ -74,8 +88,18 @@ int failureForErrno(FileOperation operation, int error) {
   return otherwise(operation);
 }
 
-void raiseErrno(FileOperation operation, int error) {
-  raiseFailure(failureForErrno(operation, error));
+std::shared_ptr<const FailureCause> errnoCause(FileOperation operation, int error,
+                                               std::string_view subject) {
+  try {
+    return shareCause(FailureCause{std::string(subject), std::string(actionOf(operation)),
+                                   std::strerror(error)});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void raiseErrno(FileOperation operation, int error, std::string_view subject) {
+  raiseFailure(failureForErrno(operation, error), errnoCause(operation, error, subject));
 }
 
 }  // namespace merv

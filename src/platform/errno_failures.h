@@ -4,6 +4,11 @@
 // is opened for reading, but a file that cannot be created when it is created), so the table
 // is kept by operation.
 
+#include <memory>
+#include <string_view>
+
+#include "failure/failure.h"
+
 namespace merv {
 
 enum class FileOperation { OpenForReading, Create, OpenRecordFile, Read, Write, Close };
@@ -11,7 +16,12 @@ enum class FileOperation { OpenForReading, Create, OpenRecordFile, Read, Write, 
 // The failure number that `error` (an errno value) stands for in `operation`.
 int failureForErrno(FileOperation operation, int error);
 
-// Raises the failure of `error` in `operation`, with no step.
-[[noreturn]] void raiseErrno(FileOperation operation, int error);
+// The cause of `error` in `operation` on the file `subject` (UTF-8), in the user's words:
+// "cannot create: No such file or directory".
+std::shared_ptr<const FailureCause> errnoCause(FileOperation operation, int error,
+                                               std::string_view subject);
+
+// Raises the failure of `error` in `operation` on the file `subject`, with no step.
+[[noreturn]] void raiseErrno(FileOperation operation, int error, std::string_view subject);
 
 }  // namespace merv

@@ -4,7 +4,8 @@
 // removed; a name without a directory refers to the current directory.
 //
 // Every operation that cannot do its work raises the failure that the operating system's
-// error maps onto (see errno_failures.h), with no step: the caller stamps it.
+// error maps onto (see errno_failures.h), with no step (the caller stamps it) and with the
+// cause in words, naming the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "failure/failure.h"
 
 namespace merv {
 
@@ -35,6 +38,7 @@ class InputFile {
 struct WriteResult {
   std::size_t written = 0;  // bytes that reached the file
   int failure = 0;          // 0, or the failure number of the error that stopped the write
+  std::shared_ptr<const FailureCause> cause;  // what the operating system said, if anything
 };
 
 class OutputFile {

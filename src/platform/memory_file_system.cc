@@ -5,7 +5,7 @@
 #include <map>
 #include <string_view>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 
@@ -43,11 +43,11 @@ struct MemoryFileState {
 
   // How much of an append of `size` bytes gets through, and the failure that stops the rest.
   WriteResult admit(std::size_t size) const {
-    WriteResult result{size, 0};
+    WriteResult result{size, 0, nullptr};
     auto limit = [&result, size](std::uint64_t used, std::uint64_t most, int failure) {
       std::uint64_t room = used < most ? most - used : 0;
       if (room < size && (result.failure == 0 || room < result.written)) {
-        result = WriteResult{static_cast<std::size_t>(room), failure};
+        result = WriteResult{static_cast<std::size_t>(room), failure, nullptr};
       }
     };
     if (capacity) limit(bytesHeld(), *capacity, kDiskFull);
@@ -102,7 +102,7 @@ class MemoryOutputFile final : public OutputFile {
 
   // A closed file takes nothing, as a closed descriptor would.
   WriteResult append(std::string_view bytes) override {
-    if (closed_) return WriteResult{0, failureForErrno(FileOperation::Write, EBADF)};
+    if (closed_) return WriteResult{0, failureForErrno(FileOperation::Write, EBADF), nullptr};
     WriteResult result = state_->admit(bytes.size());
     node_->bytes.append(bytes.substr(0, result.written));
     state_->bytesWritten += result.written;
@@ -110,7 +110,7 @@ class MemoryOutputFile final : public OutputFile {
   }
 
   void truncate(std::uint64_t length) override {
-    if (closed_) raiseErrno(FileOperation::Write, EBADF);
+    if (closed_) raiseFailure(failureForErrno(FileOperation::Write, EBADF));
     if (length < node_->bytes.size()) node_->bytes.resize(static_cast<std::size_t>(length));
   }
 
@@ -226,12 +226,12 @@ std::shared_ptr<MemoryNode> MemoryFileSystem::fileToOpen(const std::string& name
     raiseFailure(fault->second);
   }
   std::shared_ptr<MemoryNode> node = nodeFor(name);
-  if (!node && !create) raiseErrno(operation, ENOENT);
+  if (!node && !create) raiseErrno(operation, ENOENT, name);
   if (!node) {
-    if (int error = directoryError(name); error != 0) raiseErrno(operation, error);
+    if (int error = directoryError(name); error != 0) raiseErrno(operation, error, name);
     node = newNode(name);
   }
-  if (node->directory) raiseErrno(operation, EISDIR);
+  if (node->directory) raiseErrno(operation, EISDIR, name);
   return node;
 }
 

@@ -26,9 +26,9 @@ FileIdentity identityOf(const struct stat& status) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
-struct stat statusOf(int fd, FileOperation operation) {
+struct stat statusOf(int fd, FileOperation operation, const std::string& path) {
   struct stat status{};
-  if (fstat(fd, &status) != 0) raiseErrno(operation, errno);
+  if (fstat(fd, &status) != 0) raiseErrno(operation, errno, path);
   return status;
 }
 
@@ -55,20 +55,20 @@ class Descriptor {
   int fd_;
 };
 
-int openDescriptor(const std::string& name, int flags, FileOperation operation) {
-  std::string path = pathOf(name);
+int openDescriptor(const std::string& path, int flags, FileOperation operation) {
   for (;;) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, kNewFileMode);
     if (fd >= 0) return fd;
-    if (errno != EINTR) raiseErrno(operation, errno);
+    if (errno != EINTR) raiseErrno(operation, errno, path);
   }
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, FileOperation operation) : fd_(fd) {
-    struct stat status = statusOf(fd_.get(), operation);
-    if (S_ISDIR(status.st_mode)) raiseErrno(operation, EISDIR);
+  PosixInputFile(std::string path, FileOperation operation)
+      : path_(std::move(path)), fd_(openDescriptor(path_, flagsFor(operation), operation)) {
+    struct stat status = statusOf(fd_.get(), operation, path_);
+    if (S_ISDIR(status.st_mode)) raiseErrno(operation, EISDIR, path_);
     identity_ = identityOf(status);
   }
 
@@ -83,7 +83,7 @@ class PosixInputFile final : public InputFile {
   }
 
   std::uint64_t length() override {
-    return static_cast<std::uint64_t>(statusOf(fd_.get(), FileOperation::Read).st_size);
+    return static_cast<std::uint64_t>(statusOf(fd_.get(), FileOperation::Read, path_).st_size);
   }
 
   FileIdentity identity() const override { return identity_; }
@@ -102,20 +102,30 @@ class PosixInputFile final : public InputFile {
       if (count > 0) {
         held += static_cast<std::size_t>(count);
       } else if (errno != EINTR) {
-        raiseErrno(FileOperation::Read, errno);
+        raiseErrno(FileOperation::Read, errno, path_);
       }
     }
     return held;
   }
 
+  // Read only, so that a catalogue the user may not write still opens; O_CREAT makes a
+  // missing record file, empty, and opens an existing one without asking for write access.
+  static int flagsFor(FileOperation operation) {
+    return operation == FileOperation::OpenRecordFile ? O_RDONLY | O_CREAT : O_RDONLY;
+  }
+
+  std::string path_;
   Descriptor fd_;
   FileIdentity identity_;
 };
 
 class PosixOutputFile final : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd)
-      : fd_(fd), identity_(identityOf(statusOf(fd, FileOperation::Create))) {}
+  // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole.
+  explicit PosixOutputFile(std::string path)
+      : path_(std::move(path)),
+        fd_(openDescriptor(path_, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, FileOperation::Create)),
+        identity_(identityOf(statusOf(fd_.get(), FileOperation::Create, path_))) {}
 
   WriteResult append(std::string_view bytes) override {
     WriteResult result;
@@ -128,7 +138,9 @@ class PosixOutputFile final : public OutputFile {
         continue;
       } else {
         // A write that takes nothing without an error has no room left.
-        result.failure = failureForErrno(FileOperation::Write, count < 0 ? errno : ENOSPC);
+        int error = count < 0 ? errno : ENOSPC;
+        result.failure = failureForErrno(FileOperation::Write, error);
+        result.cause = errnoCause(FileOperation::Write, error, path_);
         break;
       }
     }
@@ -137,17 +149,18 @@ class PosixOutputFile final : public OutputFile {
 
   void truncate(std::uint64_t length) override {
     if (ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) {
-      raiseErrno(FileOperation::Write, errno);
+      raiseErrno(FileOperation::Write, errno, path_);
     }
   }
 
   void close() override {
-    if (int error = fd_.close(); error != 0) raiseErrno(FileOperation::Close, error);
+    if (int error = fd_.close(); error != 0) raiseErrno(FileOperation::Close, error, path_);
   }
 
   FileIdentity identity() const override { return identity_; }
 
  private:
+  std::string path_;
   Descriptor fd_;
   FileIdentity identity_;
 };
@@ -155,22 +168,15 @@ class PosixOutputFile final : public OutputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& name) {
-  constexpr FileOperation kOperation = FileOperation::OpenForReading;
-  return std::make_unique<PosixInputFile>(openDescriptor(name, O_RDONLY, kOperation), kOperation);
+  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenForReading);
 }
 
-// O_APPEND: after a truncate the next bytes follow the new end, leaving no hole.
 std::unique_ptr<OutputFile> PosixFileSystem::createForWriting(const std::string& name) {
-  return std::make_unique<PosixOutputFile>(
-      openDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, FileOperation::Create));
+  return std::make_unique<PosixOutputFile>(pathOf(name));
 }
 
-// Read only, so that a catalogue the user may not write still opens; O_CREAT makes a missing
-// file, empty, and opens an existing one without asking for write access.
 std::unique_ptr<InputFile> PosixFileSystem::openRecordFile(const std::string& name) {
-  constexpr FileOperation kOperation = FileOperation::OpenRecordFile;
-  return std::make_unique<PosixInputFile>(openDescriptor(name, O_RDONLY | O_CREAT, kOperation),
-                                          kOperation);
+  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenRecordFile);
 }
 
 std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {

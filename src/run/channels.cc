@@ -1,7 +1,7 @@
 #include "run/channels.h"
 
 #include "textio/channel_name.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/screen_channel.h"
 
 namespace merv {

@@ -2,7 +2,7 @@
 
 #include "matcher/listing_matcher.h"
 #include "run/start_up.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/run_end.h"
 
 namespace merv {

@@ -1,6 +1,6 @@
 #include "run/parameter_file.h"
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/number_text.h"
 #include "textio/whole_number.h"
 

@@ -7,7 +7,7 @@
 #include "run/compare_cycle.h"
 #include "run/run_context.h"
 #include "run/start_up.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/run_end.h"
 
 namespace merv {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/whole_number.h"
 
 namespace merv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 
@@ -100,7 +100,7 @@ void DiskFileChannel::writeHeldBlocks() {
   written_ += result.written;
   if (result.failure != 0) {
     std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
-    failClosed(result.failure, blockSteps_[blocksThrough]);
+    failClosed(Failure(result.failure, blockSteps_[blocksThrough], std::move(result.cause)));
   }
   countColumns();
   pending_.erase(0, held);
@@ -108,7 +108,7 @@ void DiskFileChannel::writeHeldBlocks() {
   blockSteps_.clear();
 }
 
-void DiskFileChannel::failClosed(int failure, int step) {
+void DiskFileChannel::failClosed(Failure failure) {
   std::unique_ptr<OutputFile> file = std::move(file_);
   pending_.clear();
   counted_ = 0;
@@ -120,7 +120,7 @@ void DiskFileChannel::failClosed(int failure, int step) {
   });
   ignoringFailure([&] { file->close(); });
   written_ = wholeBlocks;
-  raiseFailure(failure, step);
+  throw failure;
 }
 
 }  // namespace merv

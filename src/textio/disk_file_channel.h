@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "failure/failure.h"
 #include "platform/file_system.h"
 #include "textio/output_channel.h"
 #include "textio/step_register.h"
@@ -45,7 +46,7 @@ class DiskFileChannel final : public OutputChannel {
   void countColumns() const;
   void blockFilled();
   void writeHeldBlocks();
-  void failClosed(int failure, int step);
+  [[noreturn]] void failClosed(Failure failure);
 
   std::unique_ptr<OutputFile> file_;
   FileIdentity identity_;

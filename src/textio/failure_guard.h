@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/run_end.h"
 
 namespace merv {

@@ -1,6 +1,6 @@
 #include "textio/printer_channel.h"
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 

@@ -1,6 +1,6 @@
 #include "textio/reply_parser.h"
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/number_text.h"
 #include "textio/whole_number.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 

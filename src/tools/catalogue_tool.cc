@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "run/settings.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
 #include "tools/record_layout.h"

@@ -8,7 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "run/channels.h"
 #include "run/parameter_file.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 

@@ -11,7 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "support/null_channel.h"
 #include "support/failure_of.h"
 

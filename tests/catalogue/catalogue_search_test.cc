@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "support/failure_of.h"
 
 namespace merv {

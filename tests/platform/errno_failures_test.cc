@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 namespace {
@@ -63,13 +63,35 @@ TEST(ErrnoFailures, MapsEachErrorByOperation) {
   }
 }
 
-TEST(ErrnoFailures, RaisesTheMappedFailureWithoutAStep) {
+TEST(ErrnoFailures, RaisesTheMappedFailureWithoutAStepAndWithItsCauseInWords) {
   try {
-    raiseErrno(Op::Write, EROFS);
+    raiseErrno(Op::Write, EROFS, "reports/X.TXT");
     FAIL() << "no failure raised";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), kDiskWriteProtect);
     EXPECT_EQ(failure.step(), 0);
+    ASSERT_NE(failure.cause(), nullptr);
+    EXPECT_EQ(failure.cause()->subject, "reports/X.TXT");
+    EXPECT_EQ(failure.cause()->action, "cannot write");
+    EXPECT_EQ(failure.cause()->reason, "Read-only file system");
+  }
+}
+
+TEST(ErrnoFailures, TheActionNamesWhatWasBeingDone) {
+  struct ActionCase {
+    Op operation;
+    const char* action;
+  };
+  const ActionCase cases[] = {
+      {Op::OpenForReading, "cannot open"}, {Op::OpenRecordFile, "cannot open"},
+      {Op::Create, "cannot create"},       {Op::Read, "cannot read"},
+      {Op::Write, "cannot write"},         {Op::Close, "cannot close"},
+  };
+  for (const ActionCase& c : cases) {
+    auto cause = errnoCause(c.operation, ENOENT, "A.DIR");
+    ASSERT_NE(cause, nullptr);
+    EXPECT_EQ(cause->action, c.action);
+    EXPECT_EQ(cause->reason, "No such file or directory");
   }
 }
 

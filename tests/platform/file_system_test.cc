@@ -14,7 +14,7 @@
 
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "support/failure_of.h"
 
 namespace merv {
@@ -202,6 +202,16 @@ TEST_P(FileSystemContract, CreatingInAMissingDirectoryGivesTooManyFiles) {
   EXPECT_EQ(failureOf([&] { files().openRecordFile(name("NODIR/LIB.DAT")); }), kTooManyFiles);
 }
 
+// The failure carries the operating system's cause, naming the file as it was given.
+TEST_P(FileSystemContract, AFailedOpenCarriesItsCauseNamingTheFile) {
+  const std::string missing = name("NODIR/REP.TXT");
+  Failure failure = testing::failureOf([&] { files().createForWriting(missing); });
+  ASSERT_NE(failure.cause(), nullptr);
+  EXPECT_EQ(failure.cause()->subject, missing);
+  EXPECT_EQ(failure.cause()->action, "cannot create");
+  EXPECT_EQ(failure.cause()->reason, "No such file or directory");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothFileSystems, FileSystemContract,
     ::testing::Values(Kind{"Posix", [] { return std::unique_ptr<Harness>(new PosixHarness); }},
@@ -214,6 +224,9 @@ TEST(PosixFileSystem, AppendToAFullDiskStopsWithDiskFull) {
   WriteResult result = file->append("block");
   EXPECT_EQ(result.written, 0u);
   EXPECT_EQ(result.failure, kDiskFull);
+  ASSERT_NE(result.cause, nullptr);
+  EXPECT_EQ(result.cause->subject, "/dev/full");
+  EXPECT_EQ(result.cause->reason, "No space left on device");
 }
 
 TEST(PosixFileSystem, ACodePage437NameBecomesItsUtf8Path) {

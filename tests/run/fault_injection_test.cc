@@ -12,7 +12,7 @@
 
 #include "support/fake_machine.h"
 #include "support/transcript.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 namespace {

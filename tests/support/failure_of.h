@@ -1,7 +1,7 @@
 #pragma once
 // The failure that a piece of work raises: Failure(0) when it raises none.
 
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv::testing {
 

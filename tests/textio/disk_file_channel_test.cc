@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 #include "textio/step_register.h"
 
 namespace merv {

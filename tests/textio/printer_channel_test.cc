@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fake_printer_port.h"
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 namespace merv {
 namespace {

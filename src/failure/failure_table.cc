@@ -1,4 +1,4 @@
-#include "textio/failure.h"
+#include "failure/failure.h"
 
 #include <array>
 #include <utility>
