@@ -1,0 +1,88 @@
+#include "platform/command_line.h"
+
+#include <getopt.h>
+
+namespace merv {
+
+namespace {
+
+// The short options as getopt wants them: a leading ':' so that a missing value is told from
+// an unknown option, and ':' behind each option that takes a value.
+std::string shortOptions(const std::vector<OptionSpec>& specs) {
+  std::string letters = ":";
+  for (const OptionSpec& spec : specs) {
+    if (spec.shortName == 0) continue;
+    letters += spec.shortName;
+    if (spec.takesValue) letters += ':';
+  }
+  return letters;
+}
+
+// Long options report the index of their spec through `flag`-less returns: each gets a code
+// beyond every character.
+constexpr int kLongOnlyBase = 0x100;
+
+std::vector<option> longOptions(const std::vector<OptionSpec>& specs) {
+  std::vector<option> table;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const OptionSpec& spec = specs[i];
+    int code = spec.shortName != 0 ? spec.shortName : kLongOnlyBase + static_cast<int>(i);
+    table.push_back({spec.longName, spec.takesValue ? required_argument : no_argument, nullptr,
+                     code});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+const OptionSpec* specFor(int code, const std::vector<OptionSpec>& specs) {
+  if (code >= kLongOnlyBase) return &specs[static_cast<std::size_t>(code - kLongOnlyBase)];
+  for (const OptionSpec& spec : specs) {
+    if (spec.shortName == code) return &spec;
+  }
+  return nullptr;
+}
+
+// The option that getopt stopped at, as the user wrote it. A long option's word is the one
+// before optind; a short one may stand inside a cluster, so its letter is named.
+std::string offending(const std::vector<char*>& argv, int index, int letter) {
+  std::string word = index >= 1 && argv[static_cast<std::size_t>(index - 1)] != nullptr
+                         ? argv[static_cast<std::size_t>(index - 1)]
+                         : "";
+  if (word.rfind("--", 0) == 0) return word.substr(0, word.find('='));
+  if (letter > 0 && letter < kLongOnlyBase) return std::string("-") + static_cast<char>(letter);
+  return word;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const std::vector<OptionSpec>& specs) {
+  std::vector<std::string> words{"program"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string letters = shortOptions(specs);
+  const std::vector<option> table = longOptions(specs);
+
+  CommandLine line;
+  optind = 0;  // a fresh scan, also when called more than once in a process
+  opterr = 0;  // errors are worded here, in one line
+  const int argc = static_cast<int>(words.size());
+  for (;;) {
+    int code = getopt_long(argc, argv.data(), letters.c_str(), table.data(), nullptr);
+    if (code == -1) break;
+    if (code == '?' || code == ':') {
+      line.error = (code == '?' ? "unknown option '" : "option '") +
+                   offending(argv, optind, optopt) +
+                   (code == '?' ? "'" : "' needs a value");
+      return line;
+    }
+    line.options.push_back({specFor(code, specs), optarg != nullptr ? optarg : ""});
+  }
+  // getopt has moved the operands behind the options, in their order.
+  for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+  return line;
+}
+
+}  // namespace merv
