@@ -2,49 +2,61 @@
 
 #include <cstdio>
 #include <exception>
-#include <string_view>
+#include <string>
+#include <vector>
 
+#include "platform/posix_file_system.h"
 #include "platform/posix_platform.h"
 #include "run/run.h"
+#include "run/scripted_answers.h"
+#include "run/scripted_checks.h"
+#include "run/scripted_outcome.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
+void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-constexpr std::string_view kUsage =
-    "Usage: merv\n"
-    "       merv --help | --version\n"
-    "\n"
-    "Checks saved directory listings (compare files) against a sorted library\n"
-    "catalogue and writes a report: each listing line, and for every name the\n"
-    "catalogue holds, its catalogue entries behind a dot leader.\n"
-    "\n"
-    "merv runs in the current directory and reads ./merv.par when present. It asks\n"
-    "for the catalogue, the report (a file, LPT1: to LPT3: or SCRN:), each compare\n"
-    "file and the number of significant characters (8 or 12). An empty compare-file\n"
-    "name ends the run.\n"
-    "\n"
-    "Exit status: 0 after the stop, 1 after a failure report, 130 after a break.\n";
+int runInteractive() {
+  merv::PosixPlatform machine;
+  return merv::runMerv(machine.platform());
+}
+
+// Every answer is checked before anything is opened; then the dialogue runs on them.
+int runScripted(const merv::ScriptedAnswers& answers) {
+  merv::PosixFileSystem files;
+  merv::ScriptCheck check = merv::checkScriptedRun(files, answers);
+  for (const std::string& line : check.problems) printError(line);
+  if (!check.problems.empty()) return merv::kExitRefused;
+  for (const std::string& line : check.warnings) printError(line);
+
+  merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
+  merv::RunOutcome outcome =
+      merv::runMerv(machine.platform(), merv::RunOptions{.answersGivenInAdvance = true});
+  if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
+  return outcome.exitStatus;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::string_view argument = argv[1];
-    if (argc == 2 && (argument == "--help" || argument == "-h")) {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      return 0;
-    }
-    if (argc == 2 && argument == "--version") {
-      std::printf("merv %s\n", MERV_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "merv: unexpected argument '%s' (try 'merv --help')\n", argv[1]);
-    return kExitUsage;
-  }
   try {
-    merv::PosixPlatform machine;
-    return merv::runMerv(machine.platform());
+    merv::Invocation invocation = merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
+    switch (invocation.kind) {
+      case merv::Invocation::Kind::Help:
+        std::fputs(merv::kUsage, stdout);
+        return 0;
+      case merv::Invocation::Kind::Version:
+        std::printf("merv %s\n", MERV_VERSION);
+        return 0;
+      case merv::Invocation::Kind::UsageError:
+        printError("merv: " + invocation.error + " (try 'merv --help')");
+        return merv::kExitRefused;
+      case merv::Invocation::Kind::Scripted:
+        return runScripted(invocation.answers);
+      case merv::Invocation::Kind::Interactive:
+        break;
+    }
+    return runInteractive();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "merv: %s\n", error.what());
     return 1;

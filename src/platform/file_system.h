@@ -53,6 +53,16 @@ class OutputFile {
   virtual FileIdentity identity() const = 0;
 };
 
+// What a look at a name finds, without opening anything for good: for the checks a scripted
+// run makes before it touches a file.
+struct FileFacts {
+  enum class Kind { Missing, Regular, Directory, Other };  // Other: a FIFO, a device ...
+  Kind kind = Kind::Missing;
+  bool readable = false;
+  FileIdentity identity;
+  std::string problem;  // the system's words for why it is missing or cannot be read
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -65,6 +75,9 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> openRecordFile(const std::string& name) = 0;
   // The identity of the file of that name, or nothing when there is no such file.
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+  // What kind of file the name names and whether it can be read; opens nothing that could
+  // block or change the file.
+  virtual FileFacts inspect(const std::string& name) = 0;
 };
 
 }  // namespace merv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -151,6 +152,21 @@ std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) 
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) return std::nullopt;
   return node->identity;
+}
+
+// A file that fails to open is one that cannot be read.
+FileFacts MemoryFileSystem::inspect(const std::string& name) {
+  FileFacts facts;
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node) {
+    facts.problem = std::strerror(ENOENT);
+    return facts;
+  }
+  facts.identity = node->identity;
+  facts.kind = node->directory ? FileFacts::Kind::Directory : FileFacts::Kind::Regular;
+  facts.readable = state_->openFaults.count(name) == 0;
+  if (!facts.readable) facts.problem = std::strerror(EACCES);
+  return facts;
 }
 
 void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {

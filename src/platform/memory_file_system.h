@@ -26,6 +26,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+  FileFacts inspect(const std::string& name) override;
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);

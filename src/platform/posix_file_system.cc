@@ -185,4 +185,22 @@ std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {
   return identityOf(status);
 }
 
+// A look by stat and access: access asks the question of the real user, which merv is.
+FileFacts PosixFileSystem::inspect(const std::string& name) {
+  std::string path = pathOf(name);
+  FileFacts facts;
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) {
+    facts.problem = std::strerror(errno);
+    return facts;
+  }
+  facts.identity = identityOf(status);
+  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
+               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
+                                         : FileFacts::Kind::Other;
+  facts.readable = access(path.c_str(), R_OK) == 0;
+  if (!facts.readable) facts.problem = std::strerror(errno);
+  return facts;
+}
+
 }  // namespace merv

@@ -12,6 +12,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+  FileFacts inspect(const std::string& name) override;
 };
 
 }  // namespace merv

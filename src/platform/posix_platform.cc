@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "platform/ansi_display.h"
+#include "platform/answer_keyboard.h"
 #include "platform/plain_display.h"
+#include "platform/posix_keyboard.h"
 #include "platform/signals.h"
 
 namespace merv {
@@ -30,19 +32,25 @@ void writeOut(std::string_view bytes) {
   }
 }
 
-std::unique_ptr<Display> makeDisplay(bool terminal) {
+std::unique_ptr<Display> makeDisplay(bool terminal, bool quiet) {
+  if (quiet) return std::make_unique<PlainDisplay>(kPlainWidth, [](std::string_view) {});
   if (!terminal) return std::make_unique<PlainDisplay>(kPlainWidth, writeOut);
   signals::resetCursorShapeOnExit(kStandardOutput);
   return std::make_unique<AnsiDisplay>(terminalTextWidth(kStandardOutput), writeOut);
 }
 
+std::unique_ptr<Keyboard> makeKeyboard(const std::optional<std::string>& answers) {
+  if (answers) return std::make_unique<AnswerKeyboard>(*answers);
+  return std::make_unique<PosixKeyboard>(kStandardInput);
+}
+
 }  // namespace
 
-PosixPlatform::PosixPlatform()
-    : terminalOutput_(isatty(kStandardOutput) != 0),
-      display_(makeDisplay(terminalOutput_)),
-      keyboard_(kStandardInput),
-      platform_{files_, *display_, keyboard_, {&printer1_, &printer2_, &printer3_}, clock_} {}
+PosixPlatform::PosixPlatform(const PlatformOptions& options)
+    : terminalOutput_(!options.quiet && isatty(kStandardOutput) != 0),
+      display_(makeDisplay(terminalOutput_, options.quiet)),
+      keyboard_(makeKeyboard(options.answers)),
+      platform_{files_, *display_, *keyboard_, {&printer1_, &printer2_, &printer3_}, clock_} {}
 
 PosixPlatform::~PosixPlatform() {
   if (!terminalOutput_) return;

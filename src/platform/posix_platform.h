@@ -3,19 +3,27 @@
 // current directory, the Linux printer ports and the system clock.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/display.h"
 #include "platform/linux_printer_port.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
-#include "platform/posix_keyboard.h"
 #include "platform/system_clock.h"
 
 namespace merv {
 
+// How the run meets its user: the terminal or the pipes (the interactive program), or the
+// answers of a scripted run, with or without a screen on standard output.
+struct PlatformOptions {
+  std::optional<std::string> answers;  // the piped-input bytes of a scripted run's answers
+  bool quiet = false;                  // nothing on standard output
+};
+
 class PosixPlatform {
  public:
-  PosixPlatform();
+  explicit PosixPlatform(const PlatformOptions& options = {});
   // Sets the terminal's default cursor shape again; the keyboard then restores the terminal.
   ~PosixPlatform();
   PosixPlatform(const PosixPlatform&) = delete;
@@ -26,7 +34,7 @@ class PosixPlatform {
  private:
   bool terminalOutput_;
   std::unique_ptr<Display> display_;
-  PosixKeyboard keyboard_;
+  std::unique_ptr<Keyboard> keyboard_;
   PosixFileSystem files_;
   LinuxPrinterPort printer1_{1};
   LinuxPrinterPort printer2_{2};

@@ -124,6 +124,8 @@ bool takeBreak() {
   return true;
 }
 
+bool breakRemembered() { return breakPending != 0; }
+
 bool terminationRequested() { return terminationPending != 0; }
 
 void holdTerminal(int fd, const termios& saved, const termios& raw) {

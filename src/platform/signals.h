@@ -14,6 +14,8 @@ void install();
 
 // Whether a break was remembered since the last call; forgets it.
 bool takeBreak();
+// Whether a break was remembered since the last takeBreak(); keeps it.
+bool breakRemembered();
 // A SIGTERM or SIGHUP came: the run is to end as at the break.
 bool terminationRequested();
 

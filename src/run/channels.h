@@ -20,8 +20,6 @@
 
 namespace merv {
 
-inline constexpr const char* kParameterFileName = "merv.par";
-
 class Channels {
  public:
   Channels(Platform& platform, TextConsole& console, const StepRegister& steps);

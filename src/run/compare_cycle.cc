@@ -65,6 +65,7 @@ void writeHeading(RunContext& run, const std::string& compareFileName) {
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
   run.steps.enter(step::kOpenCompareFile);
+  ++run.compareFilesBegun;
   CompareFile& compareFile = run.channels.openCompareFile(compareFileName);
   run.steps.enter(step::kRecordCount);
   run.channels.flushReport();

@@ -130,4 +130,17 @@ void readParameterItems(ParameterFile& file, Settings& settings) {
   }
 }
 
+ParameterFileReading readParameterFile(FileSystem& files) {
+  ParameterFileReading reading;
+  reading.found = files.identify(kParameterFileName).has_value();
+  if (!reading.found) return reading;
+  try {
+    ParameterFile file(files.openForReading(kParameterFileName));
+    readParameterItems(file, reading.settings);
+  } catch (const Failure& failure) {
+    reading.failure = failure;
+  }
+  return reading;
+}
+
 }  // namespace merv

@@ -9,13 +9,17 @@
 // first 1Ah; bytes 00h and LFs outside a CR LF pair are dropped.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "failure/failure.h"
 
 #include "platform/file_system.h"
 #include "run/settings.h"
 
 namespace merv {
 
+inline constexpr const char* kParameterFileName = "merv.par";
 inline constexpr std::size_t kMaxItemLength = 255;
 
 class ParameterFile {
@@ -50,5 +54,13 @@ class ParameterFile {
 // Steps 260 to 300: the three numbers (stored only when all three were read), then the texts,
 // each only while data remain. Failures are raised for the caller's guard.
 void readParameterItems(ParameterFile& file, Settings& settings);
+
+// merv.par as start-up reads it, for a look ahead at the settings a run will start with.
+struct ParameterFileReading {
+  Settings settings;               // the built-in values and whatever was read
+  bool found = false;              // merv.par exists
+  std::optional<Failure> failure;  // what ended the reading early (start-up's guard takes it)
+};
+ParameterFileReading readParameterFile(FileSystem& files);
 
 }  // namespace merv

@@ -61,17 +61,37 @@ int endRun(RunContext& run, int status) {
   return status;
 }
 
-int endWithFailure(RunContext& run, Failure failure) {
+RunOutcome outcomeOf(RunContext& run, int exitStatus) {
+  RunOutcome outcome;
+  outcome.exitStatus = exitStatus;
+  outcome.settings = run.settings;
+  outcome.compareFilesBegun = run.compareFilesBegun;
+  return outcome;
+}
+
+RunOutcome endWithFailure(RunContext& run, Failure failure) {
   failure.stampStep(run.steps.current());
   if (auto earlier = flushReport(run)) failure = *earlier;
   showFailureReport(run.console.screen(), failure);
-  return endRun(run, kExitFailure);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
+  outcome.failure = failure;
+  return outcome;
+}
+
+// The screen already shows the refusal; the channels are closed as at every end.
+RunOutcome endWithQuestionAskedAgain(RunContext& run) {
+  int question = run.steps.current();
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitRefused));
+  outcome.questionAskedAgain = question;
+  return outcome;
 }
 
 }  // namespace
 
-int runMerv(Platform& platform) {
+RunOutcome runMerv(Platform& platform, const RunOptions& options) {
   RunContext run(platform);
+  run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
     try {
       run.screen.clear();
@@ -85,11 +105,13 @@ int runMerv(Platform& platform) {
   } catch (const StopRequested& stop) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
     showStopNotice(run.console.screen(), stop.step());
-    return endRun(run, kExitStop);
+    return outcomeOf(run, endRun(run, kExitStop));
   } catch (const BreakRequested&) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
     showBreakNotice(run.console.screen());
-    return endRun(run, kExitBreak);
+    return outcomeOf(run, endRun(run, kExitBreak));
+  } catch (const QuestionAskedAgain&) {
+    return endWithQuestionAskedAgain(run);
   }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // One whole run of merv on a machine, from the banner to the notice that ends it.
 
+#include <optional>
+
+#include "failure/failure.h"
 #include "platform/platform.h"
+#include "run/settings.h"
 
 namespace merv {
 
@@ -9,8 +13,26 @@ inline constexpr int kExitStop = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBreak = 130;
 
+inline constexpr int kExitRefused = 2;
+
+struct RunOptions {
+  // A scripted run: every answer is given in advance, so a question asked again ends the run.
+  bool answersGivenInAdvance = false;
+};
+
+// How a run ended, for a caller that has more to say than the screen (a scripted run).
+struct RunOutcome {
+  int exitStatus = kExitStop;
+  std::optional<Failure> failure;  // the fatal failure that the screen reported
+  int questionAskedAgain = 0;      // the step of a question asked again, or 0
+  Settings settings;               // as the run had them at its end
+  int compareFilesBegun = 0;       // compare-file cycles begun (at step 570)
+};
+
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the
-// break notice, every channel closed. Gives the exit status.
-int runMerv(Platform& platform);
+// break notice, every channel closed.
+RunOutcome runMerv(Platform& platform, const RunOptions& options);
+// The interactive run; gives the exit status.
+inline int runMerv(Platform& platform) { return runMerv(platform, RunOptions{}).exitStatus; }
 
 }  // namespace merv

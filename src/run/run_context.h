@@ -29,6 +29,7 @@ struct RunContext {
   FailureGuard guard;
   Settings settings;
   Channels channels;
+  int compareFilesBegun = 0;
 };
 
 }  // namespace merv

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "failure/failure.h"
+#include "textio/run_end.h"
 #include "textio/whole_number.h"
 
 namespace merv {
@@ -126,7 +127,11 @@ void startUp(RunContext& run) {
   run.steps.enter(step::kSetGuard);
   run.guard.setGuard(step::kStartUpHandler);
   guarded(run, [&] { readParameterFile(run); });
-  for (;;) {
+  for (bool firstTry = true;; firstTry = false) {
+    if (!firstTry && run.console.answersGivenInAdvance()) {
+      run.steps.enter(step::kCatalogueReply);
+      throw QuestionAskedAgain();
+    }
     askCatalogueName(run);
     refuseUnsatisfiableSettings(run);
     if (guarded(run, [&] { openCatalogue(run); })) break;

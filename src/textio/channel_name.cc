@@ -34,18 +34,23 @@ bool sameWithoutCase(std::string_view a, std::string_view b) {
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < kFirstPrintable; }
 
-bool acceptableFileName(std::string_view path) {
-  if (std::ranges::any_of(path, isControl)) return false;
+// The rule a disk file's name breaks, or nothing for an acceptable name.
+std::string_view fileNameProblem(std::string_view path) {
+  if (std::ranges::any_of(path, isControl)) return "a character below 32";
   std::string_view lastPart = path.substr(path.rfind('/') + 1);
   std::size_t dot = lastPart.find('.');
-  if (lastPart.empty() || dot == 0) return false;
-  return dot == std::string_view::npos || dot <= kLongestBaseName;
+  if (lastPart.empty()) return "no file name after the folder or drive";
+  if (dot == 0) return "a point at the start of its last part";
+  if (dot != std::string_view::npos && dot > kLongestBaseName) {
+    return "more than eight characters before the point in its last part";
+  }
+  return {};
 }
 
 const ChannelName kBadName{ChannelName::Kind::BadName, 0, {}};
 
 ChannelName diskFile(std::string_view path) {
-  if (!acceptableFileName(path)) return kBadName;
+  if (!fileNameProblem(path).empty()) return kBadName;
   return {ChannelName::Kind::DiskFile, 0, std::string(path)};
 }
 }  // namespace
@@ -59,6 +64,15 @@ ChannelName parseChannelName(std::string_view name) {
     if (sameWithoutCase(prefix, device.name)) return {device.kind, device.printer, {}};
   }
   return kBadName;
+}
+
+std::string nameProblem(std::string_view name) {
+  std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return std::string(fileNameProblem(name));
+  std::string_view prefix = name.substr(0, colon);
+  if (prefix.size() == 1) return std::string(fileNameProblem(name.substr(colon + 1)));
+  if (parseChannelName(name).kind != ChannelName::Kind::BadName) return {};
+  return "\"" + std::string(prefix) + ":\" is neither a drive letter nor a device";
 }
 
 }  // namespace merv

@@ -19,4 +19,8 @@ struct ChannelName {
 // a dot. A last part without a dot may be of any length.
 ChannelName parseChannelName(std::string_view name);
 
+// For a name that parseChannelName finds no acceptable name: which rule it breaks, in words
+// ("a character below 32", "more than eight characters before the point in its last part").
+std::string nameProblem(std::string_view name);
+
 }  // namespace merv

@@ -12,6 +12,14 @@ class BreakRequested : public std::exception {
   const char* what() const noexcept override { return "break"; }
 };
 
+// A question is about to be asked again (its reply was refused, or what it named could not be
+// opened) while the answers were all given in advance: the next answer would go to the wrong
+// question, so the run ends instead.
+class QuestionAskedAgain : public std::exception {
+ public:
+  const char* what() const noexcept override { return "question asked again"; }
+};
+
 // The user asked for no further compare file: the run ends with "STOP in line <step>".
 class StopRequested : public std::exception {
  public:

@@ -2,6 +2,7 @@
 
 #include "textio/line_editor.h"
 #include "textio/reply_parser.h"
+#include "textio/run_end.h"
 
 namespace merv {
 
@@ -29,24 +30,25 @@ void showRefusal(Screen& screen, ReplyOutcome outcome) {
   screen.lineEnd();
 }
 
+}  // namespace
+
 // Asks until a reply is accepted; a refused reply is answered on the screen and asked again.
 template <typename Parse>
-auto ask(Screen& screen, Keyboard& keyboard, std::string_view prompt, Parse parse) {
+auto TextConsole::ask(std::string_view prompt, Parse parse) {
   for (;;) {
-    auto reply = parse(readReply(screen, keyboard, prompt));
+    auto reply = parse(readReply(screen_, keyboard_, prompt));
     if (reply.outcome == ReplyOutcome::Accepted) return reply;
-    showRefusal(screen, reply.outcome);
+    showRefusal(screen_, reply.outcome);
+    if (answersGivenInAdvance_) throw QuestionAskedAgain();
   }
 }
 
-}  // namespace
-
 std::string TextConsole::askText(std::string_view prompt) {
-  return ask(screen_, keyboard_, prompt, parseTextReply).text;
+  return ask(prompt, parseTextReply).text;
 }
 
 int TextConsole::askWholeNumber(std::string_view prompt) {
-  return ask(screen_, keyboard_, prompt, parseWholeNumberReply).value;
+  return ask(prompt, parseWholeNumberReply).value;
 }
 
 }  // namespace merv

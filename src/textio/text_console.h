@@ -15,6 +15,11 @@ class TextConsole {
   TextConsole(Screen& screen, Keyboard& keyboard)
       : screen_(screen), keyboard_(keyboard), channel_(screen) {}
 
+  // Answers given in advance (a scripted run): a refused reply ends the question with
+  // QuestionAskedAgain, after the refusal is shown, instead of asking again.
+  void setAnswersGivenInAdvance(bool given) { answersGivenInAdvance_ = given; }
+  bool answersGivenInAdvance() const { return answersGivenInAdvance_; }
+
   // The screen as an output channel.
   ScreenChannel& screen() { return channel_; }
   Keyboard& keyboard() { return keyboard_; }
@@ -28,9 +33,13 @@ class TextConsole {
   int askWholeNumber(std::string_view prompt);
 
  private:
+  template <typename Parse>
+  auto ask(std::string_view prompt, Parse parse);
+
   Screen& screen_;
   Keyboard& keyboard_;
   ScreenChannel channel_;
+  bool answersGivenInAdvance_ = false;
 };
 
 }  // namespace merv

@@ -67,5 +67,29 @@ TEST(ChannelName, DevicesDriveLettersAndFileNames) {
   }
 }
 
+// Each refused name says which rule it breaks; an acceptable one says nothing.
+TEST(ChannelName, RefusedNamesSayWhichRule) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"TAB\tNAME", "a character below 32"},
+      {"A:NAME\x1f", "a character below 32"},
+      {".HIDDEN", "a point at the start of its last part"},
+      {"reports/.hidden", "a point at the start of its last part"},
+      {"futura-club-raima_DIR.TXT", "more than eight characters before the point in its last part"},
+      {"reports/", "no file name after the folder or drive"},
+      {"A:", "no file name after the folder or drive"},
+      {"", "no file name after the folder or drive"},
+      {"LPT4:", "\"LPT4:\" is neither a drive letter nor a device"},
+      {"reports/a:b.txt", "\"reports/a:\" is neither a drive letter nor a device"},
+      {"A:LIB.DAT", ""},
+      {"SCRN:", ""},
+      {"averyveryverylongname", ""},
+  };
+  for (const auto& [name, problem] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    EXPECT_EQ(nameProblem(name), problem);
+    EXPECT_EQ(parseChannelName(name).kind == Kind::BadName, !problem.empty());
+  }
+}
+
 }  // namespace
 }  // namespace merv

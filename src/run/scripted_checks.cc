@@ -1,0 +1,311 @@
+#include "run/scripted_checks.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "catalogue/catalogue.h"
+#include "platform/cp437.h"
+#include "run/parameter_file.h"
+#include "run/shown_text.h"
+#include "textio/channel_name.h"
+#include "textio/reply_parser.h"
+#include "textio/whole_number.h"
+
+namespace merv {
+
+namespace {
+
+constexpr std::size_t kLongestReply = 255;
+constexpr unsigned char kFirstPrintable = 32;
+constexpr unsigned char kDelete = 0x7F;
+constexpr std::size_t kLineEndSample = 64 * 1024;
+constexpr int kMostRecords = kWholeNumberMax;
+constexpr int kMaxRecordSize = kWholeNumberMax;
+constexpr std::string_view kUnix2dos = "(convert with unix2dos)";
+constexpr std::string_view kCataloguePart = "catalogue";
+constexpr std::string_view kNotCreated = " (a scripted run does not create it empty)";
+
+bool isControl(unsigned char c) { return c < kFirstPrintable || c == kDelete; }
+
+// The lines of one check, with the name each is about in front.
+class Findings {
+ public:
+  explicit Findings(ScriptCheck& check) : check_(check) {}
+  void problem(std::string_view shown, std::string_view cause) {
+    check_.problems.push_back(line(shown, cause));
+  }
+  void warning(std::string_view shown, std::string_view cause) {
+    check_.warnings.push_back(line(shown, cause));
+  }
+  void problem(std::string_view cause) { check_.problems.push_back("merv: " + std::string(cause)); }
+
+ private:
+  static std::string line(std::string_view shown, std::string_view cause) {
+    return "merv: " + std::string(shown) + ": " + std::string(cause);
+  }
+  ScriptCheck& check_;
+};
+
+// One question's answer, as the dialogue would take it.
+struct Answer {
+  std::string_view question;  // "catalogue", "report", "compare-file"
+  std::string argument;       // as given, UTF-8
+};
+
+// The text item the question would take from the answer, in code page 437; nothing, with the
+// problem said, when the keyboard or the reply rules would not give it back unchanged.
+std::optional<std::string> replyItem(const Answer& answer, Findings& findings) {
+  const std::string shown = shownText(answer.argument);
+  std::optional<std::string> typed = utf8ToCp437(answer.argument);
+  if (!typed) {
+    findings.problem(shown, "holds bytes that are not UTF-8 text of code page 437; the keyboard "
+                            "would not take them");
+    return std::nullopt;
+  }
+  if (std::ranges::any_of(*typed, [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
+    findings.problem(shown, "a character below 32 (or DEL): no name holds one, and the keyboard "
+                            "would take it as an editing key");
+    return std::nullopt;
+  }
+  if (typed->size() > kLongestReply) {
+    findings.problem(shown, "longer than the 255 characters a reply holds");
+    return std::nullopt;
+  }
+  TextReply reply = parseTextReply(*typed);
+  if (reply.outcome != ReplyOutcome::Accepted) {
+    findings.problem(shown, "the " + std::string(answer.question) +
+                                " question would refuse this answer with ?Redo from start "
+                                "(a comma, or text after a closing quote; quote the whole name)");
+    return std::nullopt;
+  }
+  return reply.text;
+}
+
+// The name for a message: as the run would use it, shown in UTF-8.
+std::string shownName(const std::string& cp437Name) { return shownText(cp437ToUtf8(cp437Name)); }
+
+bool hasLoneLineFeeds(std::string_view bytes) {
+  return bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
+}
+
+std::string firstBytes(FileSystem& files, const std::string& path, std::size_t most) {
+  try {
+    std::unique_ptr<InputFile> file = files.openForReading(path);
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file->length(), most)), '\0');
+    bytes.resize(file->readAt(0, bytes.data(), bytes.size()));
+    return bytes;
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
+// Whether the records' key fields stand in ascending order, byte by byte.
+bool inKeyOrder(std::string_view bytes, const Settings& settings) {
+  if (settings.recordLength <= 0) return true;
+  int keyField = 0;
+  try {
+    keyField = roundToWhole(settings.keyFieldWidth);
+  } catch (const Failure&) {
+    return true;  // the run refuses such a key field itself
+  }
+  const auto size = static_cast<std::size_t>(settings.recordLength);
+  if (keyField <= 0 || static_cast<std::size_t>(keyField) > size) return true;
+  const std::size_t records = std::min<std::size_t>(bytes.size() / size, kMostRecords);
+  for (std::size_t i = 1; i < records; ++i) {
+    std::string_view before = bytes.substr((i - 1) * size, static_cast<std::size_t>(keyField));
+    std::string_view record = bytes.substr(i * size, static_cast<std::size_t>(keyField));
+    if (record < before) return false;  // std::string_view compares as unsigned char
+  }
+  return true;
+}
+
+class RunCheck {
+ public:
+  RunCheck(FileSystem& files, const ScriptedAnswers& answers, ScriptCheck& result)
+      : files_(files), answers_(answers), findings_(result) {}
+
+  void run();
+
+ private:
+  void checkParameterFile();
+  void checkCatalogue(const std::string& name);
+  void checkReport(const std::string& name);
+  void checkCompareFile(const std::string& name);
+  // The facts of a disk file that must exist and be read; false with the problem said.
+  bool readableFile(const std::string& name, const ChannelName& target, std::string_view part,
+                    FileFacts& facts);
+  void sameFileAsReport(const std::string& name, const FileFacts& facts, std::string_view part);
+
+  FileSystem& files_;
+  const ScriptedAnswers& answers_;
+  Findings findings_;
+  Settings settings_;
+  std::optional<FileIdentity> report_;
+  std::string reportName_;
+};
+
+void RunCheck::run() {
+  ParameterFileReading parameters = readParameterFile(files_);
+  settings_ = parameters.settings;
+  if (parameters.found) checkParameterFile();
+  std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
+  std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
+  if (report) checkReport(report->empty() ? settings_.defaultReportName : *report);
+  if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);
+  for (const std::string& argument : answers_.compareFiles) {
+    std::optional<std::string> compareFile = replyItem({"compare-file", argument}, findings_);
+    if (!compareFile) continue;
+    if (compareFile->empty()) {
+      findings_.problem("an empty compare-file name would stop the run there");
+      continue;
+    }
+    checkCompareFile(*compareFile);
+  }
+}
+
+void RunCheck::checkParameterFile() {
+  FileFacts facts = files_.inspect(kParameterFileName);
+  if (facts.kind == FileFacts::Kind::Regular &&
+      hasLoneLineFeeds(firstBytes(files_, kParameterFileName, kLineEndSample))) {
+    findings_.warning(kParameterFileName,
+                      "LF line ends, no CR; a lone LF ends no item, so its items will run "
+                      "together " + std::string(kUnix2dos));
+  }
+}
+
+bool RunCheck::readableFile(const std::string& name, const ChannelName& target,
+                            std::string_view part, FileFacts& facts) {
+  const std::string shown = shownName(name);
+  facts = files_.inspect(target.path);
+  switch (facts.kind) {
+    case FileFacts::Kind::Missing:
+      findings_.problem(shown, "no such " + std::string(part) + ": " + facts.problem +
+                                   std::string(part == kCataloguePart ? kNotCreated : ""));
+      return false;
+    case FileFacts::Kind::Directory:
+      findings_.problem(shown, "a directory, not a " + std::string(part));
+      return false;
+    case FileFacts::Kind::Regular:
+    case FileFacts::Kind::Other:
+      break;
+  }
+  if (!facts.readable) {
+    findings_.problem(shown, "cannot be read: " + facts.problem);
+    return false;
+  }
+  return true;
+}
+
+void RunCheck::checkCatalogue(const std::string& name) {
+  if (name.empty()) {
+    findings_.problem("no catalogue named: give -c CATALOGUE, or a default catalogue in merv.par");
+    return;
+  }
+  const std::string shown = shownName(name);
+  ChannelName target = parseChannelName(name);
+  if (target.kind == ChannelName::Kind::BadName) {
+    findings_.problem(shown, "not a name merv takes: " + nameProblem(name));
+    return;
+  }
+  if (target.kind != ChannelName::Kind::DiskFile) {
+    findings_.problem(shown, "a device, not a catalogue file");
+    return;
+  }
+  FileFacts facts;
+  if (!readableFile(name, target, kCataloguePart, facts)) return;
+  if (facts.kind != FileFacts::Kind::Regular) {
+    findings_.problem(shown, "not a regular file, so not a catalogue");
+    return;
+  }
+  sameFileAsReport(name, facts, "the catalogue");
+  const std::size_t reach = kCatalogueByteLimit + static_cast<std::size_t>(kMaxRecordSize);
+  if (!inKeyOrder(firstBytes(files_, target.path, reach), settings_)) {
+    findings_.warning(shown, "not in key order, so names will be missed (merv-catalogue check " +
+                                 shown + " says where)");
+  }
+}
+
+void RunCheck::checkReport(const std::string& name) {
+  if (name.empty()) {
+    findings_.problem("no report named: give -o REPORT, or a default report in merv.par");
+    return;
+  }
+  const std::string shown = shownName(name);
+  ChannelName target = parseChannelName(name);
+  switch (target.kind) {
+    case ChannelName::Kind::BadName:
+      findings_.problem(shown, "not a name merv takes: " + nameProblem(name));
+      return;
+    case ChannelName::Kind::Keyboard:
+      findings_.problem(shown, "the keyboard cannot take a report");
+      return;
+    case ChannelName::Kind::Unavailable:
+      findings_.problem(shown, "no such device on this machine");
+      return;
+    case ChannelName::Kind::Screen:
+      if (answers_.quiet) {
+        findings_.problem("-q writes nothing to standard output, so the report cannot be the "
+                          "screen (" + shown + ")");
+      }
+      return;
+    case ChannelName::Kind::Printer:
+      return;
+    case ChannelName::Kind::DiskFile:
+      break;
+  }
+  reportName_ = name;
+  report_ = files_.identify(target.path);
+  if (report_ && report_ == files_.identify(kParameterFileName)) {
+    findings_.problem(shown, "the report is merv.par; it would be emptied");
+  }
+}
+
+void RunCheck::sameFileAsReport(const std::string& name, const FileFacts& facts,
+                                std::string_view part) {
+  if (report_ && *report_ == facts.identity) {
+    findings_.problem(shownName(reportName_),
+                      "the report is " + std::string(part) + " " + shownName(name) +
+                          "; it would be emptied");
+  }
+}
+
+void RunCheck::checkCompareFile(const std::string& name) {
+  const std::string shown = shownName(name);
+  ChannelName target = parseChannelName(name);
+  switch (target.kind) {
+    case ChannelName::Kind::BadName:
+      findings_.problem(shown, "not a name merv takes: " + nameProblem(name) +
+                                   " (a link or copy with a shorter name works)");
+      return;
+    case ChannelName::Kind::Keyboard:
+      findings_.problem(shown, "the keyboard has no end, so it cannot be a compare file");
+      return;
+    case ChannelName::Kind::Screen:
+    case ChannelName::Kind::Printer:
+      findings_.problem(shown, "a device that cannot be read, not a compare file");
+      return;
+    case ChannelName::Kind::Unavailable:
+      findings_.problem(shown, "no such device on this machine");
+      return;
+    case ChannelName::Kind::DiskFile:
+      break;
+  }
+  FileFacts facts;
+  if (!readableFile(name, target, "compare file", facts)) return;
+  sameFileAsReport(name, facts, "the compare file");
+  if (facts.kind == FileFacts::Kind::Regular &&
+      hasLoneLineFeeds(firstBytes(files_, target.path, kLineEndSample))) {
+    findings_.warning(shown, "LF line ends, no CR; lines will run together " +
+                                 std::string(kUnix2dos));
+  }
+}
+
+}  // namespace
+
+ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers) {
+  ScriptCheck result;
+  RunCheck(files, answers, result).run();
+  return result;
+}
+
+}  // namespace merv

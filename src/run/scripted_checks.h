@@ -1,0 +1,21 @@
+#pragma once
+// The checks a scripted run makes before anything is opened, created or emptied: every answer
+// must be a reply its question takes, and every file it names must be fit for its part. Each
+// problem and each warning is one line for standard error that names the file and the cause.
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "run/scripted_answers.h"
+
+namespace merv {
+
+struct ScriptCheck {
+  std::vector<std::string> problems;  // any one refuses the run
+  std::vector<std::string> warnings;  // the run goes on
+};
+
+ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers);
+
+}  // namespace merv

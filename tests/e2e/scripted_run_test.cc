@@ -1,0 +1,257 @@
+// Scripted runs through the real executable: the answers on the command line give the screen
+// and the report of the same answers piped in, byte for byte; answers that cannot work are
+// refused before any file is touched; a failure names its file on standard error.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/transcript.h"
+
+namespace merv {
+namespace {
+
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::TemporaryDirectory;
+
+const std::string kMerv = MERV_EXECUTABLE;
+
+const std::string kParameters =
+    "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n\"Check of the December mailing\"\r\nend\r\n";
+const std::string kCatalogue =
+    "ALERT    BAS QBasic source 98 Q \r\n"
+    "ALERT    BAS backup copy, disk B\r\n"
+    "BRICKS   BAS wall game          \r\n"
+    "FOO      DQC quick C sample     \r\n"
+    "GAMES    LBR library of games   \r\n";
+const std::string kListing =
+    " Volume in drive A is MAILING\r\n"
+    "ALERT    BAS     1122  11-25-98  11:17a\r\n"
+    "FOO      DQX      512   1-01-98  12:00p\r\n"
+    "GAMES    LBR    40960   3-08-97   9:15a\r\n"
+    "MISSING  BAS      100   1-01-98  12:00p\r\n";
+const std::string kDotted = "BRICKS.BAS\r\nreadme.1st\r\nALERT.BAS\r\n";
+
+// The files of a directory, by name, with their bytes; folders as "<dir>".
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const TemporaryDirectory& dir) {
+  Snapshot files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
+    files[name] = entry.is_directory() ? "<dir>" : dir.read(name);
+  }
+  return files;
+}
+
+void writeLibrary(const TemporaryDirectory& dir) {
+  dir.write("merv.par", kParameters);
+  dir.write("LIB.DAT", kCatalogue);
+  dir.write("DISK1.DIR", kListing);
+  dir.write("WANTED.LST", kDotted);
+  dir.write("DISK3.DIR", kListing + "\x1A");
+}
+
+// The report with the date of its headings blanked, so that two runs a midnight apart compare.
+std::string withoutDates(std::string text) {
+  const std::string title = "compare program -   ";
+  for (std::size_t at = text.find(title); at != std::string::npos; at = text.find(title, at)) {
+    at += title.size();
+    text.replace(at, 10, "MM-DD-YYYY");
+  }
+  return text;
+}
+
+struct EqualityCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string pipedAnswers;
+  std::string report;  // the file that receives the report, or "" for the screen
+};
+
+TEST(ScriptedRun, ScreenAndReportAreThoseOfTheSameAnswersPipedIn) {
+  const EqualityCase cases[] = {
+      {"one compare file", {"-c", "LIB.DAT", "-o", "OUT.TXT", "-n", "12", "DISK1.DIR"},
+       "LIB.DAT\nOUT.TXT\nDISK1.DIR\n12\n\n", "OUT.TXT"},
+      {"three compare files, 8", {"-n8", "--catalogue=LIB.DAT", "DISK1.DIR", "WANTED.LST",
+                                  "DISK3.DIR", "--report", "OUT.TXT"},
+       "LIB.DAT\nOUT.TXT\nDISK1.DIR\n8\nWANTED.LST\nDISK3.DIR\n\n", "OUT.TXT"},
+      {"defaults from merv.par", {"--significant", "12", "WANTED.LST", "DISK1.DIR"},
+       "\n\nWANTED.LST\n12\nDISK1.DIR\n\n", "REP.TXT"},
+      {"quoted answers", {"-c", " \"LIB.DAT\"", "-o", "A:OUT.TXT  ", "-n", "12", "DISK1.DIR"},
+       " \"LIB.DAT\"\nA:OUT.TXT  \nDISK1.DIR\n12\n\n", "OUT.TXT"},
+      {"the screen as the report", {"-o", "SCRN:", "-n", "12", "DISK1.DIR", "WANTED.LST"},
+       "\nSCRN:\nDISK1.DIR\n12\nWANTED.LST\n\n", ""},
+  };
+  for (const EqualityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory piped, scripted;
+    writeLibrary(piped);
+    writeLibrary(scripted);
+    ProcessResult byPipe = runProcess(kMerv, {}, c.pipedAnswers, piped.path());
+    ProcessResult byArguments = runProcess(kMerv, c.arguments, "", scripted.path());
+    EXPECT_EQ(byArguments.exitStatus, 0);
+    EXPECT_EQ(byArguments.exitStatus, byPipe.exitStatus);
+    EXPECT_EQ(byArguments.err, "");
+    EXPECT_EQ(withoutDates(byArguments.out), withoutDates(byPipe.out));
+    if (!c.report.empty()) {
+      EXPECT_EQ(withoutDates(scripted.read(c.report)), withoutDates(piped.read(c.report)));
+      EXPECT_NE(piped.read(c.report).find("ALERT    BAS backup copy"), std::string::npos);
+    }
+    EXPECT_EQ(snapshot(scripted).size(), snapshot(piped).size());
+  }
+}
+
+TEST(ScriptedRun, QuietWritesNothingToStandardOutputAndTheSameReport) {
+  TemporaryDirectory piped, scripted;
+  writeLibrary(piped);
+  writeLibrary(scripted);
+  runProcess(kMerv, {}, "\n\nDISK1.DIR\n12\nWANTED.LST\n\n", piped.path());
+  ProcessResult quiet = runProcess(kMerv, {"-q", "-n", "12", "DISK1.DIR", "WANTED.LST"}, "",
+                                   scripted.path());
+  EXPECT_EQ(quiet.exitStatus, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(withoutDates(scripted.read("REP.TXT")), withoutDates(piped.read("REP.TXT")));
+}
+
+// A refused run: exit status 2, the words on standard error, and every file as it was.
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> words;  // each on standard error
+  std::string parameters = kParameters;
+};
+
+TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
+  const RefusalCase cases[] = {
+      {"usage: no -n", {"DISK1.DIR"}, {"-n 8 or -n 12 is needed"}},
+      {"usage: -n 9", {"-n", "9", "DISK1.DIR"}, {"-n takes 8 or 12, not '9'"}},
+      {"usage: no compare file", {"-n", "12"}, {"at least one COMPARE-FILE"}},
+      {"usage: unknown option", {"-x", "-n", "12", "DISK1.DIR"}, {"unknown option '-x'"}},
+      {"usage: value missing", {"-n", "12", "DISK1.DIR", "--report"},
+       {"option '--report' needs a value"}},
+      {"quiet with the screen", {"-q", "-o", "scrn:", "-n", "8", "DISK1.DIR"},
+       {"-q writes nothing to standard output", "(scrn:)"}},
+      {"missing catalogue", {"-c", "NEW.DAT", "-n", "12", "DISK1.DIR"},
+       {"merv: NEW.DAT: no such catalogue: No such file or directory"}},
+      {"catalogue a directory", {"-c", "SUB", "-n", "12", "DISK1.DIR"},
+       {"merv: SUB: a directory, not a catalogue"}},
+      {"catalogue a device", {"-c", "SCRN:", "-n", "12", "DISK1.DIR"},
+       {"merv: SCRN:: a device, not a catalogue file"}},
+      {"no catalogue named", {"-n", "12", "DISK1.DIR"}, {"no catalogue named"}, "34,32,80\r\n"},
+      {"missing compare file", {"-n", "12", "DISK1.DIR", "NONE.DIR", "WANTED.LST"},
+       {"merv: NONE.DIR: no such compare file: No such file or directory"}},
+      {"compare file a directory", {"-n", "12", "SUB"},
+       {"merv: SUB: a directory, not a compare file"}},
+      {"eight characters before the point", {"-n", "12", "futura-club-raima_DIR.TXT"},
+       {"merv: futura-club-raima_DIR.TXT: not a name merv takes: more than eight characters "
+        "before the point in its last part"}},
+      {"a leading point", {"-n", "12", "sub/.listing"},
+       {"merv: sub/.listing: not a name merv takes: a point at the start of its last part"}},
+      {"an unknown device", {"-o", "PRN:", "-n", "12", "DISK1.DIR"},
+       {"merv: PRN:: not a name merv takes: \"PRN:\" is neither a drive letter nor a device"}},
+      {"a character below 32", {"-n", "12", "DISK\t1.DIR"},
+       {"merv: DISK\\x091.DIR: a character below 32"}},
+      {"bytes the keyboard would drop", {"-o", "A\xff" "B.TXT", "-n", "12", "DISK1.DIR"},
+       {"merv: A\\xffB.TXT: holds bytes that are not UTF-8 text of code page 437"}},
+      {"a character without a code-page-437 form", {"-o", "\xe2\x82\xac.TXT", "-n", "12",
+                                                     "DISK1.DIR"},
+       {"merv: \xe2\x82\xac.TXT: holds bytes that are not UTF-8 text of code page 437"}},
+      {"a reply the question refuses", {"-n", "12", "DISK1.DIR", "A,B"},
+       {"merv: A,B: the compare-file question would refuse this answer with ?Redo from start"}},
+      {"an empty compare-file answer", {"-n", "12", "DISK1.DIR", "  ", "WANTED.LST"},
+       {"merv: an empty compare-file name would stop the run there"}},
+      {"the report is the catalogue", {"-o", "LIB.DAT", "-n", "12", "DISK1.DIR"},
+       {"merv: LIB.DAT: the report is the catalogue LIB.DAT; it would be emptied"}},
+      {"the report is a compare file by a link", {"-o", "LINK.DIR", "-n", "12", "DISK1.DIR"},
+       {"merv: LINK.DIR: the report is the compare file DISK1.DIR; it would be emptied"}},
+      {"the report is merv.par", {"-o", "merv.par", "-n", "12", "DISK1.DIR"},
+       {"merv: merv.par: the report is merv.par; it would be emptied"}},
+      {"the keyboard as the report", {"-o", "KYBD:", "-n", "12", "DISK1.DIR"},
+       {"merv: KYBD:: the keyboard cannot take a report"}},
+      {"the keyboard as compare file", {"-n", "12", "kybd:"},
+       {"merv: kybd:: the keyboard has no end, so it cannot be a compare file"}},
+      {"several problems, one line each", {"-c", "NEW.DAT", "-n", "12", "NONE.DIR"},
+       {"merv: NEW.DAT: no such catalogue", "\nmerv: NONE.DIR: no such compare file"}},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    writeLibrary(dir);
+    dir.write("merv.par", c.parameters);
+    dir.write("OUT.TXT", "an old report\r\n");
+    std::filesystem::create_directory(dir.path() / "SUB");
+    std::filesystem::create_hard_link(dir.path() / "DISK1.DIR", dir.path() / "LINK.DIR");
+    const Snapshot before = snapshot(dir);
+    ProcessResult result = runProcess(kMerv, c.arguments, "", dir.path());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    for (const std::string& words : c.words) {
+      EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(snapshot(dir), before);
+  }
+}
+
+TEST(ScriptedRun, WarningsNameTheFileAndTheFixAndTheRunGoesOn) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  dir.write("LF.DIR", "ALERT    BAS     1122  11-25-98  11:17a\nBRICKS.BAS\n");
+  dir.write("UNSORTED.DAT", "BRICKS   BAS wall game          \r\n"
+                            "ALERT    BAS QBasic source 98 Q \r\n");
+  dir.write("merv.par", "34,32,80\nUNSORTED.DAT\nREP.TXT\n");
+  ProcessResult result = runProcess(kMerv, {"-c", "UNSORTED.DAT", "-o", "OUT.TXT", "-n", "12",
+                                            "LF.DIR", "DISK1.DIR"},
+                                    "", dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "merv: merv.par: LF line ends, no CR; a lone LF ends no item, so its items will run "
+            "together (convert with unix2dos)\n"
+            "merv: UNSORTED.DAT: not in key order, so names will be missed (merv-catalogue "
+            "check UNSORTED.DAT says where)\n"
+            "merv: LF.DIR: LF line ends, no CR; lines will run together (convert with "
+            "unix2dos)\n");
+  EXPECT_NE(dir.read("OUT.TXT").find("Compare filename: DISK1.DIR"), std::string::npos);
+}
+
+// A failure of the run shows its report on the screen as the dialogue does, and one more line
+// on standard error: the file, what was being done and the system's cause.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string screenEnd;
+  std::string errorLine;
+};
+
+TEST(ScriptedRun, AFailureNamesItsFileOnStandardError) {
+  const FailureCase cases[] = {
+      {"a report folder that does not exist", {"-o", "reports/X.TXT", "-n", "12", "DISK1.DIR"},
+       "\nToo many files in line 460\n\n",
+       "merv: reports/X.TXT: cannot create: No such file or directory (Too many files in line "
+       "460)\n"},
+      {"a compare file that cannot be read", {"-n", "12", "DISK1.DIR", "/proc/self/mem"},
+       "\nDisk Media Error in line 700\n\n",
+       "merv: /proc/self/mem: cannot read: Input/output error (Disk Media Error in line 700)\n"},
+      {"a full device as the report", {"-o", "/dev/full", "-n", "12", "DISK1.DIR"},
+       "\nDisk full in line 620\n\n",
+       "merv: /dev/full: cannot write: No space left on device (Disk full in line 620)\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    writeLibrary(dir);
+    ProcessResult result = runProcess(kMerv, c.arguments, "", dir.path());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.out.ends_with(c.screenEnd)) << result.out;
+    EXPECT_EQ(result.err, c.errorLine);
+  }
+}
+
+}  // namespace
+}  // namespace merv

@@ -1,0 +1,164 @@
+// Scripted runs in-process: the command line taken into answers, a question asked again
+// ending the run instead of shifting the answers, the checks on a file system in memory, and
+// the line a failure gives on standard error.
+
+#include <gtest/gtest.h>
+
+#include "run/scripted_answers.h"
+#include "run/scripted_checks.h"
+#include "run/scripted_outcome.h"
+#include "support/fake_machine.h"
+#include "support/transcript.h"
+
+namespace merv {
+namespace {
+
+using testing::FakeMachine;
+
+TEST(ScriptedAnswers, TheCommandLineGivesTheAnswersInTheDialoguesOrder) {
+  Invocation invocation =
+      parseInvocation({"A.DIR", "-o", "OUT.TXT", "-n12", "B.DIR", "-c", "\"LIB.DAT\"", "C.DIR"});
+  ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted);
+  EXPECT_EQ(pipedInput(invocation.answers),
+            "\"LIB.DAT\"\nOUT.TXT\nA.DIR\n12\nB.DIR\nC.DIR\n\n");
+  EXPECT_FALSE(invocation.answers.quiet);
+  // Left out, the catalogue and the report are the empty reply: merv.par's defaults.
+  EXPECT_EQ(pipedInput(parseInvocation({"-q", "--significant=8", "A.DIR"}).answers),
+            "\n\nA.DIR\n8\n\n");
+}
+
+TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Invocation::Kind kind;
+    std::string error;
+  };
+  using Kind = Invocation::Kind;
+  const Case cases[] = {
+      {{}, Kind::Interactive, ""},
+      {{"--help"}, Kind::Help, ""},
+      {{"-h", "-n", "12"}, Kind::Help, ""},
+      {{"--version"}, Kind::Version, ""},
+      {{"-n", "12", "A.DIR"}, Kind::Scripted, ""},
+      {{"--", "-n"}, Kind::UsageError, "-n 8 or -n 12 is needed: the significant characters"},
+      {{"-n", "12.0", "A.DIR"}, Kind::UsageError, "-n takes 8 or 12, not '12.0'"},
+      {{"-n", "1\x1b[2J", "A.DIR"}, Kind::UsageError, "-n takes 8 or 12, not '1\\x1b[2J'"},
+      {{"-n", "8"}, Kind::UsageError, "at least one COMPARE-FILE is needed"},
+      {{"-c"}, Kind::UsageError, "option '-c' needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    Invocation invocation = parseInvocation(c.arguments);
+    EXPECT_EQ(invocation.kind, c.kind);
+    EXPECT_EQ(invocation.error, c.error);
+  }
+}
+
+// Answers given in advance: a question asked again ends the run at once, with every channel
+// closed, instead of giving the next answer to it.
+struct AskedAgainCase {
+  const char* name;
+  std::string answers;
+  int question;
+  std::string screenEnd;
+};
+
+TEST(ScriptedRun, AQuestionAskedAgainEndsTheRunAndNoAnswerShifts) {
+  const AskedAgainCase cases[] = {
+      {"a refused catalogue answer", "A,B\nREP.TXT\nONE.LST\n12\n\n", 380,
+       "A,B\n?Redo from start\n\n"},
+      {"a catalogue that cannot be opened", "SCRN:\nREP.TXT\nONE.LST\n12\n\n", 380,
+       "SCRN:\nno MERV.PAR file found\n\n\n"},
+      {"a refused report answer", "\nA,B\nONE.LST\n12\n\n", 440, "A,B\n?Redo from start\n\n"},
+      {"a refused number", "\n\nONE.LST\n12 or 8\nTWO.LST\n\n", 520,
+       "12 or 8\n?Redo from start\n\n"},
+      {"an overflowing number", "\n\nONE.LST\n40000\n\n", 520,
+       "40000\nOverflow\n?Redo from start\n\n"},
+      {"a refused next compare file", "\n\nONE.LST\n12\nA,B\nTWO.LST\n\n", 700,
+       "A,B\n?Redo from start\n\n"},
+  };
+  for (const AskedAgainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine machine(c.answers);
+    machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\n");
+    machine.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
+    machine.files.setFile("ONE.LST", "ALPHA.DAT\r\n");
+    Platform platform = machine.platform();
+    RunOutcome outcome = runMerv(platform, RunOptions{.answersGivenInAdvance = true});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.questionAskedAgain, c.question);
+    EXPECT_TRUE(machine.screen().ends_with(c.screenEnd)) << machine.screen();
+    if (c.question >= 520) {
+      EXPECT_TRUE(machine.file("REP.TXT").find('\x1A') != std::string::npos) << "no end mark";
+    }
+    EXPECT_FALSE(machine.files.exists("TWO.LST"));
+  }
+}
+
+// Typed answers are asked again, as ever.
+TEST(ScriptedRun, TheDialogueAsksAgainWhenTheAnswersAreTyped) {
+  FakeMachine machine("\nA,B\nREP.TXT\n\n12\n");
+  machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\n");
+  machine.files.setFile("LIB.DAT", "");
+  EXPECT_EQ(machine.run(), 0);
+  EXPECT_NE(machine.screen().find("A,B\n?Redo from start\n? REP.TXT\n"), std::string::npos);
+}
+
+TEST(ScriptedRun, EndLinesSayWhatTheScreenDoesNot) {
+  ScriptedAnswers answers;
+  answers.catalogue = "LIB.DAT";
+  answers.report = "OUT.TXT";
+  answers.significantChars = "12";
+  answers.compareFiles = {"ONE.LST", "A,B"};
+  RunOutcome outcome;
+  outcome.settings.catalogueName = "LIB.DAT";
+  outcome.settings.reportName = "OUT.TXT";
+  outcome.compareFilesBegun = 1;
+
+  outcome.exitStatus = 2;
+  outcome.questionAskedAgain = 700;
+  EXPECT_EQ(scriptedEndLine(outcome, answers),
+            "merv: the next compare-file question was asked again after the answer 'A,B'; the "
+            "run ends so that no later answer goes to another question");
+
+  outcome.questionAskedAgain = 0;
+  outcome.exitStatus = 1;
+  const std::pair<Failure, std::string> failures[] = {
+      {Failure(kOutOfPaper, 1190), "merv: OUT.TXT: the printer is out of paper (Out of Paper in line 1190)"},
+      {Failure(kOverflow, 1300),
+       "merv: LIB.DAT: cannot be counted in records of merv.par's record length (Overflow in "
+       "line 1300)"},
+      {Failure(kDiskMediaError, 710),
+       "merv: ONE.LST: cannot be read as a compare file (Disk Media Error in line 710)"},
+      {Failure(kDiskFull, 1070, shareCause({"OUT.TXT", "cannot write", "File too large"})),
+       "merv: OUT.TXT: cannot write: File too large (Disk full in line 1070)"},
+  };
+  for (const auto& [failure, line] : failures) {
+    outcome.failure = failure;
+    EXPECT_EQ(scriptedEndLine(outcome, answers), line);
+  }
+
+  outcome.failure.reset();
+  outcome.exitStatus = 0;
+  EXPECT_EQ(scriptedEndLine(outcome, answers), std::nullopt);
+}
+
+// What the real file system cannot show to a user who reads every file.
+TEST(ScriptedChecks, AFileThatCannotBeReadIsRefused) {
+  MemoryFileSystem files;
+  files.setFile("LIB.DAT", "");
+  files.setFile("SECRET.LST", "ALPHA.DAT\r\n");
+  files.failOpen("SECRET.LST", kFileNotFound);
+  ScriptedAnswers answers;
+  answers.catalogue = "LIB.DAT";
+  answers.report = "OUT.TXT";
+  answers.significantChars = "8";
+  answers.compareFiles = {"SECRET.LST"};
+  ScriptCheck check = checkScriptedRun(files, answers);
+  EXPECT_EQ(check.problems,
+            std::vector<std::string>{"merv: SECRET.LST: cannot be read: Permission denied"});
+  EXPECT_TRUE(check.warnings.empty());
+}
+
+}  // namespace
+}  // namespace merv
