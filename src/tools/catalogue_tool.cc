@@ -212,9 +212,10 @@ int ToolRun::build(const Invocation& invocation) {
   }
 
   BuiltCatalogue catalogue = buildCatalogue(list, *recordLayout);
-  for (const SkippedLine& line : catalogue.skipped) {
-    report(listArgument + ", line " + std::to_string(line.lineNumber) + ": skipped, " +
-           std::string(line.reason) + ": " + cp437ToUtf8(line.text));
+  for (const ListLineNote& note : catalogue.notes) {
+    report(listArgument + ", line " + std::to_string(note.lineNumber) + ": " +
+           (note.skipped ? "skipped, " : "") + std::string(note.reason) + ": " +
+           cp437ToUtf8(note.text));
   }
   std::uint64_t limit = maxCatalogueRecords(*recordLayout);
   if (catalogue.records.size() > limit) {
@@ -237,7 +238,7 @@ int ToolRun::build(const Invocation& invocation) {
   report("wrote " + counted(catalogue.records.size(), "record") + " to " + catalogueArgument +
          " (record length " + std::to_string(recordLayout->recordLength) + ", key width " +
          std::to_string(recordLayout->keyFieldBytes) + "), skipped " +
-         counted(catalogue.skipped.size(), "line"));
+         counted(catalogue.skippedLines(), "line"));
   return kToolSuccess;
 }
 

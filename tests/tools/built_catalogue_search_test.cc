@@ -42,7 +42,7 @@ TEST(BuiltCatalogueSearch, MervsSearchFindsEveryNameOfTheExampleList) {
   std::string list = fileBytes(kExampleList);
   ASSERT_FALSE(list.empty());
   BuiltCatalogue built = buildCatalogue(list, RecordLayout{34, 32});
-  EXPECT_TRUE(built.skipped.empty());
+  EXPECT_TRUE(built.notes.empty());
   std::string bytes;
   for (const std::string& record : built.records) bytes += record;
 
