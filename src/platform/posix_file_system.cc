@@ -203,7 +203,8 @@ void stopIfRequested() {
 
 [[noreturn]] void raiseWithCause(int failure, const std::string& subject, std::string_view action,
                                  std::string_view reason) {
-  raiseFailure(failure, shareCause(FailureCause{subject, std::string(action), std::string(reason)}));
+  raiseFailure(failure,
+               shareCause(FailureCause{subject, std::string(action), std::string(reason)}));
 }
 
 // An open that a stop request cuts short while it waits (a FIFO without a writer).

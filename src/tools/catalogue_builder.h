@@ -2,6 +2,7 @@
 // Building a catalogue from a text list: one record a named file, sorted by key field.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,23 +16,24 @@ struct ListLineNote {
   int lineNumber = 0;  // counted from 1
   std::string text;    // the line in code page 437, its tabs expanded
   std::string_view reason;
-  bool skipped = true;  // else the line gave its record, with "?" for characters code page 437 lacks
+  // True, or the line gave its record, with "?" for the characters code page 437 lacks.
+  bool skipped = true;
 };
+
+using ListLineNotes = std::function<void(const ListLineNote&)>;
 
 struct BuiltCatalogue {
-  std::vector<std::string> records;  // in ascending order of their key fields
-  std::vector<ListLineNote> notes;   // in the order of the list
-
-  std::size_t skippedLines() const;
+  // In ascending order of their key fields; no more than merv reaches in a catalogue of the
+  // layout (maxCatalogueRecords), and one more when the list names more files.
+  std::vector<std::string> records;
+  std::size_t namedFiles = 0;  // the lines that name a file, all of them
+  std::size_t skippedLines = 0;
 };
-
-// The lines of a text list: LF, CR LF and CR end a line; 1Ah ends the list; bytes 00h are
-// dropped, as merv's own readers drop them; a UTF-8 byte-order mark in front is dropped.
-std::vector<std::string> listLines(std::string_view bytes);
 
 // A record for every line that names a file, sorted by key field byte by byte as unsigned
 // values, records of equal keys in the order of the list. Lines in UTF-8 are turned into code
-// page 437 first.
-BuiltCatalogue buildCatalogue(std::string_view list, RecordLayout layout);
+// page 437 first. Each note goes to `notes` as its line is read, in the order of the list.
+BuiltCatalogue buildCatalogue(std::string_view list, RecordLayout layout,
+                              const ListLineNotes& notes);
 
 }  // namespace merv

@@ -57,11 +57,14 @@ class ToolRun {
   std::optional<RecordLayout> layout(const ToolInvocation& invocation, int& status);
   std::optional<std::string> fileName(const std::string& argument);
   int fileFailure(std::string_view name, const Failure& failure);
-  void reportNotes(const std::string& listArgument, const BuiltCatalogue& catalogue);
+  void reportNote(const std::string& listArgument, const ListLineNote& note);
   int build(const ToolInvocation& invocation);
   int writeCatalogue(const ToolInvocation& invocation);
   int check(const ToolInvocation& invocation);
-  void report(std::string_view message) { err_ << kProgram << ": " << message << '\n'; }
+  // One line on standard error, written at once.
+  void report(std::string_view message) {
+    err_ << std::string(kProgram) + ": " + std::string(message) + "\n";
+  }
 
   FileSystem& files_;
   std::ostream& out_;
@@ -69,7 +72,7 @@ class ToolRun {
 };
 
 int ToolRun::usageError(std::string_view message) {
-  err_ << kProgram << ": " << message << " (try '" << kProgram << " --help')\n";
+  report(std::string(message) + " (try '" + std::string(kProgram) + " --help')");
   return kToolUsage;
 }
 
@@ -111,12 +114,10 @@ std::string counted(std::uint64_t count, std::string_view thing) {
   return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
 }
 
-void ToolRun::reportNotes(const std::string& listArgument, const BuiltCatalogue& catalogue) {
-  for (const ListLineNote& note : catalogue.notes) {
-    report(listArgument + ", line " + std::to_string(note.lineNumber) + ": " +
-           (note.skipped ? "skipped, " : "") + std::string(note.reason) + ": " +
-           cp437ToUtf8(note.text));
-  }
+void ToolRun::reportNote(const std::string& listArgument, const ListLineNote& note) {
+  report(listArgument + ", line " + std::to_string(note.lineNumber) + ": " +
+         (note.skipped ? "skipped, " : "") + std::string(note.reason) + ": " +
+         cp437ToUtf8(note.text));
 }
 
 // A signal that asks merv-catalogue to stop leaves the catalogue as it was.
@@ -157,11 +158,11 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
     return kToolFailure;
   }
 
-  BuiltCatalogue catalogue = buildCatalogue(list, *recordLayout);
-  reportNotes(listArgument, catalogue);
+  BuiltCatalogue catalogue = buildCatalogue(
+      list, *recordLayout, [&](const ListLineNote& note) { reportNote(listArgument, note); });
   std::uint64_t limit = maxCatalogueRecords(*recordLayout);
-  if (catalogue.records.size() > limit) {
-    report(counted(catalogue.records.size(), "record") + ", more than merv reaches in " +
+  if (catalogue.namedFiles > limit) {
+    report(counted(catalogue.namedFiles, "record") + ", more than merv reaches in " +
            "a catalogue of " + std::to_string(recordLayout->recordLength) + "-byte records (" +
            std::to_string(limit) + "); nothing written");
     return kToolFailure;
@@ -177,7 +178,7 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   report("wrote " + counted(catalogue.records.size(), "record") + " to " + catalogueArgument +
          " (record length " + std::to_string(recordLayout->recordLength) + ", key width " +
          std::to_string(recordLayout->keyFieldBytes) + "), skipped " +
-         counted(catalogue.skippedLines(), "line"));
+         counted(catalogue.skippedLines, "line"));
   return kToolSuccess;
 }
 

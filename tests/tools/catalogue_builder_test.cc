@@ -14,6 +14,18 @@ namespace {
 
 constexpr RecordLayout kBuiltIn{34, 32};
 
+struct Build {
+  BuiltCatalogue catalogue;
+  std::vector<ListLineNote> notes;
+};
+
+Build build(std::string_view list, RecordLayout layout = kBuiltIn) {
+  Build result;
+  result.catalogue = buildCatalogue(
+      list, layout, [&result](const ListLineNote& note) { result.notes.push_back(note); });
+  return result;
+}
+
 // A built-in record: the key field padded to 32 bytes, then CR LF.
 std::string record(const std::string& keyField) {
   return (keyField + std::string(32, ' ')).substr(0, 32) + "\r\n";
@@ -42,7 +54,8 @@ std::vector<LineCase> lineCases() {
       {"name only", "X.BAS", "X        BAS                    \r\n"},
       {"no extension, trailing point", "README.   read me", "README       read me            \r\n"},
       {"short extension", "H!UNPACK.C   unpacker", "H!UNPACK C   unpacker           \r\n"},
-      {"characters up to code 95 kept", "BAS_LIB.DOC  [ref]^", "BAS_LIB  DOC [ref]^             \r\n"},
+      {"characters up to code 95 kept", "BAS_LIB.DOC  [ref]^",
+       "BAS_LIB  DOC [ref]^             \r\n"},
       {"over-long description cut at the key width", "A.B " + std::string(40, 'd'),
        "A        B   ddddddddddddddddddd\r\n"},
       {"tab after the name", "FOO.BAS\tfoo program", "FOO      BAS foo program        \r\n"},
@@ -77,7 +90,8 @@ std::vector<LineCase> lineCases() {
       {"UTF-8 without a code-page-437 form",
        "TCPBOOK      \xD0\xA1\xD0\xB5\xD0\xBC\xD0\xB5\xD0\xB9\xD1\x81\xD1\x82\xD0\xB2\xD0\xBE TCP",
        "TCPBOOK      ????????? TCP      \r\n", nullptr, true},
-      {"UTF-8 byte-order mark in front", "\xEF\xBB\xBF" "A.TXT x", "A        TXT x                  \r\n"},
+      {"UTF-8 byte-order mark in front", "\xEF\xBB\xBF" "A.TXT x",
+       "A        TXT x                  \r\n"},
       {"not UTF-8: kept as code page 437", "A.TXT caf\x82 \xC4\xC4",
        "A        TXT caf\x82 \xC4\xC4            \r\n"},
       {"UTF-8 name above code 95 once in code page 437", "CAF\xC3\x89.TXT x", "", kNeverLookedUp},
@@ -111,13 +125,13 @@ std::vector<LineCase> lineCases() {
 TEST(CatalogueBuilder, BuildsTheRecordOfEachFormOfListLineOrSkipsIt) {
   for (const LineCase& c : lineCases()) {
     SCOPED_TRACE(c.name);
-    BuiltCatalogue built = buildCatalogue(c.line, kBuiltIn);
+    Build built = build(c.line);
     std::vector<std::string> expected;
     if (!c.record.empty()) {
       ASSERT_EQ(c.record.size(), 34u) << "the expected record is no whole record";
       expected.push_back(c.record);
     }
-    EXPECT_EQ(built.records, expected);
+    EXPECT_EQ(built.catalogue.records, expected);
     ASSERT_EQ(built.notes.size(), c.reason || c.replaced ? 1u : 0u);
     if (c.reason) {
       EXPECT_TRUE(built.notes[0].skipped);
@@ -130,11 +144,10 @@ TEST(CatalogueBuilder, BuildsTheRecordOfEachFormOfListLineOrSkipsIt) {
 }
 
 TEST(CatalogueBuilder, NotesKeepTheNumberAndTextOfTheirLineInTheOrderOfTheList) {
-  BuiltCatalogue built = buildCatalogue(
+  Build built = build(
       "# list\r\nA.BAS\r\nTOOLONGNAME.BAS\r\n\r\nB.BAS \xE2\x9C\x93 done\r\n.X\r\n"
-      "# \xE2\x9C\x93 a comment warns of nothing\r\n",
-      kBuiltIn);
-  EXPECT_EQ(built.records.size(), 2u);
+      "# \xE2\x9C\x93 a comment warns of nothing\r\n");
+  EXPECT_EQ(built.catalogue.records.size(), 2u);
   ASSERT_EQ(built.notes.size(), 3u);
   EXPECT_EQ(built.notes[0].lineNumber, 3);
   EXPECT_EQ(built.notes[0].text, "TOOLONGNAME.BAS");
@@ -142,7 +155,17 @@ TEST(CatalogueBuilder, NotesKeepTheNumberAndTextOfTheirLineInTheOrderOfTheList) 
   EXPECT_EQ(built.notes[1].text, "B.BAS ? done");
   EXPECT_FALSE(built.notes[1].skipped);
   EXPECT_EQ(built.notes[2].lineNumber, 6);
-  EXPECT_EQ(built.skippedLines(), 2u);
+  EXPECT_EQ(built.catalogue.skippedLines, 2u);
+}
+
+// A list without end takes no more memory than a catalogue holds: the records past the first
+// beyond merv's reach are counted, not kept.
+TEST(CatalogueBuilder, KeepsNoMoreRecordsThanMervReachesButCountsThemAll) {
+  std::string list;
+  for (int i = 0; i < 32770; ++i) list += "F" + std::to_string(i) + ".DAT\n";
+  Build built = build(list);
+  EXPECT_EQ(built.catalogue.namedFiles, 32770u);
+  EXPECT_EQ(built.catalogue.records.size(), 32768u);
 }
 
 struct LayoutCase {
@@ -163,34 +186,21 @@ TEST(CatalogueBuilder, LaysTheKeyFieldThenCrLfThenBlanksToTheRecordLength) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.layout.recordLength) + "/" +
                  std::to_string(c.layout.keyFieldBytes));
-    BuiltCatalogue built = buildCatalogue("COMMAND.COM DOS", c.layout);
-    ASSERT_EQ(built.records.size(), 1u);
-    EXPECT_EQ(built.records[0], c.record);
+    Build built = build("COMMAND.COM DOS", c.layout);
+    ASSERT_EQ(built.catalogue.records.size(), 1u);
+    EXPECT_EQ(built.catalogue.records[0], c.record);
   }
 }
 
 TEST(CatalogueBuilder, SortsByKeyFieldBytesAsUnsignedValues) {
   // 0x81 sorts after "z" unsigned, before it as a signed char; "B" before "a" (no case folding).
-  BuiltCatalogue built = buildCatalogue(
-      "ZED.TXT last\nA.B \x81 upper half\nA.B z lower\nA.B Big\nABC.TXT\r\nA.B\n", kBuiltIn);
+  Build built = build("ZED.TXT last\nA.B \x81 upper half\nA.B z lower\nA.B Big\nABC.TXT\r\nA.B\n");
   std::vector<std::string> expected = {
       record("A        B"),           record("A        B   Big"),
       record("A        B   z lower"), record("A        B   \x81 upper half"),
       record("ABC      TXT"),         record("ZED      TXT last"),
   };
-  EXPECT_EQ(built.records, expected);
-}
-
-TEST(CatalogueBuilder, ListLinesEndAtLfCrLfOrCrAndTheEndMark) {
-  EXPECT_EQ(listLines("A\nB\r\nC\rD"), (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(listLines("A\r\n\r\nB\n"), (std::vector<std::string>{"A", "", "B"}));
-  EXPECT_EQ(listLines("A\r\nB\x1A"
-                      "C\r\n"),
-            (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(listLines(std::string("A\0B\n", 4)), (std::vector<std::string>{"AB"}));
-  EXPECT_EQ(listLines("\xEF\xBB\xBF" "A\n\xEF\xBB\xBF" "B\n"),
-            (std::vector<std::string>{"A", "\xEF\xBB\xBF" "B"}));
-  EXPECT_TRUE(listLines("").empty());
+  EXPECT_EQ(built.catalogue.records, expected);
 }
 
 }  // namespace
