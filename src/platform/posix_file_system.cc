@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -235,16 +236,28 @@ struct ReplacedFile {
   mode_t permissions = 0;
 };
 
+// The file that the link `path` names; for a link to a file not made yet, the name the link
+// gives, taken from the link's folder when it is relative.
+std::string linkedFile(const std::string& path) {
+  if (char* resolved = realpath(path.c_str(), nullptr)) {
+    std::string file = resolved;
+    std::free(resolved);
+    return file;
+  }
+  std::string link(PATH_MAX, '\0');
+  ssize_t length = readlink(path.c_str(), link.data(), link.size());
+  if (length < 0) raiseErrno(FileOperation::Create, errno, path);
+  link.resize(static_cast<std::size_t>(length));
+  return link.starts_with('/') ? link : folderOf(path) + "/" + link;
+}
+
 // A link is followed, so that the file it names is replaced and the link stays. A file that
 // is there must be one that could be written in place.
 ReplacedFile replacedFile(const std::string& path) {
   ReplacedFile target{path, newFilePermissions()};
   struct stat status{};
   if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target.path = resolved;
-      std::free(resolved);
-    }
+    target.path = linkedFile(path);
   }
   if (stat(target.path.c_str(), &status) != 0) {
     if (errno == ENOENT) return target;

@@ -96,8 +96,12 @@ std::optional<RecordLayout> ToolRun::layout(const ToolInvocation& invocation, in
 // A name from the command line in code page 437, as merv's file names are.
 std::optional<std::string> ToolRun::fileName(const std::string& argument) {
   std::optional<std::string> name = utf8ToCp437(argument);
-  if (!name) usageError("'" + argument + "' is no name in code page 437");
-  return name;
+  if (argument.empty()) {
+    usageError("an empty name names no file");
+  } else if (!name) {
+    usageError("'" + argument + "' is no name in code page 437");
+  }
+  return argument.empty() ? std::nullopt : name;
 }
 
 // The operating system's words when it caused the failure, else merv's message.

@@ -333,6 +333,12 @@ TEST_F(PosixReplace, FollowsALinkToTheFileItNames) {
   EXPECT_TRUE(std::filesystem::is_symlink(harness.name("LIB.DAT")));
   EXPECT_EQ(harness.contents(harness.name("SHARED/LIB.DAT")), "new");
   EXPECT_EQ(namesIn(harness.name("SHARED")), (std::vector<std::string>{"LIB.DAT"}));
+
+  // A link to a file not made yet makes it.
+  std::filesystem::create_symlink("SHARED/NEW.DAT", harness.name("NEW.DAT"));
+  files.replaceFile(harness.name("NEW.DAT"), "made");
+  EXPECT_TRUE(std::filesystem::is_symlink(harness.name("NEW.DAT")));
+  EXPECT_EQ(harness.contents(harness.name("SHARED/NEW.DAT")), "made");
 }
 
 // A FIFO or a device cannot be replaced in one step; a file that cannot be written in place

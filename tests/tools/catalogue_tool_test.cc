@@ -221,6 +221,8 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
       {"check", "--record-length", "40000", kCatalogue},
       {"check", "--record-length", "0", kCatalogue},
       {"build", kList, "BAD\xff"},
+      {"build", kList, ""},
+      {"check", ""},
   };
   for (const auto& arguments : cases) {
     std::string joined;
