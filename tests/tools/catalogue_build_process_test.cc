@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ bool catchesSignal(pid_t pid, int signal) {
     return (mask >> (signal - 1) & 1) != 0;
   }
   return false;
+}
+
+// Whether the process sleeps: merv-catalogue sleeps only where it waits for a FIFO or a pipe.
+bool isWaiting(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(status)), {});
+  std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
 }
 
 // The writing end of a FIFO, opened without waiting once the tool has the reading end open.
@@ -119,7 +128,8 @@ struct SignalCase {
 };
 
 // SIGINT, SIGTERM and SIGHUP while the tool waits at the open of a FIFO without a writer, and
-// while it waits for the rest of a list that its writer has not finished.
+// while it waits for the rest of a list that its writer has not finished: the signal cuts
+// the wait short.
 TEST(CatalogueBuildProcess, ASignalDuringTheBuildLeavesTheOldCatalogueAsItWas) {
   const SignalCase signals[] = {{SIGINT, "Interrupt"}, {SIGTERM, "Terminated"}, {SIGHUP, "Hangup"}};
   for (const SignalCase& signal : signals) {
@@ -136,7 +146,8 @@ TEST(CatalogueBuildProcess, ASignalDuringTheBuildLeavesTheOldCatalogueAsItWas) {
             if (sent) return;
             if (listBegun && !writer.isOpen()) {
               writer.openAndWrite("A.BAS first part of the list\n");
-            } else if ((!listBegun || writer.isOpen()) && catchesSignal(pid, signal.number)) {
+            } else if ((!listBegun || writer.isOpen()) && catchesSignal(pid, signal.number) &&
+                       isWaiting(pid)) {
               kill(pid, signal.number);
               sent = true;
             }
