@@ -58,6 +58,9 @@ class ToolRun {
   std::optional<std::string> fileName(const std::string& argument);
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
+  std::optional<std::string> readList(const std::string& listArgument,
+                                      const std::string& listName);
+  bool withinReach(const BuiltCatalogue& catalogue, RecordLayout layout);
   int build(const ToolInvocation& invocation);
   int writeCatalogue(const ToolInvocation& invocation);
   int check(const ToolInvocation& invocation);
@@ -95,13 +98,13 @@ std::optional<RecordLayout> ToolRun::layout(const ToolInvocation& invocation, in
 
 // A name from the command line in code page 437, as merv's file names are.
 std::optional<std::string> ToolRun::fileName(const std::string& argument) {
-  std::optional<std::string> name = utf8ToCp437(argument);
   if (argument.empty()) {
     usageError("an empty name names no file");
-  } else if (!name) {
-    usageError("'" + argument + "' is no name in code page 437");
+    return std::nullopt;
   }
-  return argument.empty() ? std::nullopt : name;
+  std::optional<std::string> name = utf8ToCp437(argument);
+  if (!name) usageError("'" + argument + "' is no name in code page 437");
+  return name;
 }
 
 // The operating system's words when it caused the failure, else merv's message.
@@ -122,6 +125,32 @@ void ToolRun::reportNote(const std::string& listArgument, const ListLineNote& no
   report(listArgument + ", line " + std::to_string(note.lineNumber) + ": " +
          (note.skipped ? "skipped, " : "") + std::string(note.reason) + ": " +
          cp437ToUtf8(note.text));
+}
+
+// The whole list, or nothing when it cannot be read or has no end; the reason is reported.
+std::optional<std::string> ToolRun::readList(const std::string& listArgument,
+                                             const std::string& listName) {
+  std::string list;
+  try {
+    list = files_.readToEnd(listName, kMostListBytes + 1);
+  } catch (const Failure& failure) {
+    fileFailure(listArgument, failure);
+    return std::nullopt;
+  }
+  if (list.size() <= kMostListBytes) return list;
+  report(listArgument + ": longer than " + std::to_string(kMostListBytes >> 20) +
+         " MiB, no list of a catalogue; nothing written");
+  return std::nullopt;
+}
+
+// Whether merv reaches every record; else the count is reported.
+bool ToolRun::withinReach(const BuiltCatalogue& catalogue, RecordLayout layout) {
+  std::uint64_t limit = maxCatalogueRecords(layout);
+  if (catalogue.namedFiles <= limit) return true;
+  report(counted(catalogue.namedFiles, "record") + ", more than merv reaches in " +
+         "a catalogue of " + std::to_string(layout.recordLength) + "-byte records (" +
+         std::to_string(limit) + "); nothing written");
+  return false;
 }
 
 // A signal that asks merv-catalogue to stop leaves the catalogue as it was.
@@ -150,27 +179,11 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
     report(catalogueArgument + " is the list itself; it is not overwritten");
     return kToolFailure;
   }
-  std::string list;
-  try {
-    list = files_.readToEnd(*listName, kMostListBytes + 1);
-  } catch (const Failure& failure) {
-    return fileFailure(listArgument, failure);
-  }
-  if (list.size() > kMostListBytes) {
-    report(listArgument + ": longer than " + std::to_string(kMostListBytes >> 20) +
-           " MiB, no list of a catalogue; nothing written");
-    return kToolFailure;
-  }
-
+  std::optional<std::string> list = readList(listArgument, *listName);
+  if (!list) return kToolFailure;
   BuiltCatalogue catalogue = buildCatalogue(
-      list, *recordLayout, [&](const ListLineNote& note) { reportNote(listArgument, note); });
-  std::uint64_t limit = maxCatalogueRecords(*recordLayout);
-  if (catalogue.namedFiles > limit) {
-    report(counted(catalogue.namedFiles, "record") + ", more than merv reaches in " +
-           "a catalogue of " + std::to_string(recordLayout->recordLength) + "-byte records (" +
-           std::to_string(limit) + "); nothing written");
-    return kToolFailure;
-  }
+      *list, *recordLayout, [&](const ListLineNote& note) { reportNote(listArgument, note); });
+  if (!withinReach(catalogue, *recordLayout)) return kToolFailure;
 
   std::string bytes;
   for (const std::string& record : catalogue.records) bytes += record;
