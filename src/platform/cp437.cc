@@ -150,4 +150,14 @@ std::optional<std::string> utf8ToCp437(std::string_view text) {
   return bytes;
 }
 
+std::optional<std::u32string> utf8ToUnicode(std::string_view text) {
+  std::u32string characters;
+  while (!text.empty()) {
+    std::optional<char32_t> c = takeUtf8(text);
+    if (!c) return std::nullopt;
+    characters += *c;
+  }
+  return characters;
+}
+
 }  // namespace merv

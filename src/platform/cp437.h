@@ -24,5 +24,7 @@ bool isUtf8(std::string_view text);
 // Code page 437 from UTF-8 in which each character is one code-page-437 character; nothing
 // when a character has no code-page-437 form or the UTF-8 is malformed.
 std::optional<std::string> utf8ToCp437(std::string_view text);
+// The characters of UTF-8 text; nothing when the UTF-8 is malformed.
+std::optional<std::u32string> utf8ToUnicode(std::string_view text);
 
 }  // namespace merv

@@ -78,6 +78,19 @@ class FileSystem {
   // What kind of file the name names and whether it can be read; opens nothing that could
   // block or change the file.
   virtual FileFacts inspect(const std::string& name) = 0;
+
+  // Reads a file from its start until its end or until `most` bytes, whichever comes first,
+  // one read after another: a pipe, a FIFO or a terminal gives what its writer sends until
+  // the writer closes it. Fails as openForReading does; a read that fails raises its failure.
+  virtual std::string readToEnd(const std::string& name, std::size_t most) = 0;
+  // Replaces the file of that name, or makes it, with a file that holds `bytes`, in one step:
+  // the bytes go to a new file beside it, which is synced and then renamed over it; the
+  // folder is synced after. When any of that fails, the file of that name is as it was and
+  // the new file is gone; only a failing sync of the folder comes after the rename. A file
+  // that is there keeps its permissions, and must be a regular file that the caller may
+  // write; a link is followed to the file it names. Failures are those of createForWriting
+  // and of writes ("Disk full" when the bytes do not fit).
+  virtual void replaceFile(const std::string& name, std::string_view bytes) = 0;
 };
 
 }  // namespace merv

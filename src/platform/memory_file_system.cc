@@ -34,6 +34,7 @@ struct MemoryFileState {
   std::optional<WriteFault> writeFault;
   std::uint64_t bytesWritten = 0;
   int closeFailure = 0;
+  int renameFailure = 0;
   std::uint64_t nextInode = 1;
 
   std::uint64_t bytesHeld() const {
@@ -169,6 +170,24 @@ FileFacts MemoryFileSystem::inspect(const std::string& name) {
   return facts;
 }
 
+std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t most) {
+  std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::OpenForReading, false);
+  std::size_t size = std::min(most, node->bytes.size());
+  state_->countRead(name, 0, size);
+  return node->bytes.substr(0, size);
+}
+
+// The old file stays under the name until the new one, whole, takes its place.
+void MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+  checkReplaceable(name);
+  WriteResult admitted = state_->admit(bytes.size());
+  state_->bytesWritten += admitted.written;
+  if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
+  if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
+  if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
+  newNode(name)->bytes = bytes;
+}
+
 void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) node = newNode(name);
@@ -208,6 +227,8 @@ void MemoryFileSystem::failOpen(const std::string& name, int failure) {
 }
 
 void MemoryFileSystem::failClose(int failure) { state_->closeFailure = failure; }
+
+void MemoryFileSystem::failRename(int failure) { state_->renameFailure = failure; }
 
 std::size_t MemoryFileSystem::readCalls(const std::string& name) const {
   auto calls = state_->readCalls.find(name);
@@ -249,6 +270,17 @@ std::shared_ptr<MemoryNode> MemoryFileSystem::fileToOpen(const std::string& name
   }
   if (node->directory) raiseErrno(operation, EISDIR, name);
   return node;
+}
+
+// What creating the file would meet: the open faults, a directory of that name, a missing
+// directory for a new file.
+void MemoryFileSystem::checkReplaceable(const std::string& name) const {
+  if (auto fault = state_->openFaults.find(name); fault != state_->openFaults.end()) {
+    raiseFailure(fault->second);
+  }
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  int error = !node ? directoryError(name) : node->directory ? EISDIR : 0;
+  if (error != 0) raiseErrno(FileOperation::Create, error, name);
 }
 
 }  // namespace merv

@@ -27,6 +27,10 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
+  std::string readToEnd(const std::string& name, std::size_t most) override;
+  // The new file counts against the capacity and the write faults beside the old one, as on
+  // a real disk; a failing close (failClose) stands for a failing sync.
+  void replaceFile(const std::string& name, std::string_view bytes) override;
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);
@@ -48,6 +52,8 @@ class MemoryFileSystem final : public FileSystem {
   void failOpen(const std::string& name, int failure);
   // Closing an output file raises `failure` (the file is closed all the same).
   void failClose(int failure);
+  // Renaming a replacement over its file (replaceFile) raises `failure`.
+  void failRename(int failure);
   // How many readAt calls reached the file of that name.
   std::size_t readCalls(const std::string& name) const;
 
@@ -56,6 +62,8 @@ class MemoryFileSystem final : public FileSystem {
   std::shared_ptr<MemoryNode> newNode(const std::string& name);
   // The errno that keeps a file of that name from being made, or 0.
   int directoryError(const std::string& name) const;
+  // Raises what creating a file of that name would raise, and changes nothing.
+  void checkReplaceable(const std::string& name) const;
   // The file to open under the name, made empty first when `create` and there is none.
   std::shared_ptr<MemoryNode> fileToOpen(const std::string& name, FileOperation operation,
                                          bool create);

@@ -13,6 +13,12 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
+  // A signal that asks the process to stop (signals::installStopRequests) ends the wait of
+  // an open or a read with StopRequested.
+  std::string readToEnd(const std::string& name, std::size_t most) override;
+  // Before the rename, a signal that asks the process to stop ends the work with
+  // StopRequested, the file as it was.
+  void replaceFile(const std::string& name, std::string_view bytes) override;
 };
 
 }  // namespace merv

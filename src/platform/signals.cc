@@ -29,6 +29,7 @@ int terminalFd = -1;
 termios savedAttributes{};
 termios rawAttributes{};
 bool installed = false;
+volatile std::sig_atomic_t stopSignal = 0;
 
 // Changing the attributes from the background would stop the process with SIGTTOU; with it
 // blocked the change is made.
@@ -85,6 +86,15 @@ extern "C" void onFatal(int signal) {
 }
 
 extern "C" void restoreAtExit() { restoreTerminal(); }
+
+extern "C" void onStopRequest(int signal) {
+  if (stopSignal == 0) {
+    stopSignal = signal;
+    return;
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
 
 void handle(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -165,5 +175,17 @@ Wait waitForInput(int fd, int timeoutMs) {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return result;
 }
+
+void installStopRequests() {
+  for (int signal : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = onStopRequest;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int stopRequested() { return stopSignal; }
 
 }  // namespace merv::signals

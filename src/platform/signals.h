@@ -32,4 +32,13 @@ enum class Wait { Readable, TimedOut, Interrupted };
 // or a termination that is pending, or a signal that arrives meanwhile, ends the wait at once.
 Wait waitForInput(int fd, int timeoutMs);
 
+// For a program that must stop its work cleanly instead of ending at once (merv-catalogue),
+// installed instead of install(): SIGINT, SIGTERM and SIGHUP ask the work to stop and cut
+// short a system call that waits (such calls are not restarted); a second one ends the
+// process as the signal does by default. SIGXFSZ is ignored, so a write past a file-size
+// limit fails with EFBIG instead of killing the process.
+void installStopRequests();
+// The signal that asked the work to stop, or 0.
+int stopRequested();
+
 }  // namespace merv::signals

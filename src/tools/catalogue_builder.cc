@@ -3,45 +3,37 @@
 #include <algorithm>
 
 #include "matcher/compare_file.h"
+#include "tools/list_code_page.h"
 #include "tools/list_line.h"
+#include "tools/list_lines.h"
 
 namespace merv {
 
 namespace {
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndMark = '\x1A';
+constexpr std::string_view kReplacedCharacters =
+    "characters without a code-page-437 form written as \"?\"";
 }  // namespace
 
-std::vector<std::string> listLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(kEndMark));
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == kCarriageReturn || c == kLineFeed) {
-      if (c == kCarriageReturn && i + 1 < bytes.size() && bytes[i + 1] == kLineFeed) ++i;
-      lines.push_back(std::move(line));
-      line.clear();
-    } else if (c != '\0') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
-BuiltCatalogue buildCatalogue(std::string_view list, RecordLayout layout) {
+BuiltCatalogue buildCatalogue(std::string_view list, RecordLayout layout,
+                              const ListLineNotes& notes) {
+  // Records past the first beyond merv's reach are only counted, so that a list without end
+  // takes no more memory than a catalogue can hold.
+  const std::uint64_t mostRecords = maxCatalogueRecords(layout) + 1;
   BuiltCatalogue catalogue;
-  int lineNumber = 0;
-  for (std::string& line : listLines(list)) {
-    ++lineNumber;
-    expandTabs(line);
-    ListLine parsed = parseListLine(line);
+  ListLines lines(list);
+  std::string listed;
+  for (int lineNumber = 1; lines.next(listed); ++lineNumber) {
+    Cp437Line line = inCodePage437(listed);
+    expandTabs(line.text);
+    ListLine parsed = parseListLine(line.text);
     if (parsed.kind == ListLine::Kind::Skipped) {
-      catalogue.skipped.push_back({lineNumber, std::move(line), parsed.reason});
+      ++catalogue.skippedLines;
+      notes({lineNumber, std::move(line.text), parsed.reason, true});
     } else if (parsed.kind == ListLine::Kind::Entry) {
-      catalogue.records.push_back(layOutRecord(parsed.fileKey, parsed.description, layout));
+      if (++catalogue.namedFiles <= mostRecords) {
+        catalogue.records.push_back(layOutRecord(parsed.fileKey, parsed.description, layout));
+      }
+      if (line.replaced) notes({lineNumber, std::move(line.text), kReplacedCharacters, false});
     }
   }
   std::stable_sort(catalogue.records.begin(), catalogue.records.end(),

@@ -12,6 +12,7 @@ constexpr std::size_t kExtensionLength = 3;
 constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
 constexpr char kPoint = '.';
 constexpr char kCommentMark = '#';
+constexpr std::string_view kFolderMark = "<DIR>";
 
 // One position past the extension, so that merv's extension rules for a count of 12 do not
 // cut the layout short.
@@ -61,9 +62,10 @@ NameField dottedName(std::string_view line, std::string_view word) {
   return NameField{word, line.substr(word.size()), {}};
 }
 
-// The columns between the name and the extension are blank, and the extension, if any,
-// begins in column 10, holds no point and is followed by a blank or the end of the line.
-bool extensionInPlace(std::string_view line, std::size_t nameLength) {
+// The line is laid out as a directory listing: the columns between the name and the
+// extension are blank, and the extension, if any, begins in column 10, holds no point and is
+// followed by a blank or the end of the line.
+bool fitsListingLayout(std::string_view line, std::size_t nameLength) {
   std::string_view gap = line.substr(nameLength, kExtensionColumn - nameLength);
   std::string_view extension = columnsFrom(line, kExtensionColumn).substr(0, kExtensionLength);
   std::string_view after = columnsFrom(line, kFileNameKeyLength).substr(0, 1);
@@ -72,18 +74,24 @@ bool extensionInPlace(std::string_view line, std::size_t nameLength) {
          extension.find(kPoint) == std::string_view::npos && isAllBlanks(after);
 }
 
-NameField listingName(std::string_view line, std::string_view word) {
+// A first word without a point: a listing line's name and extension, or else a name
+// without an extension followed by its description.
+NameField undottedName(std::string_view line, std::string_view word) {
   if (word.size() > kNameLength) return unfit("name longer than 8 characters");
-  if (!extensionInPlace(line, word.size())) {
-    return unfit("no point in the name, and no extension in columns 10 to 12");
-  }
+  if (!fitsListingLayout(line, word.size())) return NameField{word, line.substr(word.size()), {}};
   return NameField{line.substr(0, kFileNameKeyLength), columnsFrom(line, kFileNameKeyLength), {}};
 }
 
 NameField splitName(std::string_view line) {
   std::string_view word = line.substr(0, line.find(' '));
   return word.find(kPoint) != std::string_view::npos ? dottedName(line, word)
-                                                     : listingName(line, word);
+                                                     : undottedName(line, word);
+}
+
+// A listing shows a folder with "<DIR>" where a file has its size.
+bool isFolder(std::string_view rest) {
+  std::string_view description = withoutLeadingBlanks(rest);
+  return description.substr(0, description.find(' ')) == kFolderMark;
 }
 
 ListLine skipped(std::string_view reason) {
@@ -99,6 +107,7 @@ ListLine parseListLine(std::string_view line) {
   if (line.front() == ' ') return skipped("begins with a blank");
   NameField field = splitName(line);
   if (!field.problem.empty()) return skipped(field.problem);
+  if (isFolder(field.rest)) return skipped("a folder (<DIR>), not a file");
 
   // merv's own key scan lays the name out, so that both forms give the key merv searches for.
   SearchKey key;

@@ -20,11 +20,14 @@ struct ListLine {
   std::string_view reason;  // Skipped: why the line names no file merv can look up
 };
 
-// Reads a line (its tabs already expanded) in one of two forms: a dotted name, the point in
-// its first word, followed by blanks and a description; or a directory-listing line without
-// a point, the name in columns 1 to 8, the extension in 10 to 12 and the description from
-// column 13 on. Empty and all-blank lines, and lines whose first non-blank is "#", are
-// Ignored; a line whose name cannot be a file name that merv looks up is Skipped.
+// Reads a line (its tabs already expanded, in code page 437) in one of three forms: a dotted
+// name, the point in its first word, followed by blanks and a description; a directory-listing
+// line without a point, the name in columns 1 to 8, a blank, the extension in 10 to 12 and a
+// blank or the end of the line in column 13, the description from there on; or any other
+// first word without a point, a name without an extension, followed by its description.
+// Empty and all-blank lines, and lines whose first non-blank is "#", are Ignored; a line whose
+// name cannot be a file name that merv looks up, or that a listing shows as a folder ("<DIR>"
+// where the size would be), is Skipped.
 ListLine parseListLine(std::string_view line);
 
 }  // namespace merv

@@ -2,7 +2,10 @@
 // the fake can put on demand and the real disk's own cases.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +215,44 @@ TEST_P(FileSystemContract, AFailedOpenCarriesItsCauseNamingTheFile) {
   EXPECT_EQ(failure.cause()->reason, "No such file or directory");
 }
 
+TEST_P(FileSystemContract, ReadToEndGivesTheFileFromItsStartUpToTheMostAsked) {
+  harness().put(name("LIST.TXT"), "ABCDEF");
+  EXPECT_EQ(files().readToEnd(name("LIST.TXT"), 100), "ABCDEF");
+  EXPECT_EQ(files().readToEnd(name("LIST.TXT"), 4), "ABCD");
+  harness().put(name("EMPTY.TXT"), "");
+  EXPECT_EQ(files().readToEnd(name("EMPTY.TXT"), 100), "");
+  harness().makeDirectory(name("SUB"));
+  for (const char* base : {"NONE.TXT", "SUB", "NODIR/LIST.TXT"}) {
+    SCOPED_TRACE(base);
+    EXPECT_EQ(failureOf([&] { files().readToEnd(name(base), 100); }), kFileNotFound);
+  }
+}
+
+// The new file takes the name at once: a reader of the old one still reads the old bytes.
+TEST_P(FileSystemContract, ReplaceFileMakesOrReplacesTheFileInOneStep) {
+  files().replaceFile(name("LIB.DAT"), "first");
+  EXPECT_EQ(harness().contents(name("LIB.DAT")), "first");
+  std::unique_ptr<InputFile> reader = files().openForReading(name("LIB.DAT"));
+  files().replaceFile(name("LIB.DAT"), "second, longer");
+  EXPECT_EQ(harness().contents(name("LIB.DAT")), "second, longer");
+  EXPECT_EQ(readAll(*reader), "first");
+  EXPECT_NE(files().identify(name("LIB.DAT")), reader->identity());
+  files().replaceFile(name("LIB.DAT"), "");
+  EXPECT_EQ(harness().contents(name("LIB.DAT")), "");
+}
+
+TEST_P(FileSystemContract, ReplaceFileRefusesADirectoryAndAMissingFolderAndMakesNothing) {
+  harness().makeDirectory(name("SUB"));
+  for (const char* base : {"SUB", "NODIR/LIB.DAT"}) {
+    SCOPED_TRACE(base);
+    Failure failure = testing::failureOf([&] { files().replaceFile(name(base), "x"); });
+    EXPECT_EQ(failure.number(), kTooManyFiles);
+    ASSERT_NE(failure.cause(), nullptr);
+    EXPECT_EQ(failure.cause()->subject, name(base));
+  }
+  EXPECT_FALSE(harness().contents(name("NODIR/LIB.DAT")).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothFileSystems, FileSystemContract,
     ::testing::Values(Kind{"Posix", [] { return std::unique_ptr<Harness>(new PosixHarness); }},
@@ -234,6 +275,100 @@ TEST(PosixFileSystem, ACodePage437NameBecomesItsUtf8Path) {
   PosixFileSystem files;
   files.createForWriting(harness.name("CAF\x90.\x81"))->close();
   EXPECT_TRUE(harness.contents(harness.name("CAFÉ.ü")).has_value());
+}
+
+// The names in a folder, to see that a replacement leaves no file of its own behind.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::filesystem::perms permissionsOf(const std::string& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+class PosixReplace : public ::testing::Test {
+ protected:
+  std::string folder() const { return harness.name(""); }
+
+  PosixHarness harness;
+  PosixFileSystem files;
+};
+
+TEST_F(PosixReplace, LeavesNoOtherFileInTheFolderWhetherItSucceedsOrFails) {
+  harness.put(harness.name("LIB.DAT"), "old");
+  files.replaceFile(harness.name("LIB.DAT"), "new");
+  EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"LIB.DAT"}));
+  harness.makeDirectory(harness.name("SUB"));
+  EXPECT_NE(failureOf([&] { files.replaceFile(harness.name("SUB"), "x"); }), 0);
+  EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"LIB.DAT", "SUB"}));
+}
+
+// The old file's permissions stay, so that a rebuilt catalogue is shared as the old one was;
+// a new file gets those of any new file, 0666 less the umask.
+TEST_F(PosixReplace, KeepsThePermissionsOfTheOldFileAndGivesANewOneThoseOfANewFile) {
+  using std::filesystem::perms;
+  const std::string old = harness.name("OLD.DAT");
+  harness.put(old, "old");
+  std::filesystem::permissions(old, perms::owner_read | perms::owner_write | perms::group_read);
+  files.replaceFile(old, "new");
+  EXPECT_EQ(permissionsOf(old), perms::owner_read | perms::owner_write | perms::group_read);
+
+  mode_t previous = umask(027);
+  files.replaceFile(harness.name("NEW.DAT"), "new");
+  umask(previous);
+  EXPECT_EQ(permissionsOf(harness.name("NEW.DAT")),
+            perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+TEST_F(PosixReplace, FollowsALinkToTheFileItNames) {
+  harness.makeDirectory(harness.name("SHARED"));
+  harness.put(harness.name("SHARED/LIB.DAT"), "old");
+  std::filesystem::create_symlink("SHARED/LIB.DAT", harness.name("LIB.DAT"));
+  files.replaceFile(harness.name("LIB.DAT"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(harness.name("LIB.DAT")));
+  EXPECT_EQ(harness.contents(harness.name("SHARED/LIB.DAT")), "new");
+  EXPECT_EQ(namesIn(harness.name("SHARED")), (std::vector<std::string>{"LIB.DAT"}));
+
+  // A link to a file not made yet makes it.
+  std::filesystem::create_symlink("SHARED/NEW.DAT", harness.name("NEW.DAT"));
+  files.replaceFile(harness.name("NEW.DAT"), "made");
+  EXPECT_TRUE(std::filesystem::is_symlink(harness.name("NEW.DAT")));
+  EXPECT_EQ(harness.contents(harness.name("SHARED/NEW.DAT")), "made");
+}
+
+// A FIFO or a device cannot be replaced in one step; a file that cannot be written in place
+// is not replaced either (root may write any file).
+TEST_F(PosixReplace, RefusesWhatIsNoRegularFileOrCannotBeWritten) {
+  const std::string fifo = harness.name("FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Failure failure = testing::failureOf([&] { files.replaceFile(fifo, "x"); });
+  EXPECT_EQ(failure.number(), kTooManyFiles);
+  ASSERT_NE(failure.cause(), nullptr);
+  EXPECT_EQ(failure.cause()->reason, "not a regular file");
+  EXPECT_NE(failureOf([&] { files.replaceFile("/dev/null", "x"); }), 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  const std::string readOnly = harness.name("RO.DAT");
+  harness.put(readOnly, "old");
+  harness.makeReadOnly(readOnly);
+  bool writable = access(readOnly.c_str(), W_OK) == 0;
+  EXPECT_EQ(failureOf([&] { files.replaceFile(readOnly, "new"); }), writable ? 0 : kTooManyFiles);
+  EXPECT_EQ(harness.contents(readOnly), writable ? "new" : "old");
+}
+
+TEST(PosixFileSystem, ReadToEndReadsAPipeUntilItsWriterClosesIt) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "A.BAS x\n", 8), 8);
+  close(ends[1]);
+  PosixFileSystem files;
+  EXPECT_EQ(files.readToEnd("/dev/fd/" + std::to_string(ends[0]), 100), "A.BAS x\n");
+  close(ends[0]);
 }
 
 class MemoryFaults : public ::testing::Test {
@@ -331,6 +466,24 @@ TEST_F(MemoryFaults, ANameInADirectoryNeedsTheDirectory) {
   files.createForWriting("SUB/REP.TXT")->append("in sub");
   EXPECT_EQ(files.contents("SUB/REP.TXT"), "in sub");
   EXPECT_EQ(files.contents("SUB"), std::nullopt);
+}
+
+// The new file needs room beside the old one; until it is whole and renamed, the old one
+// stays, whatever fails.
+TEST_F(MemoryFaults, AReplacementThatFailsLeavesTheOldFile) {
+  files.setFile("LIB.DAT", "old catalogue");
+  files.setCapacity(20);
+  EXPECT_EQ(failureOf([&] { files.replaceFile("LIB.DAT", "the new catalogue"); }), kDiskFull);
+  EXPECT_EQ(files.contents("LIB.DAT"), "old catalogue");
+  files.setCapacity(100);
+  files.failRename(kDiskWriteProtect);
+  EXPECT_EQ(failureOf([&] { files.replaceFile("LIB.DAT", "the new catalogue"); }),
+            kDiskWriteProtect);
+  EXPECT_EQ(failureOf([&] { files.replaceFile("NEW.DAT", "x"); }), kDiskWriteProtect);
+  EXPECT_EQ(files.contents("LIB.DAT"), "old catalogue");
+  EXPECT_FALSE(files.exists("NEW.DAT"));
+  files.failOpen("LIB.DAT", kDiskNotReady);
+  EXPECT_EQ(failureOf([&] { files.replaceFile("LIB.DAT", "x"); }), kDiskNotReady);
 }
 
 }  // namespace

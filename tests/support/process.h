@@ -33,10 +33,45 @@ struct ProcessResult {
 // 100 ms, and whenever it writes), to act on it from outside.
 using WhileRunning = std::function<void(pid_t)>;
 
+// A soft limit the child starts with, as `ulimit` sets it: RLIMIT_FSIZE in bytes, say.
+struct ResourceLimit {
+  int resource;
+  rlim_t value;
+};
+
+// Sets the limits in this process for the moment of the spawn, so that the child inherits
+// them from its first instruction on, and puts the old ones back.
+class SpawnLimits {
+ public:
+  explicit SpawnLimits(const std::vector<ResourceLimit>& limits) {
+    for (const ResourceLimit& limit : limits) {
+      rlimit old{};
+      if (getrlimit(limit.resource, &old) != 0) continue;
+      saved_.push_back({limit.resource, old});
+      rlimit lowered = old;
+      lowered.rlim_cur = limit.value;
+      setrlimit(limit.resource, &lowered);
+    }
+  }
+  ~SpawnLimits() {
+    for (const Saved& saved : saved_) setrlimit(saved.resource, &saved.limit);
+  }
+  SpawnLimits(const SpawnLimits&) = delete;
+  SpawnLimits& operator=(const SpawnLimits&) = delete;
+
+ private:
+  struct Saved {
+    int resource;
+    rlimit limit;
+  };
+  std::vector<Saved> saved_;
+};
+
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input, const std::filesystem::path& directory,
                                 std::chrono::seconds limit = std::chrono::seconds(20),
-                                const WhileRunning& whileRunning = {}) {
+                                const WhileRunning& whileRunning = {},
+                                const std::vector<ResourceLimit>& resourceLimits = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -52,7 +87,11 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = 0;
+  {
+    SpawnLimits limits(resourceLimits);
+    spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

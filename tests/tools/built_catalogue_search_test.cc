@@ -13,6 +13,7 @@
 #include "platform/memory_file_system.h"
 #include "support/process.h"
 #include "tools/catalogue_builder.h"
+#include "tools/list_lines.h"
 #include "support/null_channel.h"
 
 namespace merv {
@@ -31,7 +32,8 @@ std::string fileBytes(const std::string& path) {
 // The first word of every line that names a file: the name as a compare file would hold it.
 std::vector<std::string> listedNames(const std::string& list) {
   std::vector<std::string> names;
-  for (const std::string& line : listLines(list)) {
+  ListLines lines(list);
+  for (std::string line; lines.next(line);) {
     if (line.empty() || line[0] == '#') continue;
     names.push_back(line.substr(0, line.find(' ')));
   }
@@ -41,8 +43,10 @@ std::vector<std::string> listedNames(const std::string& list) {
 TEST(BuiltCatalogueSearch, MervsSearchFindsEveryNameOfTheExampleList) {
   std::string list = fileBytes(kExampleList);
   ASSERT_FALSE(list.empty());
-  BuiltCatalogue built = buildCatalogue(list, RecordLayout{34, 32});
-  EXPECT_TRUE(built.skipped.empty());
+  std::size_t notes = 0;
+  BuiltCatalogue built =
+      buildCatalogue(list, RecordLayout{34, 32}, [&](const ListLineNote&) { ++notes; });
+  EXPECT_EQ(notes, 0u);
   std::string bytes;
   for (const std::string& record : built.records) bytes += record;
 

@@ -30,7 +30,8 @@ class CatalogueCheckTest : public ::testing::Test {
 
   MemoryFileSystem files;
   const std::string built =
-      catalogueOf(buildCatalogue("D.BAS d\nA.BAS a\nC.BAS c\nA.BAS a\nB.BAS b\n", kBuiltIn));
+      catalogueOf(buildCatalogue("D.BAS d\nA.BAS a\nC.BAS c\nA.BAS a\nB.BAS b\n", kBuiltIn,
+                                 [](const ListLineNote&) {}));
 };
 
 TEST_F(CatalogueCheckTest, PassesABuiltCatalogueWithEqualKeys) {

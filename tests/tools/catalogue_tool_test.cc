@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,13 +103,56 @@ TEST_F(CatalogueToolTest, BuildRefusesToOverwriteItsOwnList) {
 
 TEST_F(CatalogueToolTest, BuildFailuresOfTheFilesAreReportedWithTheirName) {
   EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
-  EXPECT_EQ(err.str(), "merv-catalogue: LIST.TXT: File not found\n");
+  EXPECT_EQ(err.str(), "merv-catalogue: LIST.TXT: cannot open: No such file or directory\n");
   EXPECT_FALSE(files.exists(kCatalogue));
 
   files.setFile(kList, "A.BAS\nB.BAS\n");
   files.failWrites(kDiskFull, 40);
   EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
   EXPECT_EQ(err.str(), "merv-catalogue: LIB.DAT: Disk full\n");
+  EXPECT_FALSE(files.exists(kCatalogue));
+}
+
+// A new catalogue that cannot be made whole, or cannot take the old one's place, leaves the
+// old one as it was: a full disk (the new file needs room beside the old one), a failing
+// sync, a failing rename.
+TEST_F(CatalogueToolTest, AFailedBuildLeavesTheOldCatalogueAsItWas) {
+  const std::string old = "OLD      DAT the good catalogue \r\n";
+  struct Case {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> fault;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"disk full", [](MemoryFileSystem& f) { f.setCapacity(100); }, "LIB.DAT: Disk full"},
+      {"sync fails", [](MemoryFileSystem& f) { f.failClose(kDiskMediaError); },
+       "LIB.DAT: Disk Media Error"},
+      {"rename fails", [](MemoryFileSystem& f) { f.failRename(kDiskWriteProtect); },
+       "LIB.DAT: Disk Write Protect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh;
+    fresh.setFile(kList, "A.BAS\nB.BAS\n");
+    fresh.setFile(kCatalogue, old);
+    c.fault(fresh);
+    std::ostringstream output, errors;
+    EXPECT_EQ(runCatalogueTool({"build", kList, kCatalogue}, fresh, output, errors), kToolFailure);
+    EXPECT_EQ(fresh.contents(kCatalogue), old);
+    EXPECT_EQ(errors.str(), "merv-catalogue: " + c.message + "\n");
+  }
+}
+
+TEST_F(CatalogueToolTest, BuildWarnsOfEachLineThatLostCharactersToCodePage437) {
+  files.setFile(kList, "A.TXT caf\xC3\xA9\nB.TXT \xE2\x9C\x93 done \xE2\x9C\x93\n");
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), "A        TXT caf\x82               \r\n"
+                                        "B        TXT ? done ?           \r\n");
+  EXPECT_EQ(err.str(),
+            "merv-catalogue: LIST.TXT, line 2: characters without a code-page-437 form written "
+            "as \"?\": B.TXT ? done ?\n"
+            "merv-catalogue: wrote 2 records to LIB.DAT (record length 34, key width 32), "
+            "skipped 0 lines\n");
 }
 
 TEST_F(CatalogueToolTest, BuildRefusesMoreRecordsThanMervReachesAndWritesNothing) {
@@ -139,15 +183,22 @@ TEST_F(CatalogueToolTest, CheckRefusesAPartRecordAndAMissingFile) {
   EXPECT_EQ(run({"check", kCatalogue}), kToolFailure);
   EXPECT_NE(out.str().find("6 bytes that are no whole record of 34 bytes"), std::string::npos);
   EXPECT_EQ(run({"check", "NONE.DAT"}), kToolFailure);
-  EXPECT_EQ(err.str(), "merv-catalogue: NONE.DAT: File not found\n");
+  EXPECT_EQ(err.str(), "merv-catalogue: NONE.DAT: cannot open: No such file or directory\n");
   EXPECT_FALSE(files.exists("NONE.DAT"));
 }
 
-TEST_F(CatalogueToolTest, HelpAndVersionGoToStandardOutput) {
-  EXPECT_EQ(run({"--help"}), kToolSuccess);
-  EXPECT_EQ(out.str().rfind("Usage: merv-catalogue build", 0), 0u);
-  EXPECT_EQ(run({"--version"}), kToolSuccess);
+TEST_F(CatalogueToolTest, HelpAndVersionGoToStandardOutputWhereverTheyStand) {
+  const std::vector<std::vector<std::string>> help = {
+      {"--help"}, {"-h"}, {"build", kList, "--help"}, {"--help", "--bogus"}, {"--he"}};
+  for (const auto& arguments : help) {
+    SCOPED_TRACE(arguments.back());
+    EXPECT_EQ(run(arguments), kToolSuccess);
+    EXPECT_EQ(out.str().rfind("Usage: merv-catalogue build", 0), 0u);
+    EXPECT_EQ(err.str(), "");
+  }
+  EXPECT_EQ(run({"check", "--version", "--help"}), kToolSuccess);
   EXPECT_EQ(out.str().rfind("merv-catalogue ", 0), 0u);
+  EXPECT_EQ(out.str().find('\n'), out.str().size() - 1);
   EXPECT_EQ(err.str(), "");
 }
 
@@ -156,7 +207,9 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"make"},
-      {"--help", "build"},
+      {"--bogus", "--help"},
+      {"build", kList, kCatalogue, "--record-length"},
+      {"build", "-x", kList, kCatalogue},
       {"build", kList},
       {"build", kList, kCatalogue, "extra"},
       {"check"},
@@ -168,6 +221,8 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
       {"check", "--record-length", "40000", kCatalogue},
       {"check", "--record-length", "0", kCatalogue},
       {"build", kList, "BAD\xff"},
+      {"build", kList, ""},
+      {"check", ""},
   };
   for (const auto& arguments : cases) {
     std::string joined;
@@ -180,10 +235,32 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
   }
 }
 
-TEST_F(CatalogueToolTest, DoubleDashEndsTheOptions) {
-  files.setFile("-LIST", "A.BAS\n");
-  EXPECT_EQ(run({"build", "--", "-LIST", kCatalogue}), kToolSuccess);
-  EXPECT_TRUE(files.exists(kCatalogue));
+// Options anywhere, in either form, a unique abbreviation, and "--" before operands that
+// begin with "-".
+TEST_F(CatalogueToolTest, OptionsFollowTheUsualRules) {
+  files.setFile(kList, "A.BAS alpha\n");
+  files.setFile("-LIST", "B.BAS beta\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string catalogue;
+  };
+  const std::vector<Case> cases = {
+      {{"build", "--record-length=16", "--key-width=15", kList, kCatalogue}, "A        BAS al "},
+      {{"--record-length", "16", "--key-width", "16", "build", kList, kCatalogue},
+       "A        BAS alp"},
+      {{"build", kList, kCatalogue, "--key-width", "12", "--record-length=14"},
+       "A        BAS\r\n"},
+      {{"build", "--rec=16", "--key=13", kList, kCatalogue}, "A        BAS \r\n "},
+      {{"build", "--record-length", "14", "--record-length", "16", "--key-width=16", kList,
+        kCatalogue},
+       "A        BAS alp"},
+      {{"build", "--", "-LIST", kCatalogue}, "B        BAS beta               \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.catalogue);
+    EXPECT_EQ(run(c.arguments), kToolSuccess) << err.str();
+    EXPECT_EQ(files.contents(kCatalogue), c.catalogue);
+  }
 }
 
 }  // namespace

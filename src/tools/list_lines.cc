@@ -1,0 +1,35 @@
+#include "tools/list_lines.h"
+
+#include <algorithm>
+
+namespace merv {
+
+namespace {
+constexpr std::string_view kLineEnds = "\r\n";
+constexpr std::string_view kCarriageReturnLineFeed = "\r\n";
+constexpr char kEndMark = '\x1A';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+}  // namespace
+
+ListLines::ListLines(std::string_view bytes) : rest_(bytes) {
+  if (rest_.starts_with(kByteOrderMark)) rest_.remove_prefix(kByteOrderMark.size());
+  rest_ = rest_.substr(0, rest_.find(kEndMark));
+}
+
+// A last line without a line end counts only when it holds more than bytes 00h.
+bool ListLines::next(std::string& line) {
+  std::size_t end = std::min(rest_.find_first_of(kLineEnds), rest_.size());
+  line.clear();
+  std::copy_if(rest_.begin(), rest_.begin() + static_cast<std::ptrdiff_t>(end),
+               std::back_inserter(line), [](char c) { return c != '\0'; });
+  bool ended = end < rest_.size();
+  rest_.remove_prefix(end);
+  if (rest_.starts_with(kCarriageReturnLineFeed)) {
+    rest_.remove_prefix(kCarriageReturnLineFeed.size());
+  } else if (ended) {
+    rest_.remove_prefix(1);
+  }
+  return ended || !line.empty();
+}
+
+}  // namespace merv
