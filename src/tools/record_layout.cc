@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "catalogue/catalogue.h"
-#include "run/channels.h"
 #include "run/parameter_file.h"
 #include "failure/failure.h"
 
@@ -44,17 +43,13 @@ std::uint64_t maxCatalogueRecords(RecordLayout layout) {
 }
 
 Settings parameterFileSettings(FileSystem& files, std::string& warning) {
-  Settings settings;
-  if (!files.identify(kParameterFileName)) return settings;
-  try {
-    ParameterFile file(files.openForReading(kParameterFileName));
-    readParameterItems(file, settings);
-  } catch (const Failure& failure) {
+  ParameterFileReading reading = readParameterFile(files);
+  if (reading.failure) {
     warning = std::string(kParameterFileName) + ": " +
-              std::string(failureMessage(failure.number())) +
+              std::string(failureMessage(reading.failure->number())) +
               "; as merv does, going on with the values read before it";
   }
-  return settings;
+  return reading.settings;
 }
 
 bool keyFieldBefore(std::string_view a, std::string_view b, RecordLayout layout) {
