@@ -106,7 +106,7 @@ TEST(EndingSignal, DuringALongReportEndsAtTheNextLineWithTheReportClosed) {
     ReportPipe report(dir.path() / "REP.TXT");
     ASSERT_TRUE(report.opened());
     bool sent = false;
-    auto signalOnceTheReportArrives = [&](pid_t pid) {
+    auto signalOnceTheReportArrives = [&](pid_t pid, const std::string&) {
       report.drain();
       if (sent || report.bytes().empty()) return;
       kill(pid, signal.number);

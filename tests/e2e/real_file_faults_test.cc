@@ -144,19 +144,11 @@ class AtTheNextCompareFile {
   AtTheNextCompareFile() { writeMachine(dir_); }
 
   ::testing::AssertionResult start() {
-    if (!merv_.started()) return ::testing::AssertionFailure() << "not started";
-    const std::pair<std::string, std::string> steps[] = {
-        {testing::cataloguePrompt("LIB.DAT"), "\r"},
-        {testing::reportPrompt("REP.TXT"), "\r"},
-        {testing::kCompareFilePrompt, "ONE.LST\r"},
-        {testing::kSignificantCharsPrompt, "12\r"},
-    };
-    for (const auto& [prompt, reply] : steps) {
-      if (!merv_.waitFor(prompt)) return ::testing::AssertionFailure() << "no " << prompt;
-      merv_.type(reply);
-    }
-    if (!merv_.waitFor("to STOP - ? ")) return ::testing::AssertionFailure() << "no next prompt";
-    return ::testing::AssertionSuccess();
+    return merv_.answer({{testing::cataloguePrompt("LIB.DAT"), "\r"},
+                         {testing::reportPrompt("REP.TXT"), "\r"},
+                         {testing::kCompareFilePrompt, "ONE.LST\r"},
+                         {testing::kSignificantCharsPrompt, "12\r"},
+                         {"to STOP - ? ", ""}});
   }
   const TemporaryDirectory& dir() const { return dir_; }
   testing::TerminalSession& merv() { return merv_; }
