@@ -59,7 +59,7 @@ bool PosixKeyboard::terminationRequested() const { return signals::terminationRe
 void PosixKeyboard::waitForKeys() {
   bool briefly = terminal_ && terminalKeys_.awaitingRest();
   switch (signals::waitForInput(fd_, briefly ? kSequenceWaitMs : kNoLimit)) {
-    case signals::Wait::Readable: return readAvailable();
+    case signals::Wait::Ready: return readAvailable();
     case signals::Wait::TimedOut: return terminalKeys_.timeout(keys_);
     case signals::Wait::Interrupted: return;
   }

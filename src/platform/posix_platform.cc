@@ -42,6 +42,7 @@ PosixPlatform::PosixPlatform()
     : terminalOutput_(isatty(kStandardOutput) != 0),
       display_(makeDisplay(terminalOutput_)),
       keyboard_(kStandardInput),
+      files_([this] { display_->flush(); }),
       platform_{files_, *display_, keyboard_, {&printer1_, &printer2_, &printer3_}, clock_} {}
 
 PosixPlatform::~PosixPlatform() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/termination_requested.h"
 #include "run/compare_cycle.h"
 #include "run/run_context.h"
 #include "run/start_up.h"
@@ -68,6 +69,13 @@ int endWithFailure(RunContext& run, Failure failure) {
   return endRun(run, kExitFailure);
 }
 
+// The break key, the end of keyboard input, or a signal that ends the run.
+int endWithBreak(RunContext& run) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  showBreakNotice(run.console.screen());
+  return endRun(run, kExitBreak);
+}
+
 }  // namespace
 
 int runMerv(Platform& platform) {
@@ -87,9 +95,9 @@ int runMerv(Platform& platform) {
     showStopNotice(run.console.screen(), stop.step());
     return endRun(run, kExitStop);
   } catch (const BreakRequested&) {
-    if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
-    showBreakNotice(run.console.screen());
-    return endRun(run, kExitBreak);
+    return endWithBreak(run);
+  } catch (const TerminationRequested&) {
+    return endWithBreak(run);
   }
 }
 
