@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string_view>
 
+#include "platform/memory_reserve.h"
 #include "platform/posix_platform.h"
+#include "platform/process_start.h"
 #include "run/run.h"
 
 namespace {
@@ -29,6 +32,7 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!merv::startProcess()) return merv::kExitFailure;
   if (argc > 1) {
     std::string_view argument = argv[1];
     if (argc == 2 && (argument == "--help" || argument == "-h")) {
@@ -45,6 +49,9 @@ int main(int argc, char** argv) {
   try {
     merv::PosixPlatform machine;
     return merv::runMerv(machine.platform());
+  } catch (const std::bad_alloc&) {
+    merv::memory::reportOutOfMemory();
+    return merv::kExitFailure;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "merv: %s\n", error.what());
     return 1;

@@ -45,10 +45,11 @@ PosixPlatform::PosixPlatform()
       files_([this] { display_->flush(); }),
       platform_{files_, *display_, keyboard_, {&printer1_, &printer2_, &printer3_}, clock_} {}
 
+// Allocates nothing, so that it also ends a run that ran out of memory.
 PosixPlatform::~PosixPlatform() {
   if (!terminalOutput_) return;
-  display_->setInsertCursor(false);
   display_->flush();
+  writeOut(kDefaultCursorShape);
 }
 
 }  // namespace merv
