@@ -1,5 +1,6 @@
-// The real executable on a pseudo-terminal: keys decoded from the terminal's sequences, the
-// break from Ctrl-C and from SIGTERM, and the terminal as it was after every way out.
+// The real executable on a pseudo-terminal: keys decoded from the terminal's sequences, keys
+// typed before merv starts, the break from Ctrl-C and from SIGTERM, and the terminal as it
+// was after every way out.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -79,6 +80,34 @@ TEST_F(TerminalRun, CtrlZSuspendsWithTheTerminalRestoredAndRawModeComesBackOnCon
   merv.type("\x03");
   EXPECT_EQ(merv.exitStatus(), 130);
   EXPECT_TRUE(merv.attributesRestored());
+}
+
+// The terminal's cooked mode turned the Enter of keys typed before merv started into LF: they
+// still answer the questions.
+TEST_F(TerminalRun, KeysTypedBeforeMervStartsAnswerItsQuestions) {
+  dir_.write("ONE.LST", "ALPHA.DAT\r\n");
+  TerminalSession merv(dir_.path(), {.typedAhead = "\r\rONE.LST\r12\r\r"});
+  ASSERT_TRUE(merv.started());
+  EXPECT_EQ(merv.exitStatus(), 0);
+  EXPECT_NE(merv.screen().find(testing::kCompareFilePrompt + "ONE.LST\n"), std::string::npos)
+      << merv.screen();
+  EXPECT_NE(testing::reportText(dir_.read("REP.TXT")).find("Compare filename: ONE.LST\r\n"),
+            std::string::npos);
+}
+
+TEST_F(TerminalRun, CtrlJTypedIntoAReplyBeepsAndChangesNothing) {
+  TerminalSession merv(dir_.path());
+  ASSERT_TRUE(merv.started());
+  ASSERT_TRUE(merv.waitFor(testing::cataloguePrompt("LIB.DAT")));
+  merv.type("\r");
+  ASSERT_TRUE(merv.waitFor(testing::reportPrompt("REP.TXT")));
+  merv.type("AB\nC\r");
+  ASSERT_TRUE(merv.waitFor(testing::kCompareFilePrompt));
+  EXPECT_NE(merv.raw().find("AB\aC"), std::string::npos) << merv.raw();
+  merv.type("\x03");
+  EXPECT_EQ(merv.exitStatus(), 130);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "ABC"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "AB"));
 }
 
 }  // namespace
