@@ -8,6 +8,7 @@
 #include "platform/ansi_display.h"
 #include "platform/plain_display.h"
 #include "platform/signals.h"
+#include "platform/terminal_line_ends.h"
 
 namespace merv {
 
@@ -30,10 +31,16 @@ void writeOut(std::string_view bytes) {
   }
 }
 
+// The terminal's own output processing is asked at every write, so a change of it while merv
+// was suspended is followed.
+void writeToTerminal(std::string_view bytes) {
+  writeForTerminal(bytes, terminalAddsCarriageReturn(kStandardOutput), writeOut);
+}
+
 std::unique_ptr<Display> makeDisplay(bool terminal) {
   if (!terminal) return std::make_unique<PlainDisplay>(kPlainWidth, writeOut);
   signals::resetCursorShapeOnExit(kStandardOutput);
-  return std::make_unique<AnsiDisplay>(terminalTextWidth(kStandardOutput), writeOut);
+  return std::make_unique<AnsiDisplay>(terminalTextWidth(kStandardOutput), writeToTerminal);
 }
 
 }  // namespace
