@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/memory_reserve.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_platform.h"
+#include "platform/process_start.h"
 #include "run/run.h"
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
@@ -23,6 +26,7 @@ int runInteractive() {
 
 // Every answer is checked before anything is opened; then the dialogue runs on them.
 int runScripted(const merv::ScriptedAnswers& answers) {
+  merv::endWorkOnInterrupt();
   merv::PosixFileSystem files;
   merv::ScriptCheck check = merv::checkScriptedRun(files, answers);
   for (const std::string& line : check.problems) printError(line);
@@ -39,8 +43,10 @@ int runScripted(const merv::ScriptedAnswers& answers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!merv::startProcess()) return merv::kExitFailure;
   try {
-    merv::Invocation invocation = merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
+    merv::Invocation invocation =
+        merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (invocation.kind) {
       case merv::Invocation::Kind::Help:
         std::fputs(merv::kUsage, stdout);
@@ -57,6 +63,9 @@ int main(int argc, char** argv) {
         break;
     }
     return runInteractive();
+  } catch (const std::bad_alloc&) {
+    merv::memory::reportOutOfMemory();
+    return merv::kExitFailure;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "merv: %s\n", error.what());
     return 1;

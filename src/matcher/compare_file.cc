@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "textio/run_end.h"
 
 namespace merv {
 
@@ -21,8 +22,8 @@ bool needsDecision(int byte) {
 }
 }  // namespace
 
-CompareFile::CompareFile(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(kChunkSize) {}
+CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested)
+    : file_(std::move(file)), stopRequested_(std::move(stopRequested)), buffer_(kChunkSize) {}
 
 std::unique_ptr<CompareFile> CompareFile::keyboard() {
   return std::unique_ptr<CompareFile>(new CompareFile());
@@ -83,9 +84,11 @@ int CompareFile::peek() {
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
-// The keyboard has no bytes to look at: asking for one is an illegal function call.
+// The keyboard has no bytes to look at: asking for one is an illegal function call. A run
+// that is to end ends here as at the break.
 bool CompareFile::fill() {
   if (!file_) raiseFailure(kIllegalFunctionCall);
+  if (stopRequested_ && stopRequested_()) throw BreakRequested();
   fileOffset_ += filled_;
   position_ = 0;
   filled_ = 0;

@@ -4,6 +4,7 @@
 // 255 characters.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,11 @@ inline constexpr std::size_t kMaxCompareLine = 255;
 
 class CompareFile {
  public:
-  explicit CompareFile(std::unique_ptr<InputFile> file);
+  // Whether the run is to end (a signal asked for it): looked at before every chunk is read,
+  // so that a line that never ends (a file of 00h bytes) still lets the run end.
+  using StopCheck = std::function<bool()>;
+
+  explicit CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested = {});
   // The keyboard opened as a compare file: it has no end test, so atEnd raises 5.
   static std::unique_ptr<CompareFile> keyboard();
 
@@ -40,6 +45,7 @@ class CompareFile {
   void takeLineFeed();  // the line feed of a CR LF line end, if it is there
 
   std::unique_ptr<InputFile> file_;  // none for the keyboard
+  StopCheck stopRequested_;
   std::vector<char> buffer_;
   std::size_t filled_ = 0;        // bytes of buffer_ that the file held
   std::size_t position_ = 0;      // in buffer_

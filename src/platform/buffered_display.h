@@ -24,13 +24,22 @@ class BufferedDisplay : public Display {
 
  protected:
   BufferedDisplay(int columns, Sink sink) : columns_(columns), sink_(std::move(sink)) {}
-  void draw(std::string_view bytes) { out_ += bytes; }
-  void draw(char byte) { out_ += byte; }
+  void draw(std::string_view bytes) {
+    out_ += bytes;
+    if (!bytes.empty()) last_ = bytes.back();
+  }
+  void draw(char byte) {
+    out_ += byte;
+    last_ = byte;
+  }
+  // The last byte drawn, also when it has been handed to the sink; 0 before any.
+  char lastDrawn() const { return last_; }
 
  private:
   int columns_;
   Sink sink_;
   std::string out_;
+  char last_ = 0;
 };
 
 }  // namespace merv

@@ -8,7 +8,7 @@ namespace {
 
 // The short options as getopt wants them: a leading ':' so that a missing value is told from
 // an unknown option, and ':' behind each option that takes a value.
-std::string shortOptions(const std::vector<OptionSpec>& specs) {
+std::string shortOptions(std::span<const OptionSpec> specs) {
   std::string letters = ":";
   for (const OptionSpec& spec : specs) {
     if (spec.shortName == 0) continue;
@@ -22,7 +22,7 @@ std::string shortOptions(const std::vector<OptionSpec>& specs) {
 // beyond every character.
 constexpr int kLongOnlyBase = 0x100;
 
-std::vector<option> longOptions(const std::vector<OptionSpec>& specs) {
+std::vector<option> longOptions(std::span<const OptionSpec> specs) {
   std::vector<option> table;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const OptionSpec& spec = specs[i];
@@ -34,7 +34,7 @@ std::vector<option> longOptions(const std::vector<OptionSpec>& specs) {
   return table;
 }
 
-const OptionSpec* specFor(int code, const std::vector<OptionSpec>& specs) {
+const OptionSpec* specFor(int code, std::span<const OptionSpec> specs) {
   if (code >= kLongOnlyBase) return &specs[static_cast<std::size_t>(code - kLongOnlyBase)];
   for (const OptionSpec& spec : specs) {
     if (spec.shortName == code) return &spec;
@@ -56,7 +56,7 @@ std::string offending(const std::vector<char*>& argv, int index, int letter) {
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
-                             const std::vector<OptionSpec>& specs) {
+                             std::span<const OptionSpec> specs) {
   std::vector<std::string> words{"program"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

@@ -3,6 +3,7 @@
 // clustered short options ("-n12"), "--long=value", any option order and "--" behave as in
 // every Unix tool.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,6 @@ struct CommandLine {
 // Takes apart `arguments` (those after the program name) by `specs`. The first unknown
 // option, or an option without its value, gives the error and stops.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
-                             const std::vector<OptionSpec>& specs);
+                             std::span<const OptionSpec> specs);
 
 }  // namespace merv

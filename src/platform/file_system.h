@@ -5,7 +5,8 @@
 //
 // Every operation that cannot do its work raises the failure that the operating system's
 // error maps onto (see errno_failures.h), with no step (the caller stamps it) and with the
-// cause in words, naming the file.
+// cause in words, naming the file. An open or a read that waits (for the other end of a FIFO,
+// for data from a pipe) ends with TerminationRequested when a signal asks the run to end.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,8 @@ class InputFile {
  public:
   virtual ~InputFile() = default;
   // Fills `size` bytes at `buffer` from the file at `offset`; bytes beyond the end of the file
-  // read as 00h. Returns how many bytes the file itself held there.
+  // read as 00h. Returns how many bytes the file itself held there. A file that cannot seek
+  // (a pipe, a FIFO) is read forwards only: each read starts where the last one ended.
   virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
   // The file's length in bytes, as it is now.
   virtual std::uint64_t length() = 0;
@@ -69,7 +71,8 @@ class FileSystem {
   // Opens an existing file for reading: 53 "File not found" when there is none.
   virtual std::unique_ptr<InputFile> openForReading(const std::string& name) = 0;
   // Creates a file for writing, replacing one of the same name: 67 "Too many files" when it
-  // cannot be created.
+  // cannot be created. A disk file is held by the file returned until it is closed: one that
+  // another holds so (another run) is refused with 55 "File already open" and left as it is.
   virtual std::unique_ptr<OutputFile> createForWriting(const std::string& name) = 0;
   // Opens a file for access by record number, read only; a missing file is created empty.
   virtual std::unique_ptr<InputFile> openRecordFile(const std::string& name) = 0;

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/signals.h"
+
 namespace merv {
 
 namespace {
@@ -24,20 +26,6 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 int remainingMs(SteadyClock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-enum class Readiness { Writable, TimedOut, Failed };
-
-// Whether the device takes bytes before the deadline; a device that reports an error or has
-// gone away has failed.
-Readiness awaitWritable(int fd, SteadyClock::time_point deadline) {
-  for (;;) {
-    pollfd device{fd, POLLOUT, 0};
-    int ready = poll(&device, 1, remainingMs(deadline));
-    if (ready > 0) return (device.revents & POLLOUT) != 0 ? Readiness::Writable : Readiness::Failed;
-    if (ready == 0) return Readiness::TimedOut;
-    if (errno != EINTR) return Readiness::Failed;
-  }
 }
 
 }  // namespace
@@ -69,12 +57,13 @@ PrinterStatus LinuxPrinterPort::send(std::uint8_t byte) {
   if (!present()) return PrinterStatus::DeviceFault;
   SteadyClock::time_point deadline = SteadyClock::now() + timeout_;
   for (;;) {
-    Readiness readiness = awaitWritable(fd_, deadline);
-    if (readiness == Readiness::TimedOut) return PrinterStatus::Timeout;
-    if (readiness == Readiness::Failed) return PrinterStatus::DeviceFault;
+    // Ready also when the device shows an error: the write then tells which.
+    if (!signals::awaitUnlessEnding(fd_, POLLOUT, remainingMs(deadline))) {
+      return PrinterStatus::Timeout;
+    }
     if (std::optional<PrinterStatus> sent = trySend(byte)) return *sent;
     if (remainingMs(deadline) == 0) return PrinterStatus::Timeout;
-    poll(nullptr, 0, kRetryPauseMs);
+    signals::awaitUnlessEnding(kNoDevice, 0, kRetryPauseMs);
   }
 }
 

@@ -13,6 +13,7 @@ namespace merv {
 struct MemoryNode {
   std::string bytes;
   bool directory = false;
+  bool held = false;  // open for writing: another create is refused until it is closed
   FileIdentity identity;
 };
 
@@ -100,7 +101,12 @@ class MemoryInputFile final : public InputFile {
 class MemoryOutputFile final : public OutputFile {
  public:
   MemoryOutputFile(std::shared_ptr<MemoryFileState> state, std::shared_ptr<MemoryNode> node)
-      : state_(std::move(state)), node_(std::move(node)) {}
+      : state_(std::move(state)), node_(std::move(node)) {
+    node_->held = true;
+  }
+  ~MemoryOutputFile() override { release(); }
+  MemoryOutputFile(const MemoryOutputFile&) = delete;
+  MemoryOutputFile& operator=(const MemoryOutputFile&) = delete;
 
   // A closed file takes nothing, as a closed descriptor would.
   WriteResult append(std::string_view bytes) override {
@@ -117,13 +123,19 @@ class MemoryOutputFile final : public OutputFile {
   }
 
   void close() override {
-    closed_ = true;
+    release();
     if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
   }
 
   FileIdentity identity() const override { return node_->identity; }
 
  private:
+  // Closed, the file no longer holds its node; a later create may hold it again.
+  void release() {
+    if (!closed_) node_->held = false;
+    closed_ = true;
+  }
+
   std::shared_ptr<MemoryFileState> state_;
   std::shared_ptr<MemoryNode> node_;
   bool closed_ = false;
@@ -140,6 +152,10 @@ std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::string& n
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string& name) {
   std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::Create, true);
+  if (node->held) {
+    raiseFailure(kFileAlreadyOpen,
+                 shareCause(FailureCause{name, "cannot create", "in use by another run"}));
+  }
   node->bytes.clear();
   return std::make_unique<MemoryOutputFile>(state_, std::move(node));
 }

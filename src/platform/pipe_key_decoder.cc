@@ -34,7 +34,7 @@ void PipeKeyDecoder::startCharacter(std::uint8_t byte, std::deque<Key>& keys) {
   afterCarriageReturn_ = byte == kCarriageReturn;
   if (byte < 0x80) {
     if (byte == kLineFeed && followsCarriageReturn) return;  // CR LF is one Enter
-    bool lineEnd = byte == kLineFeed || byte == kCarriageReturn;
+    bool lineEnd = (byte == kLineFeed && lineFeedIsEnter_) || byte == kCarriageReturn;
     keys.push_back(Key::character(lineEnd ? key::kEnter : byte));
   } else if ((byte & 0xE0) == 0xC0) {
     pending_ = byte & 0x1F;

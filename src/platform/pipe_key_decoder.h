@@ -17,10 +17,14 @@ class PipeKeyDecoder {
   void push(std::uint8_t byte, std::deque<Key>& keys);
   // The input ended: a character cut short is refused.
   void finish(std::deque<Key>& keys);
+  // Whether a lone LF is Enter (the default) or the key Ctrl-J (10). An LF right after a CR
+  // is part of the CR LF line end either way.
+  void setLineFeedIsEnter(bool enter) { lineFeedIsEnter_ = enter; }
 
  private:
   void startCharacter(std::uint8_t byte, std::deque<Key>& keys);
 
+  bool lineFeedIsEnter_ = true;
   bool afterCarriageReturn_ = false;
   char32_t pending_ = 0;   // UTF-8 character being assembled
   int missing_ = 0;        // continuation bytes still to come

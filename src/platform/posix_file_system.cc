@@ -1,6 +1,8 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/errno_failures.h"
 #include "platform/signals.h"
-#include "platform/stop_requested.h"
+#include "platform/termination_requested.h"
 
 namespace merv {
 
@@ -22,6 +24,12 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;
 constexpr int kClosed = -1;
+constexpr int kNoFile = -1;
+constexpr int kNoLimit = -1;
+// How often the open of a FIFO for writing looks for a reader.
+constexpr int kReaderPollMs = 50;
+// How long a write still waits for a reader that is behind once the run is to end.
+constexpr int kEndingGraceMs = 500;
 
 std::string pathOf(const std::string& name) { return cp437ToUtf8(name); }
 
@@ -59,26 +67,79 @@ class Descriptor {
   int fd_;
 };
 
-int openDescriptor(const std::string& path, int flags, FileOperation operation) {
+bool isFifo(const std::string& path) {
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// The waits of an open file. Before it really waits it says so, and a signal that ends the run
+// ends the wait with TerminationRequested.
+class Waiter {
+ public:
+  explicit Waiter(PosixFileSystem::BeforeWaiting beforeWaiting)
+      : beforeWaiting_(std::move(beforeWaiting)) {}
+
+  // Until `fd` is ready for `events`.
+  void await(int fd, short events) {
+    if (signals::awaitUnlessEnding(fd, events, 0)) return;
+    announce();
+    signals::awaitUnlessEnding(fd, events, kNoLimit);
+  }
+  // A pause, where there is nothing to wait on yet.
+  void pause(int ms) {
+    announce();
+    signals::awaitUnlessEnding(kNoFile, 0, ms);
+  }
+  // Until `fd` takes bytes again; once the run is to end, only for a short grace: false when
+  // it took none in that time.
+  bool awaitRoom(int fd) {
+    using signals::EndedBy;
+    using signals::Wait;
+    if (signals::waitFor(fd, POLLOUT, 0, EndedBy::Nothing) == Wait::Ready) return true;
+    announce();
+    if (signals::waitFor(fd, POLLOUT, kNoLimit, EndedBy::Termination) == Wait::Ready) return true;
+    return signals::waitFor(fd, POLLOUT, kEndingGraceMs, EndedBy::Nothing) == Wait::Ready;
+  }
+
+ private:
+  void announce() {
+    if (beforeWaiting_) beforeWaiting_();
+  }
+
+  PosixFileSystem::BeforeWaiting beforeWaiting_;
+};
+
+// Opened without blocking, so that no open waits for what may never come: a FIFO opened for
+// reading has no writer yet (its reads wait instead), one opened for writing waits here for
+// its reader.
+int openDescriptor(const std::string& path, int flags, FileOperation operation, Waiter& waiter) {
   for (;;) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, kNewFileMode);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
     if (fd >= 0) return fd;
-    if (errno != EINTR) raiseErrno(operation, errno, path);
+    if (errno == ENXIO && isFifo(path)) {
+      waiter.pause(kReaderPollMs);
+    } else if (errno != EINTR) {
+      raiseErrno(operation, errno, path);
+    }
   }
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(std::string path, FileOperation operation)
-      : path_(std::move(path)), fd_(openDescriptor(path_, flagsFor(operation), operation)) {
+  PosixInputFile(std::string path, FileOperation operation, Waiter waiter)
+      : path_(std::move(path)),
+        waiter_(std::move(waiter)),
+        fd_(openDescriptor(path_, flagsFor(operation), operation, waiter_)) {
     struct stat status = statusOf(fd_.get(), operation, path_);
     if (S_ISDIR(status.st_mode)) raiseErrno(operation, EISDIR, path_);
     identity_ = identityOf(status);
+    regular_ = S_ISREG(status.st_mode);
+    sequential_ = lseek(fd_.get(), 0, SEEK_CUR) < 0;
   }
 
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     std::size_t held = 0;
-    if (offset < kLastOffset) {
+    if (offset < kLastOffset && size > 0) {
       std::uint64_t readable = std::min<std::uint64_t>(size, kLastOffset - offset);
       held = readHeld(offset, buffer, static_cast<std::size_t>(readable));
     }
@@ -96,20 +157,29 @@ class PosixInputFile final : public InputFile {
   // Offsets from here on lie beyond any file and read as 00h.
   static constexpr std::uint64_t kLastOffset = std::numeric_limits<off_t>::max();
 
-  // Reads until `size` bytes or the end of the file; gives how many it got.
+  // Reads until `size` bytes or the end of the file; gives how many it got. A pipe, FIFO or
+  // terminal is read as it comes, from where the last read ended; anything that is not a
+  // disk file may have no data yet and is waited for.
   std::size_t readHeld(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (sequential_ && offset != position_) raiseErrno(FileOperation::Read, ESPIPE, path_);
     std::size_t held = 0;
     while (held < size) {
-      ssize_t count =
-          pread(fd_.get(), buffer + held, size - held, static_cast<off_t>(offset + held));
+      if (!regular_) waiter_.await(fd_.get(), POLLIN);
+      ssize_t count = readSome(offset + held, buffer + held, size - held);
       if (count == 0) break;
       if (count > 0) {
         held += static_cast<std::size_t>(count);
-      } else if (errno != EINTR) {
+      } else if (errno != EINTR && errno != EAGAIN) {
         raiseErrno(FileOperation::Read, errno, path_);
       }
     }
+    position_ = offset + held;
     return held;
+  }
+
+  ssize_t readSome(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (sequential_) return read(fd_.get(), buffer, size);
+    return pread(fd_.get(), buffer, size, static_cast<off_t>(offset));
   }
 
   // Read only, so that a catalogue the user may not write still opens; O_CREAT makes a
@@ -119,17 +189,30 @@ class PosixInputFile final : public InputFile {
   }
 
   std::string path_;
+  Waiter waiter_;
   Descriptor fd_;
   FileIdentity identity_;
+  bool regular_ = true;
+  bool sequential_ = false;    // not seekable: read from where the last read ended
+  std::uint64_t position_ = 0;  // where the last read ended
 };
 
 class PosixOutputFile final : public OutputFile {
  public:
-  // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole.
-  explicit PosixOutputFile(std::string path)
+  // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole. A disk file
+  // is emptied only once this run holds it.
+  PosixOutputFile(std::string path, Waiter waiter)
       : path_(std::move(path)),
-        fd_(openDescriptor(path_, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, FileOperation::Create)),
-        identity_(identityOf(statusOf(fd_.get(), FileOperation::Create, path_))) {}
+        waiter_(std::move(waiter)),
+        fd_(openDescriptor(path_, O_WRONLY | O_CREAT | O_APPEND, FileOperation::Create,
+                           waiter_)) {
+    struct stat status = statusOf(fd_.get(), FileOperation::Create, path_);
+    identity_ = identityOf(status);
+    if (S_ISREG(status.st_mode)) {
+      holdForThisRun();
+      if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
+    }
+  }
 
   WriteResult append(std::string_view bytes) override {
     WriteResult result;
@@ -140,6 +223,11 @@ class PosixOutputFile final : public OutputFile {
         result.written += static_cast<std::size_t>(count);
       } else if (count < 0 && errno == EINTR) {
         continue;
+      } else if (count < 0 && errno == EAGAIN) {
+        if (waiter_.awaitRoom(fd_.get())) continue;
+        result.failure = kDeviceTimeout;
+        result.cause = shareCause(FailureCause{path_, "cannot write", "no reader takes the bytes"});
+        break;
       } else {
         // A write that takes nothing without an error has no room left.
         int error = count < 0 ? errno : ENOSPC;
@@ -164,7 +252,16 @@ class PosixOutputFile final : public OutputFile {
   FileIdentity identity() const override { return identity_; }
 
  private:
+  // An exclusive lock for as long as the file is open: a file that another run holds is
+  // refused and left as it is. A file system that has no locks lets the file be used without.
+  void holdForThisRun() {
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    raiseFailure(kFileAlreadyOpen,
+                 shareCause(FailureCause{path_, "cannot create", "in use by another run"}));
+  }
+
   std::string path_;
+  Waiter waiter_;
   Descriptor fd_;
   FileIdentity identity_;
 };
@@ -172,15 +269,17 @@ class PosixOutputFile final : public OutputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& name) {
-  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenForReading);
+  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenForReading,
+                                          Waiter(beforeWaiting_));
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::createForWriting(const std::string& name) {
-  return std::make_unique<PosixOutputFile>(pathOf(name));
+  return std::make_unique<PosixOutputFile>(pathOf(name), Waiter(beforeWaiting_));
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openRecordFile(const std::string& name) {
-  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenRecordFile);
+  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenRecordFile,
+                                          Waiter(beforeWaiting_));
 }
 
 std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {
@@ -216,24 +315,10 @@ constexpr std::size_t kWriteBlock = 1024 * 1024;
 constexpr std::size_t kMostNameInTemporary = 200;
 constexpr mode_t kPermissionBits = 07777;
 
-void stopIfRequested() {
-  if (int signal = signals::stopRequested(); signal != 0) throw StopRequested(strsignal(signal));
-}
-
 [[noreturn]] void raiseWithCause(int failure, const std::string& subject, std::string_view action,
                                  std::string_view reason) {
   raiseFailure(failure,
                shareCause(FailureCause{subject, std::string(action), std::string(reason)}));
-}
-
-// An open that a stop request cuts short while it waits (a FIFO without a writer).
-int openUntilStopped(const std::string& path, int flags, FileOperation operation) {
-  for (;;) {
-    stopIfRequested();
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) raiseErrno(operation, errno, path);
-  }
 }
 
 std::string folderOf(const std::string& path) {
@@ -314,7 +399,7 @@ class Replacement {
 
   void write(std::string_view bytes) {
     while (!bytes.empty()) {
-      stopIfRequested();
+      signals::endIfTerminationRequested();
       ssize_t count = ::write(fd_.get(), bytes.data(), std::min(bytes.size(), kWriteBlock));
       if (count > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -334,7 +419,7 @@ class Replacement {
   }
 
   void renameOver(const std::string& target) {
-    stopIfRequested();
+    signals::endIfTerminationRequested();
     if (::rename(path_.c_str(), target.c_str()) != 0) {
       int error = errno;
       raiseWithCause(failureForErrno(FileOperation::Create, error), subject_, "cannot replace",
@@ -376,23 +461,19 @@ void syncFolder(const Descriptor& folder, const std::string& subject) {
 
 }  // namespace
 
+// One read after another through the waits of an open file, so that a FIFO or a pipe gives
+// what its writer sends until it closes, and an ending signal ends the wait.
 std::string PosixFileSystem::readToEnd(const std::string& name, std::size_t most) {
-  const std::string path = pathOf(name);
-  Descriptor fd(openUntilStopped(path, O_RDONLY, FileOperation::OpenForReading));
-  if (S_ISDIR(statusOf(fd.get(), FileOperation::OpenForReading, path).st_mode)) {
-    raiseErrno(FileOperation::OpenForReading, EISDIR, path);
-  }
+  std::unique_ptr<InputFile> file = openForReading(name);
   std::string bytes;
-  std::string block(kReadBlock, '\0');
   while (bytes.size() < most) {
-    stopIfRequested();
-    ssize_t count = ::read(fd.get(), block.data(), std::min(block.size(), most - bytes.size()));
-    if (count == 0) break;
-    if (count > 0) {
-      bytes.append(block.data(), static_cast<std::size_t>(count));
-    } else if (errno != EINTR) {
-      raiseErrno(FileOperation::Read, errno, path);
-    }
+    signals::endIfTerminationRequested();
+    std::size_t start = bytes.size();
+    std::size_t wanted = std::min(kReadBlock, most - start);
+    bytes.resize(start + wanted);
+    std::size_t held = file->readAt(start, bytes.data() + start, wanted);
+    bytes.resize(start + held);
+    if (held < wanted) break;
   }
   return bytes;
 }

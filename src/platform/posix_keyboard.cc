@@ -1,5 +1,6 @@
 #include "platform/posix_keyboard.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,7 +35,13 @@ PosixKeyboard::PosixKeyboard(int fd) : fd_(fd) {
   signals::install();
   termios saved{};
   terminal_ = isatty(fd) && tcgetattr(fd, &saved) == 0;
-  if (terminal_) signals::holdTerminal(fd, saved, rawAttributes(saved));
+  if (!terminal_) return;
+  signals::holdTerminal(fd, saved, rawAttributes(saved));
+  // What waits now was typed before raw mode, its line ends turned into LF by the terminal.
+  int typedAhead = 0;
+  if (ioctl(fd, FIONREAD, &typedAhead) == 0 && typedAhead > 0) {
+    terminalKeys_.expectTypeahead(static_cast<std::size_t>(typedAhead));
+  }
 }
 
 PosixKeyboard::~PosixKeyboard() {
@@ -59,7 +66,7 @@ bool PosixKeyboard::terminationRequested() const { return signals::terminationRe
 void PosixKeyboard::waitForKeys() {
   bool briefly = terminal_ && terminalKeys_.awaitingRest();
   switch (signals::waitForInput(fd_, briefly ? kSequenceWaitMs : kNoLimit)) {
-    case signals::Wait::Readable: return readAvailable();
+    case signals::Wait::Ready: return readAvailable();
     case signals::Wait::TimedOut: return terminalKeys_.timeout(keys_);
     case signals::Wait::Interrupted: return;
   }

@@ -2,7 +2,7 @@
 // The keyboard on standard input. A terminal is put into raw mode for the whole life of the
 // keyboard and its keys are decoded from the terminal's sequences; any other input gives its
 // bytes as the keys, a line end as Enter. The end of input is the break, and so is a SIGINT
-// (remembered until the next read) or a SIGTERM or SIGHUP.
+// (remembered until the next read) or a SIGTERM, SIGHUP or SIGQUIT.
 
 #include <cstdint>
 #include <deque>

@@ -10,6 +10,7 @@
 #include "platform/plain_display.h"
 #include "platform/posix_keyboard.h"
 #include "platform/signals.h"
+#include "platform/terminal_line_ends.h"
 
 namespace merv {
 
@@ -32,11 +33,17 @@ void writeOut(std::string_view bytes) {
   }
 }
 
+// The terminal's own output processing is asked at every write, so a change of it while merv
+// was suspended is followed.
+void writeToTerminal(std::string_view bytes) {
+  writeForTerminal(bytes, terminalAddsCarriageReturn(kStandardOutput), writeOut);
+}
+
 std::unique_ptr<Display> makeDisplay(bool terminal, bool quiet) {
   if (quiet) return std::make_unique<PlainDisplay>(kPlainWidth, [](std::string_view) {});
   if (!terminal) return std::make_unique<PlainDisplay>(kPlainWidth, writeOut);
   signals::resetCursorShapeOnExit(kStandardOutput);
-  return std::make_unique<AnsiDisplay>(terminalTextWidth(kStandardOutput), writeOut);
+  return std::make_unique<AnsiDisplay>(terminalTextWidth(kStandardOutput), writeToTerminal);
 }
 
 std::unique_ptr<Keyboard> makeKeyboard(const std::optional<std::string>& answers) {
@@ -50,12 +57,14 @@ PosixPlatform::PosixPlatform(const PlatformOptions& options)
     : terminalOutput_(!options.quiet && isatty(kStandardOutput) != 0),
       display_(makeDisplay(terminalOutput_, options.quiet)),
       keyboard_(makeKeyboard(options.answers)),
+      files_([this] { display_->flush(); }),
       platform_{files_, *display_, *keyboard_, {&printer1_, &printer2_, &printer3_}, clock_} {}
 
+// Allocates nothing, so that it also ends a run that ran out of memory.
 PosixPlatform::~PosixPlatform() {
   if (!terminalOutput_) return;
-  display_->setInsertCursor(false);
   display_->flush();
+  writeOut(kDefaultCursorShape);
 }
 
 }  // namespace merv

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ansi_display.h"
+#include "platform/termination_requested.h"
 
 namespace merv::signals {
 
@@ -18,8 +21,8 @@ namespace {
 
 // The exit status of a break: the process ends before the run reached a safe point.
 constexpr int kExitBreak = 130;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 volatile std::sig_atomic_t breakPending = 0;
 volatile std::sig_atomic_t terminationPending = 0;
@@ -29,7 +32,6 @@ int terminalFd = -1;
 termios savedAttributes{};
 termios rawAttributes{};
 bool installed = false;
-volatile std::sig_atomic_t stopSignal = 0;
 
 // Changing the attributes from the background would stop the process with SIGTTOU; with it
 // blocked the change is made.
@@ -58,12 +60,13 @@ bool inForeground() { return tcgetpgrp(terminalFd) == getpgrp(); }
 
 extern "C" void onBreak(int) { breakPending = 1; }
 
-extern "C" void onTermination(int) {
+// The first ending signal is remembered by its number; a second ends the process at once.
+extern "C" void onTermination(int signal) {
   if (terminationPending) {
     restoreTerminal();
     _exit(kExitBreak);
   }
-  terminationPending = 1;
+  terminationPending = signal;
 }
 
 extern "C" void onSuspend(int) {
@@ -87,30 +90,38 @@ extern "C" void onFatal(int signal) {
 
 extern "C" void restoreAtExit() { restoreTerminal(); }
 
-extern "C" void onStopRequest(int signal) {
-  if (stopSignal == 0) {
-    stopSignal = signal;
-    return;
-  }
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
 void handle(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // Restarted system calls keep other writes whole; the wait for a key uses ppoll, which a
-  // signal always interrupts.
+  // Restarted system calls keep other writes whole; the waits (for a key, a file, a printer)
+  // use ppoll, which a signal always interrupts.
   action.sa_flags = SA_RESTART | flags;
   sigaction(signal, &action, nullptr);
 }
 
-sigset_t endingSignals() {
+// The signals whose handlers set the flags that end a wait.
+sigset_t flagSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGINT);
+  for (int signal : kTerminationSignals) sigaddset(&set, signal);
   return set;
+}
+
+bool endsWait(EndedBy endedBy) {
+  switch (endedBy) {
+    case EndedBy::Nothing: return false;
+    case EndedBy::Termination: return terminationPending != 0;
+    case EndedBy::BreakOrTermination: return terminationPending != 0 || breakPending != 0;
+  }
+  return false;
+}
+
+timespec timespecOf(std::chrono::nanoseconds left) {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  return timespec{static_cast<time_t>(seconds.count()),
+                  static_cast<long>((left - seconds).count())};
 }
 
 }  // namespace
@@ -119,12 +130,12 @@ void install() {
   if (installed) return;
   installed = true;
   handle(SIGINT, onBreak, 0);
-  handle(SIGTERM, onTermination, 0);
-  handle(SIGHUP, onTermination, 0);
+  for (int signal : kTerminationSignals) handle(signal, onTermination, 0);
   handle(SIGTSTP, onSuspend, 0);
   handle(SIGCONT, onContinue, 0);
   for (int signal : kFatalSignals) handle(signal, onFatal, SA_RESETHAND | SA_NODEFER);
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   std::atexit(restoreAtExit);
 }
 
@@ -155,37 +166,51 @@ void releaseTerminal() {
 
 void resetCursorShapeOnExit(int fd) { cursorFd = fd; }
 
-Wait waitForInput(int fd, int timeoutMs) {
-  // The ending signals are blocked from the check of their flags until ppoll waits, so one
-  // that comes in between still interrupts the wait.
-  sigset_t ending = endingSignals();
+Wait waitFor(int fd, short events, int timeoutMs, EndedBy endedBy) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // The signals that set the flags are blocked from the check of the flags until ppoll waits,
+  // so one that comes in between still interrupts the wait.
+  sigset_t flags = flagSignals();
   sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  pthread_sigmask(SIG_BLOCK, &flags, &previous);
   Wait result = Wait::Interrupted;
-  if (!breakPending && !terminationPending) {
-    pollfd input{fd, POLLIN, 0};
-    timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    int ready = ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
+  while (!endsWait(endedBy)) {
+    std::chrono::nanoseconds left = deadline - Clock::now();
+    if (timeoutMs >= 0 && left.count() < 0) left = left.zero();
+    timespec limit = timespecOf(left);
+    pollfd target{fd, events, 0};
+    int ready = ppoll(&target, fd < 0 ? 0 : 1, timeoutMs < 0 ? nullptr : &limit, &previous);
     if (ready > 0 || (ready < 0 && errno != EINTR)) {
-      result = Wait::Readable;  // the read that follows gives the data, the end or the error
-    } else if (ready == 0) {
+      result = Wait::Ready;  // the call that follows gives the data, the end or the error
+      break;
+    }
+    if (ready == 0) {
       result = Wait::TimedOut;
+      break;
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return result;
 }
 
-void installStopRequests() {
-  for (int signal : kEndingSignals) {
-    struct sigaction action {};
-    action.sa_handler = onStopRequest;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-  }
-  std::signal(SIGXFSZ, SIG_IGN);
+void endWorkOnInterrupt() { handle(SIGINT, onTermination, 0); }
+
+const char* terminationSignalName() {
+  return terminationPending != 0 ? strsignal(terminationPending) : "";
 }
 
-int stopRequested() { return stopSignal; }
+void endIfTerminationRequested() {
+  if (terminationPending != 0) throw TerminationRequested(terminationSignalName());
+}
+
+bool awaitUnlessEnding(int fd, short events, int timeoutMs) {
+  switch (waitFor(fd, events, timeoutMs, EndedBy::Termination)) {
+    case Wait::Ready: return true;
+    case Wait::TimedOut: return false;
+    case Wait::Interrupted: break;
+  }
+  throw TerminationRequested(terminationSignalName());
+}
 
 }  // namespace merv::signals

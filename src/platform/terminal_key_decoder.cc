@@ -85,7 +85,17 @@ Key decodeSequence(std::uint8_t final, const std::string& parameters) {
 
 }  // namespace
 
+void TerminalKeyDecoder::expectTypeahead(std::size_t bytes) {
+  typeahead_ = bytes;
+  text_.setLineFeedIsEnter(typeahead_ > 0);
+}
+
 void TerminalKeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
+  pushByState(byte, keys);
+  if (typeahead_ > 0 && --typeahead_ == 0) text_.setLineFeedIsEnter(false);
+}
+
+void TerminalKeyDecoder::pushByState(std::uint8_t byte, std::deque<Key>& keys) {
   switch (state_) {
     case State::Text: return pushText(byte, keys);
     case State::Escape: return pushEscape(byte, keys);
@@ -116,7 +126,7 @@ void TerminalKeyDecoder::pushEscape(std::uint8_t byte, std::deque<Key>& keys) {
   }
   keys.push_back(Key::character(key::kEsc));
   state_ = State::Text;
-  push(byte, keys);
+  pushByState(byte, keys);
 }
 
 void TerminalKeyDecoder::startSequence(std::uint8_t introducer) {
@@ -139,7 +149,7 @@ void TerminalKeyDecoder::pushSequence(std::uint8_t byte, std::deque<Key>& keys) 
   if (!isFinal(byte)) {
     // A sequence broken off by another key: dropped, and the key taken as it is.
     keys.push_back(Key::refused());
-    push(byte, keys);
+    pushByState(byte, keys);
   } else if (introducer_ == kControlSequence && byte == '[' && parameters_.empty()) {
     state_ = State::ConsoleFunction;
   } else {

@@ -101,7 +101,10 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
   ChannelName target = parseChannelName(name);
   switch (target.kind) {
     case ChannelName::Kind::DiskFile: {
-      auto file = std::make_unique<CompareFile>(platform_.files.openForReading(target.path));
+      Keyboard& keyboard = console_.keyboard();
+      auto stopRequested = [&keyboard] { return keyboard.terminationRequested(); };
+      auto file = std::make_unique<CompareFile>(platform_.files.openForReading(target.path),
+                                                stopRequested);
       if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
       compareFile_ = std::move(file);
       break;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/termination_requested.h"
 #include "run/compare_cycle.h"
 #include "run/run_context.h"
 #include "run/start_up.h"
@@ -87,6 +88,13 @@ RunOutcome endWithQuestionAskedAgain(RunContext& run) {
   return outcome;
 }
 
+// The break key, the end of keyboard input, or a signal that ends the run.
+RunOutcome endWithBreak(RunContext& run) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  showBreakNotice(run.console.screen());
+  return outcomeOf(run, endRun(run, kExitBreak));
+}
+
 }  // namespace
 
 RunOutcome runMerv(Platform& platform, const RunOptions& options) {
@@ -107,9 +115,9 @@ RunOutcome runMerv(Platform& platform, const RunOptions& options) {
     showStopNotice(run.console.screen(), stop.step());
     return outcomeOf(run, endRun(run, kExitStop));
   } catch (const BreakRequested&) {
-    if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
-    showBreakNotice(run.console.screen());
-    return outcomeOf(run, endRun(run, kExitBreak));
+    return endWithBreak(run);
+  } catch (const TerminationRequested&) {
+    return endWithBreak(run);
   } catch (const QuestionAskedAgain&) {
     return endWithQuestionAskedAgain(run);
   }

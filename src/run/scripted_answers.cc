@@ -42,7 +42,7 @@ constexpr char kQuiet = 'q';
 constexpr char kHelp = 'h';
 constexpr char kVersion = 0;
 
-const std::vector<OptionSpec> kOptions = {
+constexpr OptionSpec kOptions[] = {
     {"catalogue", kCatalogue, true}, {"report", kReport, true},
     {"significant", kSignificant, true}, {"quiet", kQuiet, false},
     {"help", kHelp, false}, {"version", kVersion, false},

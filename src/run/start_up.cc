@@ -1,6 +1,7 @@
 #include "run/start_up.h"
 
 #include <array>
+#include <new>
 
 #include "failure/failure.h"
 #include "textio/run_end.h"
@@ -42,7 +43,11 @@ void showNoParameterFile(OutputChannel& screen) {
 template <typename Work>
 bool guarded(RunContext& run, Work work) {
   try {
-    work();
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+      raiseFailure(kOutOfMemory);
+    }
     return true;
   } catch (Failure& failure) {
     failure.stampStep(run.steps.current());

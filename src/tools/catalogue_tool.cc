@@ -5,7 +5,7 @@
 
 #include "failure/failure.h"
 #include "platform/cp437.h"
-#include "platform/stop_requested.h"
+#include "platform/termination_requested.h"
 #include "run/settings.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
@@ -157,7 +157,7 @@ bool ToolRun::withinReach(const BuiltCatalogue& catalogue, RecordLayout layout) 
 int ToolRun::build(const ToolInvocation& invocation) {
   try {
     return writeCatalogue(invocation);
-  } catch (const StopRequested& stop) {
+  } catch (const TerminationRequested& stop) {
     report("stopped by a signal (" + stop.signalName() + "); " + invocation.files[1] +
            " is as it was");
     return kToolFailure;

@@ -12,7 +12,7 @@ namespace {
 
 using Command = ToolInvocation::Command;
 
-const std::vector<OptionSpec> kOptions = {
+constexpr OptionSpec kOptions[] = {
     {"record-length", 0, true},
     {"key-width", 0, true},
     {"help", 'h', false},

@@ -1,6 +1,7 @@
-// SIGTERM and SIGHUP end a run as the break does: at a prompt at once, during a long report at
-// the next compare line. Either way the report is closed with its end mark, the screen shows
-// "*Break*", the exit status is 130 and a terminal is left as it was.
+// SIGTERM, SIGHUP and SIGQUIT end a run as the break does: at a prompt at once, during a long
+// report at the next compare line, and in every wait that might never end (a compare line
+// that never ends, a FIFO without its other end). Either way the report is closed with its
+// end mark, the screen shows "*Break*", the exit status is 130 and a terminal is left as it was.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "support/process.h"
@@ -26,7 +31,8 @@ struct EndingSignal {
   const char* name;
 };
 
-const EndingSignal kEndingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+const EndingSignal kEndingSignals[] = {
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
 
 void writeMachine(const TemporaryDirectory& dir) {
   dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
@@ -106,7 +112,7 @@ TEST(EndingSignal, DuringALongReportEndsAtTheNextLineWithTheReportClosed) {
     ReportPipe report(dir.path() / "REP.TXT");
     ASSERT_TRUE(report.opened());
     bool sent = false;
-    auto signalOnceTheReportArrives = [&](pid_t pid) {
+    auto signalOnceTheReportArrives = [&](pid_t pid, const std::string&) {
       report.drain();
       if (sent || report.bytes().empty()) return;
       kill(pid, signal.number);
@@ -129,6 +135,96 @@ TEST(EndingSignal, DuringALongReportEndsAtTheNextLineWithTheReportClosed) {
     EXPECT_LT(written, 1000000u);
     EXPECT_EQ(text.substr(body), lines.substr(0, written * line.size()));
   }
+}
+
+// The processor time the process `pid` has used so far, in clock ticks.
+long processorTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text(std::istreambuf_iterator<char>(stat), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 13; ++i) fields >> field;  // state to cmajflt
+  fields >> user >> system;
+  return user + system;
+}
+
+// A wait that nothing but the signal would end: what the screen ends with when merv waits
+// (it shows what it wrote before a wait), and whether merv is busy instead (reading bytes that
+// never end a line, with nothing shown until the end).
+struct EndlessWait {
+  const char* name;
+  std::function<void(const TemporaryDirectory&)> prepare;
+  std::string answers;
+  std::string shown;
+  bool busy;
+};
+
+TEST(EndingSignal, EndsEveryWaitThatWouldNotEnd) {
+  const long busyTicks = sysconf(_SC_CLK_TCK) / 4;
+  const EndlessWait waits[] = {
+      {"a compare line that never ends",
+       [](const TemporaryDirectory& dir) {
+         std::filesystem::create_symlink("/dev/zero", dir.path() / "ZERO.LST");
+       },
+       "\n\nZERO.LST\n12\n", testing::recordCount(2), true},
+      {"a compare file, a FIFO without a writer",
+       [](const TemporaryDirectory& dir) { mkfifo((dir.path() / "F.LST").c_str(), 0600); },
+       "\n\nF.LST\n12\n", testing::recordCount(2), false},
+      {"the report, a FIFO without a reader",
+       [](const TemporaryDirectory& dir) { mkfifo((dir.path() / "R.TXT").c_str(), 0600); },
+       "\nR.TXT\nF.LST\n12\n", testing::reportPrompt("REP.TXT") + "R.TXT\n", false},
+      {"merv.par, a FIFO without a writer",
+       [](const TemporaryDirectory& dir) {
+         std::filesystem::remove(dir.path() / "merv.par");
+         mkfifo((dir.path() / "merv.par").c_str(), 0600);
+       },
+       "\n\nF.LST\n12\n", testing::bannerText(), false},
+  };
+  for (const EndlessWait& wait : waits) {
+    SCOPED_TRACE(wait.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    wait.prepare(dir);
+    bool sent = false;
+    auto signalOnceWaiting = [&](pid_t pid, const std::string& screen) {
+      if (sent) return;
+      if (wait.busy ? processorTicks(pid) < busyTicks : !screen.ends_with(wait.shown)) return;
+      kill(pid, SIGTERM);
+      sent = true;
+    };
+    auto result = testing::runProcess(MERV_EXECUTABLE, {}, wait.answers, dir.path(),
+                                      std::chrono::seconds(10), signalOnceWaiting);
+    ASSERT_TRUE(sent) << result.out;
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_TRUE(result.out.ends_with(wait.shown + "\n*Break*\n")) << result.out;
+    if (std::filesystem::is_regular_file(dir.path() / "REP.TXT")) {
+      expectEndMark(dir.read("REP.TXT"));
+    }
+  }
+}
+
+// A reader that takes nothing more keeps the end mark from the report: once the signal came,
+// the run waits for it only briefly, and the report that could not be closed is a failure.
+TEST(EndingSignal, AReportReaderThatTakesNothingMoreEndsTheRunAsAFailure) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "-- a line --\r\n";
+  dir.write("BIG.DIR", lines);
+  ReportPipe report(dir.path() / "REP.TXT");
+  ASSERT_TRUE(report.opened());
+  bool sent = false;
+  auto signalOnceTheReportStalls = [&](pid_t pid, const std::string& screen) {
+    if (sent || !screen.ends_with(testing::recordCount(2))) return;
+    kill(pid, SIGTERM);
+    sent = true;
+  };
+  auto result = testing::runProcess(MERV_EXECUTABLE, {}, "\n\nBIG.DIR\n12\n\n", dir.path(),
+                                    std::chrono::seconds(10), signalOnceTheReportStalls);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.out.ends_with("\n\nDevice Timeout in line 1190\n\n")) << result.out;
 }
 
 }  // namespace

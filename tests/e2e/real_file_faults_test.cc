@@ -2,13 +2,17 @@
 // report, directories, unreadable files and failing reads as the compare file or the
 // catalogue, and files that other processes change or remove while merv runs.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/process.h"
 #include "support/terminal_session.h"
@@ -144,19 +148,11 @@ class AtTheNextCompareFile {
   AtTheNextCompareFile() { writeMachine(dir_); }
 
   ::testing::AssertionResult start() {
-    if (!merv_.started()) return ::testing::AssertionFailure() << "not started";
-    const std::pair<std::string, std::string> steps[] = {
-        {testing::cataloguePrompt("LIB.DAT"), "\r"},
-        {testing::reportPrompt("REP.TXT"), "\r"},
-        {testing::kCompareFilePrompt, "ONE.LST\r"},
-        {testing::kSignificantCharsPrompt, "12\r"},
-    };
-    for (const auto& [prompt, reply] : steps) {
-      if (!merv_.waitFor(prompt)) return ::testing::AssertionFailure() << "no " << prompt;
-      merv_.type(reply);
-    }
-    if (!merv_.waitFor("to STOP - ? ")) return ::testing::AssertionFailure() << "no next prompt";
-    return ::testing::AssertionSuccess();
+    return merv_.answer({{testing::cataloguePrompt("LIB.DAT"), "\r"},
+                         {testing::reportPrompt("REP.TXT"), "\r"},
+                         {testing::kCompareFilePrompt, "ONE.LST\r"},
+                         {testing::kSignificantCharsPrompt, "12\r"},
+                         {"to STOP - ? ", ""}});
   }
   const TemporaryDirectory& dir() const { return dir_; }
   testing::TerminalSession& merv() { return merv_; }
@@ -226,6 +222,40 @@ TEST(RealFileFaults, CompareFileRemovedBeforeItIsNamedIsNotFound) {
   std::string report = session.dir().read("REP.TXT");
   expectClosedReport(report, "opening\r\n");
   EXPECT_TRUE(testing::reportText(report).ends_with("GAMMA.DAT\r\n\f\r\n"));
+}
+
+// A FIFO cannot seek: it is read forwards as its writer writes it, and gives the same report
+// lines as the same bytes in a file.
+TEST(RealFileFaults, AFifoAsTheCompareFileIsReadAsItsWriterWritesIt) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += i % 3 == 0 ? "ALPHA.DAT\r\n" : "GAMMA.DAT\r\n";
+  dir.write("FILE.LST", lines);
+  auto fromFile = runProcess(kMerv, {}, "\n\nFILE.LST\n12\n\n", dir.path());
+  ASSERT_EQ(fromFile.exitStatus, 0);
+  const std::string fileReport = testing::reportText(dir.read("REP.TXT"));
+
+  const std::filesystem::path fifo = dir.path() / "FIFO.LST";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int fd = -1;
+    while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      poll(nullptr, 0, 10);  // until merv has opened it
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    [[maybe_unused]] ssize_t written = write(fd, lines.data(), lines.size());
+    close(fd);
+  });
+  auto fromFifo = runProcess(kMerv, {}, "\n\nFIFO.LST\n12\n\n", dir.path());
+  writer.join();
+  EXPECT_EQ(fromFifo.exitStatus, 0);
+  std::string fifoReport = testing::reportText(dir.read("REP.TXT"));
+  auto body = [](const std::string& report) { return report.substr(report.find("\r\n \r\n")); };
+  EXPECT_EQ(body(fifoReport), body(fileReport));
 }
 
 }  // namespace

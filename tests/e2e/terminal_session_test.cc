@@ -1,5 +1,6 @@
-// The real executable on a pseudo-terminal: keys decoded from the terminal's sequences, the
-// break from Ctrl-C and from SIGTERM, and the terminal as it was after every way out.
+// The real executable on a pseudo-terminal: keys decoded from the terminal's sequences, keys
+// typed before merv starts, the break from Ctrl-C and from SIGTERM, the terminal as it was
+// after every way out, and the bytes the terminal receives.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -79,6 +80,61 @@ TEST_F(TerminalRun, CtrlZSuspendsWithTheTerminalRestoredAndRawModeComesBackOnCon
   merv.type("\x03");
   EXPECT_EQ(merv.exitStatus(), 130);
   EXPECT_TRUE(merv.attributesRestored());
+}
+
+// The terminal's cooked mode turned the Enter of keys typed before merv started into LF: they
+// still answer the questions.
+TEST_F(TerminalRun, KeysTypedBeforeMervStartsAnswerItsQuestions) {
+  dir_.write("ONE.LST", "ALPHA.DAT\r\n");
+  TerminalSession merv(dir_.path(), {.typedAhead = "\r\rONE.LST\r12\r\r"});
+  ASSERT_TRUE(merv.started());
+  EXPECT_EQ(merv.exitStatus(), 0);
+  EXPECT_NE(merv.screen().find(testing::kCompareFilePrompt + "ONE.LST\n"), std::string::npos)
+      << merv.screen();
+  EXPECT_NE(testing::reportText(dir_.read("REP.TXT")).find("Compare filename: ONE.LST\r\n"),
+            std::string::npos);
+}
+
+TEST_F(TerminalRun, CtrlJTypedIntoAReplyBeepsAndChangesNothing) {
+  TerminalSession merv(dir_.path());
+  ASSERT_TRUE(merv.started());
+  ASSERT_TRUE(merv.waitFor(testing::cataloguePrompt("LIB.DAT")));
+  merv.type("\r");
+  ASSERT_TRUE(merv.waitFor(testing::reportPrompt("REP.TXT")));
+  merv.type("AB\nC\r");
+  ASSERT_TRUE(merv.waitFor(testing::kCompareFilePrompt));
+  EXPECT_NE(merv.raw().find("AB\aC"), std::string::npos) << merv.raw();
+  merv.type("\x03");
+  EXPECT_EQ(merv.exitStatus(), 130);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "ABC"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "AB"));
+}
+
+// Every line end reaches the terminal as one CR LF: never CR CR LF, never a bare LF. So too
+// when the keys come from a pipe and only the output is the terminal.
+TEST_F(TerminalRun, EveryLineEndReachesTheTerminalAsOneCrLf) {
+  dir_.write("ONE.LST", "ALPHA.DAT\r\nGAMMA.DAT\r\n");
+  struct Case {
+    const char* name;
+    testing::SessionSetup setup;
+  };
+  const Case cases[] = {
+      {"keys from the terminal", {.typedAhead = "\r\rONE.LST\r12\r\r"}},
+      {"keys from a pipe", {.pipedInput = "\n\nONE.LST\n12\n\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession merv(dir_.path(), c.setup);
+    ASSERT_TRUE(merv.started());
+    EXPECT_EQ(merv.exitStatus(), 0);
+    const std::string& wire = merv.raw();
+    EXPECT_NE(wire.find("\r\nSTOP in line 560\r\n"), std::string::npos) << wire;
+    EXPECT_EQ(wire.find("\r\r\n"), std::string::npos) << wire;
+    for (std::size_t lf = wire.find('\n'); lf != std::string::npos; lf = wire.find('\n', lf + 1)) {
+      ASSERT_TRUE(lf > 0 && wire[lf - 1] == '\r') << "a bare LF at byte " << lf;
+    }
+    EXPECT_TRUE(merv.attributesRestored());
+  }
 }
 
 }  // namespace

@@ -41,6 +41,20 @@ TEST(AnsiDisplay, EachOperationWritesItsSequence) {
   }
 }
 
+// The move has put the cursor in the first column: the line end adds only the LF, also when
+// the move was handed to the terminal before.
+TEST(AnsiDisplay, ALineEndRightAfterAMoveToTheFirstColumnIsOneCrLf) {
+  std::string written;
+  AnsiDisplay display(80, [&](std::string_view bytes) { written += bytes; });
+  display.moveCursor(1, 0);
+  display.flush();
+  display.newLine();
+  display.moveCursor(0, 3);
+  display.newLine();
+  display.flush();
+  EXPECT_EQ(written, "\x1B[1B\r\n\r\x1B[3C\r\n");
+}
+
 TEST(AnsiDisplay, FlushHandsWhatWasDrawnToTheSinkOnce) {
   std::vector<std::string> written;
   AnsiDisplay display(80, [&](std::string_view bytes) { written.emplace_back(bytes); });

@@ -7,7 +7,7 @@
 namespace merv {
 namespace {
 
-const std::vector<OptionSpec> kSpecs = {
+constexpr OptionSpec kSpecs[] = {
     {"catalogue", 'c', true},
     {"quiet", 'q', false},
     {"significant", 'n', true},

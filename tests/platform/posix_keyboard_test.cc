@@ -93,12 +93,15 @@ TEST_F(KeyboardOnPseudoTerminal, RawModeHoldsWhileTheKeyboardLivesAndIsUndoneAft
   EXPECT_TRUE(sameAttributes(attributes(), before_));
 }
 
-TEST_F(KeyboardOnPseudoTerminal, KeysTypedBeforeRawModeAreReadInOrder) {
+// The terminal's cooked mode turned the typed Enter into LF; an LF typed in raw mode is Ctrl-J.
+TEST_F(KeyboardOnPseudoTerminal, KeysTypedBeforeRawModeAreReadInOrderWithTheirEnter) {
   type("ab\x1B[D\r");
   pollfd waiting{slave_, POLLIN, 0};
   ASSERT_EQ(poll(&waiting, 1, 5000), 1) << "the typed line never reached the terminal";
   PosixKeyboard keyboard(slave_);
-  for (Key expected : {k('a'), k('b'), k(key::kLeft), k(key::kEnter)}) {
+  type("c\n\r");
+  for (Key expected : {k('a'), k('b'), k(key::kLeft), k(key::kEnter), k('c'), k(10),
+                       k(key::kEnter)}) {
     EXPECT_EQ(readKey(keyboard), expected);
   }
 }

@@ -47,7 +47,8 @@ TEST(TerminalKeyDecoder, PlainBytesAndUtf8BecomeCodePage437Keys) {
       {"7Fh is Backspace", "\x7F", {k(key::kBackspace)}},
       {"08h is Backspace", "\x08", {k(key::kBackspace)}},
       {"CR is Enter", "\r", {k(key::kEnter)}},
-      {"LF is Enter", "\n", {k(key::kEnter)}},
+      {"CR LF is one Enter", "\r\n", {k(key::kEnter)}},
+      {"a lone LF is Ctrl-J, which the editor refuses", "a\n", {k('a'), k(10)}},
       {"Tab", "\t", {k(key::kTab)}},
       {"Ctrl-C stays code 3", "\x03", {k(key::kCtrlC)}},
       {"other control bytes as their codes", "\x01\x0B\x1C", {k(1), k(11), k(28)}},
@@ -142,6 +143,19 @@ TEST(TerminalKeyDecoder, KeysAroundSequencesKeepTheirOrder) {
   EXPECT_EQ(keysOf("ab\x1B[Dc\x1B[2~X\r"),
             (std::vector<Key>{k('a'), k('b'), k(key::kLeft), k('c'), k(key::kIns), k('X'),
                               k(key::kEnter)}));
+}
+
+// Keys typed before raw mode reach the terminal through its cooked mode, which turned their
+// Enter into LF: there, and only there, LF is Enter.
+TEST(TerminalKeyDecoder, AnLfIsEnterOnlyAmongTheBytesTypedAhead) {
+  TerminalKeyDecoder decoder;
+  std::deque<Key> keys;
+  const std::string typedAhead = "ab\n\x1B[D\n";
+  decoder.expectTypeahead(typedAhead.size());
+  for (char c : typedAhead + "c\n\r") decoder.push(static_cast<std::uint8_t>(c), keys);
+  EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()),
+            (std::vector<Key>{k('a'), k('b'), k(key::kEnter), k(key::kLeft), k(key::kEnter),
+                              k('c'), k(10), k(key::kEnter)}));
 }
 
 TEST(TerminalKeyDecoder, EndOfInputGivesWhatWasCutShort) {

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,86 +17,51 @@
 #include <string>
 #include <vector>
 
+#include "support/child_setup.h"
+
 extern char** environ;
 
 namespace merv::testing {
 
 struct ProcessResult {
-  int exitStatus = -1;  // -1 when killed
+  int exitStatus = -1;  // -1 when killed or not started
+  int signal = 0;       // the signal that killed the child, if one did
   long maxResidentKb = 0;  // the child's peak resident memory
   std::string out;
   std::string err;
 };
 
-// Called with the child's id at every turn of the wait while the child runs (about every
-// 100 ms, and whenever it writes), to act on it from outside.
-using WhileRunning = std::function<void(pid_t)>;
-
-// A soft limit the child starts with, as `ulimit` sets it: RLIMIT_FSIZE in bytes, say.
-struct ResourceLimit {
-  int resource;
-  rlim_t value;
-};
-
-// Sets the limits in this process for the moment of the spawn, so that the child inherits
-// them from its first instruction on, and puts the old ones back.
-class SpawnLimits {
- public:
-  explicit SpawnLimits(const std::vector<ResourceLimit>& limits) {
-    for (const ResourceLimit& limit : limits) {
-      rlimit old{};
-      if (getrlimit(limit.resource, &old) != 0) continue;
-      saved_.push_back({limit.resource, old});
-      rlimit lowered = old;
-      lowered.rlim_cur = limit.value;
-      setrlimit(limit.resource, &lowered);
-    }
-  }
-  ~SpawnLimits() {
-    for (const Saved& saved : saved_) setrlimit(saved.resource, &saved.limit);
-  }
-  SpawnLimits(const SpawnLimits&) = delete;
-  SpawnLimits& operator=(const SpawnLimits&) = delete;
-
- private:
-  struct Saved {
-    int resource;
-    rlimit limit;
-  };
-  std::vector<Saved> saved_;
-};
+// Called with the child's id and its standard output so far at every turn of the wait while
+// the child runs (about every 100 ms, and whenever it writes), to act on it from outside.
+using WhileRunning = std::function<void(pid_t, const std::string& out)>;
 
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input, const std::filesystem::path& directory,
                                 std::chrono::seconds limit = std::chrono::seconds(20),
                                 const WhileRunning& whileRunning = {},
-                                const std::vector<ResourceLimit>& resourceLimits = {}) {
+                                const ChildSetup& setup = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
-  }
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  int spawned = 0;
-  {
-    SpawnLimits limits(resourceLimits);
-    spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (chdir(directory.c_str()) == 0) {
+      setup.apply();
+      execve(program.c_str(), argv.data(), environ);
+    }
+    _exit(127);
   }
-  posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
   close(err[1]);
   ProcessResult result;
-  if (spawned != 0) {
+  if (pid < 0) {
     close(in[1]);
     close(out[0]);
     close(err[0]);
@@ -117,7 +81,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
       kill(pid, SIGKILL);
       break;
     }
-    if (whileRunning) whileRunning(pid);
+    if (whileRunning) whileRunning(pid, result.out);
     pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
     if (poll(fds, inFd >= 0 ? 3 : 2, 100) < 0) continue;
     char buffer[65536];
@@ -148,6 +112,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
   wait4(pid, &status, 0, &usage);
   result.maxResidentKb = usage.ru_maxrss;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 

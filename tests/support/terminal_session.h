@@ -5,16 +5,24 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "support/child_setup.h"
 
 namespace merv::testing {
 
@@ -28,26 +36,42 @@ inline bool sameAttributes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// How a session starts besides the terminal: keys that wait on the terminal before merv
+// starts (typed with the terminal's echo off, so that only merv writes to it), standard input
+// from a pipe of these bytes instead of the terminal, and the child's limits.
+struct SessionSetup {
+  std::string typedAhead{};
+  std::optional<std::string> pipedInput{};
+  ChildSetup child{};
+};
+
 // merv started in `directory` with a pseudo-terminal as its controlling terminal and as its
 // standard input and output. Every wait is bounded; the child is killed if it outlives the test.
 class TerminalSession {
  public:
-  explicit TerminalSession(const std::filesystem::path& directory) {
+  explicit TerminalSession(const std::filesystem::path& directory,
+                           const SessionSetup& setup = {}) {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 80;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    if (!typeAhead(setup.typedAhead)) return;
     tcgetattr(slave_, &initial_);
+    int input[2] = {-1, -1};
+    if (setup.pipedInput && !fillPipe(input, *setup.pipedInput)) return;
     std::string program = MERV_EXECUTABLE;
     std::string where = directory.string();
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
-      if (login_tty(slave_) == 0 && chdir(where.c_str()) == 0) {
+      if (login_tty(slave_) == 0 && chdir(where.c_str()) == 0 &&
+          (input[0] < 0 || dup2(input[0], 0) == 0)) {
+        setup.child.apply();
         execl(program.c_str(), "merv", static_cast<char*>(nullptr));
       }
       _exit(127);
     }
+    if (input[0] >= 0) close(input[0]);
   }
   ~TerminalSession() {
     if (pid_ > 0 && status_ < 0) {
@@ -73,6 +97,16 @@ class TerminalSession {
     seen_ = screen().find(text, seen_) + text.size();
     return true;
   }
+  // Waits for each prompt in turn and types its reply behind it.
+  ::testing::AssertionResult answer(
+      std::initializer_list<std::pair<std::string, std::string>> exchanges) {
+    if (!started()) return ::testing::AssertionFailure() << "not started";
+    for (const auto& [prompt, reply] : exchanges) {
+      if (!waitFor(prompt)) return ::testing::AssertionFailure() << "no " << prompt;
+      type(reply);
+    }
+    return ::testing::AssertionSuccess();
+  }
   void type(std::string_view keys) {
     [[maybe_unused]] ssize_t written = write(master_, keys.data(), keys.size());
   }
@@ -86,6 +120,8 @@ class TerminalSession {
     drain();
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
+  // The bytes the terminal received, as they came.
+  const std::string& raw() const { return output_; }
   // What merv wrote, without the carriage returns of its line ends.
   std::string screen() const {
     std::string text;
@@ -120,6 +156,31 @@ class TerminalSession {
   }
 
  private:
+  // Keys typed into the terminal's cooked mode (which turns CR into LF) before merv starts;
+  // true once they all wait to be read.
+  bool typeAhead(const std::string& keys) {
+    if (keys.empty()) return true;
+    termios quiet{};
+    tcgetattr(slave_, &quiet);
+    quiet.c_lflag &= ~ECHO;
+    tcsetattr(slave_, TCSANOW, &quiet);
+    type(keys);
+    auto deadline = SteadyClock::now() + kPatience;
+    int waiting = 0;
+    while (ioctl(slave_, FIONREAD, &waiting) != 0 || waiting < static_cast<int>(keys.size())) {
+      if (SteadyClock::now() > deadline) return false;
+      poll(nullptr, 0, 1);
+    }
+    return true;
+  }
+  // A pipe holding `bytes`, its writing end closed: the child's standard input.
+  static bool fillPipe(int (&ends)[2], const std::string& bytes) {
+    if (pipe(ends) != 0) return false;
+    bool written = write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(ends[1]);
+    return written;
+  }
+
   void drain() {
     pollfd readable{master_, POLLIN, 0};
     if (poll(&readable, 1, kPollMs) <= 0) return;

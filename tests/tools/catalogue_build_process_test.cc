@@ -113,7 +113,7 @@ TEST(CatalogueBuildProcess, ReadsAListFromAFifoToItsEnd) {
   ASSERT_TRUE(writer.made());
   bool written = false;
   auto result = runProcess(kTool, {"build", "LIST.FIFO", "LIB.DAT"}, "", dir.path(),
-                           std::chrono::seconds(20), [&](pid_t) {
+                           std::chrono::seconds(20), [&](pid_t, const std::string&) {
                              if (written || !writer.openAndWrite(kList)) return;
                              writer.close();
                              written = true;
@@ -142,7 +142,7 @@ TEST(CatalogueBuildProcess, ASignalDuringTheBuildLeavesTheOldCatalogueAsItWas) {
       bool sent = false;
       auto result = runProcess(
           kTool, {"build", "LIST.FIFO", "LIB.DAT"}, "", dir.path(), std::chrono::seconds(20),
-          [&](pid_t pid) {
+          [&](pid_t pid, const std::string&) {
             if (sent) return;
             if (listBegun && !writer.isOpen()) {
               writer.openAndWrite("A.BAS first part of the list\n");
@@ -167,7 +167,8 @@ TEST(CatalogueBuildProcess, AFileSizeLimitLeavesTheOldCatalogueAsItWas) {
   dir.write("LIB.DAT", kOldCatalogue);
   dir.write("LIST.TXT", longList(1000));
   auto result = runProcess(kTool, {"build", "LIST.TXT", "LIB.DAT"}, "", dir.path(),
-                           std::chrono::seconds(20), {}, {{RLIMIT_FSIZE, 16 * 1024}});
+                           std::chrono::seconds(20), {},
+                           testing::ChildSetup{.fileSizeBytes = 16 * 1024});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "merv-catalogue: LIB.DAT: cannot write: File too large\n");
   EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/posix_file_system.h"
-#include "platform/signals.h"
+#include "platform/process_start.h"
 #include "tools/catalogue_tool.h"
 
 int main(int argc, char** argv) {
   // A signal stops a build at its next step, the old catalogue kept; a file-size limit is
   // an error of the write.
-  merv::signals::installStopRequests();
+  if (!merv::startToolProcess()) return merv::kToolFailure;
   try {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     merv::PosixFileSystem files;

@@ -1,0 +1,15 @@
+#pragma once
+// Memory held back for the end of a run that ran out of it. The first allocation that fails
+// still fails (std::bad_alloc), but it gives the reserve back first, so that the exception can
+// be made, the failure report written and every channel closed.
+
+namespace merv::memory {
+
+// Takes the reserve and installs the handler that gives it back. False when not even the
+// reserve can be had: too little memory for the program to run.
+bool holdReserve();
+
+// "merv: out of memory" on standard error, as one line, without allocating.
+void reportOutOfMemory();
+
+}  // namespace merv::memory
