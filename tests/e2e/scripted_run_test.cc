@@ -3,6 +3,10 @@
 // refused before any file is touched; a failure names its file on standard error.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <map>
@@ -250,6 +254,36 @@ TEST(ScriptedRun, AFailureNamesItsFileOnStandardError) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.out.ends_with(c.screenEnd)) << result.out;
     EXPECT_EQ(result.err, c.errorLine);
+  }
+}
+
+// No one types at a scripted run, so a break cannot wait for a key read: SIGINT ends it as
+// SIGTERM and SIGHUP do, here while it waits for a compare file (a FIFO without a writer).
+TEST(ScriptedRun, ABreakOrAnEndingSignalEndsTheRunWithTheReportClosed) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TemporaryDirectory dir;
+    writeLibrary(dir);
+    ASSERT_EQ(mkfifo((dir.path() / "WAIT.LST").c_str(), 0600), 0);
+    bool sent = false;
+    auto signalOnceWaiting = [&](pid_t pid, const std::string& screen) {
+      if (sent || !screen.ends_with(testing::recordCount(5))) return;
+      kill(pid, signal);
+      sent = true;
+    };
+    ProcessResult result = runProcess(kMerv, {"-o", "OUT.TXT", "-n", "12", "DISK1.DIR", "WAIT.LST"},
+                                      "", dir.path(), std::chrono::seconds(10), signalOnceWaiting);
+    ASSERT_TRUE(sent) << result.out;
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_TRUE(result.out.ends_with(testing::recordCount(5) + "\n*Break*\n")) << result.out;
+    EXPECT_EQ(result.err, "");
+    std::string report = dir.read("OUT.TXT");
+    EXPECT_EQ(report.size() % 128, 0u);
+    EXPECT_TRUE(testing::reportText(report).ends_with("Compare filename: WAIT.LST\r\n"
+                                                      "       Output filename: OUT.TXT\r\n"
+                                                      " # of significant char:  12 \r\n \r\n"))
+        << report;
+    EXPECT_NE(report.find('\x1A'), std::string::npos) << "no end mark";
   }
 }
 
