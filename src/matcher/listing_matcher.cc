@@ -86,13 +86,13 @@ void ListingMatcher::writeEntries(int record) {
 }
 
 // The record after `record` carries the key too. One that begins at or beyond the end of the
-// file does not; one the file holds only in part is compared with its missing bytes as 00h.
+// file does not; one the file holds only in part is compared with its missing bytes as 00h,
+// the part record after record 32767 too, which the count leaves out.
 bool ListingMatcher::nextRecordMatches(int record) {
   steps_.enter(step::kCompareNextRecord);
   std::uint64_t nextStart =
       static_cast<std::uint64_t>(record) * static_cast<std::uint64_t>(catalogue_.recordSize());
   if (nextStart >= catalogue_.fileLength()) return false;
-  if (record == kWholeNumberMax) raiseFailure(kOverflow, step::kCompareNextRecord);
   return catalogue_.fetchKeyPrefix(record + 1, key_.length) == key_.text;
 }
 
