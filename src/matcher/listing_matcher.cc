@@ -66,23 +66,40 @@ void ListingMatcher::cutToLineWidth() {
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
   report_.writeText("  ");
-  steps_.enter(step::kWriteLeader);
-  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                         step::kWriteLeader);
-  if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
-  leader_.assign(static_cast<std::size_t>(points), '.');
-  report_.writeText(leader_);
+  writeLeader();
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    report_.tabTo(nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry));
+    report_.tabTo(entryColumn());
     report_.writeText(entry);
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);
     report_.writeTextLine("");
   }
+}
+
+// nearest(W - n + 1) points for a line of n characters. Lines of a listing are mostly of one
+// length, so the leader of the last length is kept.
+void ListingMatcher::writeLeader() {
+  steps_.enter(step::kWriteLeader);
+  if (line_.size() != leaderLineLength_) {
+    int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
+                           step::kWriteLeader);
+    if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
+    leader_.assign(static_cast<std::size_t>(points), '.');
+    leaderLineLength_ = line_.size();
+  }
+  report_.writeText(leader_);
+}
+
+// nearest(W + 5), the same for every entry: worked out at the first.
+int ListingMatcher::entryColumn() {
+  if (!entryColumn_) {
+    entryColumn_ = nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry);
+  }
+  return *entryColumn_;
 }
 
 // The record after `record` carries the key too. One that begins at or beyond the end of the
