@@ -41,12 +41,16 @@ function ruleName(    name) {
   return name
 }
 
+function randomCharacter(characters) {
+  return substr(characters, 1 + random(length(characters)), 1)
+}
+
 # LBR, LQR, or a middle Q between two other characters.
 function ruleExtension(    kind) {
   kind = random(3)
   if (kind == 0) return "LBR"
   if (kind == 1) return "LQR"
-  return substr(extensionCharacters, 1 + random(35), 1) "Q" substr(extensionCharacters, 1 + random(35), 1)
+  return randomCharacter(extensionCharacters) "Q" randomCharacter(extensionCharacters)
 }
 
 function pad(text, width) {
@@ -124,7 +128,9 @@ BEGIN {
   mergeSort(keys, records)
   catalogue = dir "/CATALOG.DAT"
   filler = sprintf("%" (record - 2) "s", "")
-  for (i = 1; i <= records; ++i) printf "%s\r\n", substr(pad(keys[i], 32) filler, 1, record - 2) > catalogue
+  for (i = 1; i <= records; ++i) {
+    printf "%s\r\n", substr(pad(keys[i], 32) filler, 1, record - 2) > catalogue
+  }
   close(catalogue)
 
   listing = dir "/ARCHIVE.DIR"
@@ -144,7 +150,8 @@ BEGIN {
   printf "%9d File(s)   1024 bytes free\r\n", lines > listing
   close(listing)
 
-  printf "%d,32,80\r\nCATALOG.DAT\r\nREPORT.TXT\r\n\"Archive check\"\r\n\"End of the archive check\"\r\n", record > (dir "/merv.par")
+  printf "%d,32,80\r\nCATALOG.DAT\r\nREPORT.TXT\r\n", record > (dir "/merv.par")
+  printf "\"Archive check\"\r\n\"End of the archive check\"\r\n" > (dir "/merv.par")
   close(dir "/merv.par")
   # The catalogue and the report by their defaults, the listing, 12 characters, then stop.
   printf "\n\nARCHIVE.DIR\n12\n\n" > (dir "/answers")
