@@ -6,10 +6,13 @@
 // first record that carries a prefix is the first record whose prefix is not smaller than it,
 // so the table gives exactly what the lower-bound halving search gives, for every key.
 //
-// A slot holds a record number and 16 bits of the prefix's hash; a lookup fetches the record
-// of each slot whose bits match and compares its prefix with the key, so a collision costs a
-// fetch but never gives a wrong record.
+// A slot holds 8 bits of the prefix's hash (never 0, which marks an empty slot) and, in a
+// table of its own, a record number: a lookup reads the small table of check bits, which
+// mostly stays in the cache, and for each slot whose bits match fetches the record and
+// compares its prefix with the key, so a collision costs a fetch but never gives a wrong
+// record. Most keys that the catalogue does not hold are told by the check bits alone.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +30,18 @@ class PrefixIndex {
   // the first prefix smaller than the one before it.
   template <typename Records>
   PrefixIndex(Records& records, int length)
-      : length_(length), slots_(tableSizeFor(records.recordCount())), mask_(slots_.size() - 1) {
+      : length_(length),
+        checks_(tableSizeFor(records.recordCount())),
+        records_(checks_.size()),
+        mask_(checks_.size() - 1) {
     std::string previous;
     for (int record = 1; record <= records.recordCount(); ++record) {
       std::string_view prefix = records.fetchKeyPrefix(record, length_);
       const int order = record == 1 ? 1 : prefix.compare(previous);  // bytes as unsigned
       if (order < 0) {
         ordered_ = false;
-        slots_.clear();
+        checks_.clear();
+        records_.clear();
         return;
       }
       if (order == 0) continue;  // a later record of the same prefix
@@ -51,21 +58,17 @@ class PrefixIndex {
   template <typename Records>
   int firstRecord(std::string_view key, Records& records) const {
     const std::uint64_t hash = hashOf(key);
-    const std::uint16_t check = checkBits(hash);
-    for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-      const Slot& candidate = slots_[slot];
-      if (candidate.record == 0) return 0;
-      if (candidate.check == check && records.fetchKeyPrefix(candidate.record, length_) == key) {
-        return candidate.record;
+    const std::uint8_t check = checkBits(hash);
+    for (std::size_t slot = hash & mask_; checks_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+      if (checks_[slot] == check && records.fetchKeyPrefix(records_[slot], length_) == key) {
+        return records_[slot];
       }
     }
+    return 0;
   }
 
  private:
-  struct Slot {
-    std::uint16_t check = 0;
-    std::uint16_t record = 0;  // 0: empty; record numbers end at 32767
-  };
+  static constexpr std::uint8_t kEmpty = 0;
 
   // A table at most half full, so that probes stay short.
   static std::size_t tableSizeFor(int count) {
@@ -74,7 +77,7 @@ class PrefixIndex {
 
   // The text in words of 8 bytes, the last one overlapping the one before it (a text shorter
   // than a word byte by byte), each mixed in by a multiplication and its high half folded
-  // down: the low bits pick the slot, the top 16 bits check it.
+  // down: the low bits pick the slot, the top 8 bits check it.
   static std::uint64_t hashOf(std::string_view text) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     std::uint64_t hash = mix(0, text.size());
@@ -93,20 +96,23 @@ class PrefixIndex {
     hash = (hash ^ word) * kMultiplier;
     return hash ^ hash >> 32;
   }
-  static std::uint16_t checkBits(std::uint64_t hash) {
-    return static_cast<std::uint16_t>(hash >> 48);
+  // The top 8 bits, 0 taken as 1.
+  static std::uint8_t checkBits(std::uint64_t hash) {
+    return static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
   }
 
   void insert(std::string_view prefix, int record) {
     const std::uint64_t hash = hashOf(prefix);
     std::size_t slot = hash & mask_;
-    while (slots_[slot].record != 0) slot = (slot + 1) & mask_;
-    slots_[slot] = Slot{checkBits(hash), static_cast<std::uint16_t>(record)};
+    while (checks_[slot] != kEmpty) slot = (slot + 1) & mask_;
+    checks_[slot] = checkBits(hash);
+    records_[slot] = static_cast<std::uint16_t>(record);
   }
 
   int length_;
   bool ordered_ = true;
-  std::vector<Slot> slots_;
+  std::vector<std::uint8_t> checks_;
+  std::vector<std::uint16_t> records_;  // record numbers end at 32767
   std::size_t mask_;
 };
 
