@@ -83,7 +83,7 @@ void Catalogue::readImage() {
   const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
   const auto records = static_cast<int>((reach + size - 1) / size);
   const int chunkRecords = std::max(1, static_cast<int>(kImageChunk / size));
-  keyFields_.resize(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
+  placeImage(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
   std::string chunk;
   heldRecords_ = 0;
   imageHoldsAll_ = true;
@@ -96,6 +96,13 @@ void Catalogue::readImage() {
   useImage();
 }
 
+void Catalogue::placeImage(std::size_t bytes) {
+  constexpr std::size_t kCacheLine = 64;
+  imageBytes_.resize(bytes + kCacheLine - 1);
+  const auto address = reinterpret_cast<std::uintptr_t>(imageBytes_.data());
+  keyFields_ = imageBytes_.data() + (kCacheLine - address % kCacheLine) % kCacheLine;
+}
+
 // Records first + 1 to first + records into the image; false when the read fails.
 bool Catalogue::readKeyFields(int first, int records, std::string& chunk) {
   const auto size = static_cast<std::size_t>(recordSize_);
@@ -106,7 +113,7 @@ bool Catalogue::readKeyFields(int first, int records, std::string& chunk) {
   } catch (const Failure&) {
     return false;
   }
-  char* field = keyFields_.data() + static_cast<std::size_t>(first) * keyField;
+  char* field = keyFields_ + static_cast<std::size_t>(first) * keyField;
   for (std::size_t offset = 0; offset < chunk.size(); offset += size, field += keyField) {
     std::copy_n(chunk.data() + offset, keyField, field);
   }

@@ -50,7 +50,7 @@ class Catalogue final : public KeyedRecords {
   std::string_view fetchKeyPrefix(int record, int length) override {
     if (record >= 1 && record <= heldRecords_ && length >= 0) {
       const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
-      return {keyFields_.data() + static_cast<std::size_t>(record - 1) * keyField,
+      return {keyFields_ + static_cast<std::size_t>(record - 1) * keyField,
               std::min(static_cast<std::size_t>(length), keyField)};
     }
     return fetchFromFile(record, length);
@@ -78,6 +78,7 @@ class Catalogue final : public KeyedRecords {
   std::string_view fetchFromFile(int record, int length);
   int recordsIn(std::uint64_t length) const;
   void readImage();
+  void placeImage(std::size_t bytes);
   bool readKeyFields(int first, int records, std::string& chunk);
   void useImage();
   const PrefixIndex* buildIndex(int length);
@@ -96,7 +97,10 @@ class Catalogue final : public KeyedRecords {
   // that begins within the file and below 8 MiB, unless a read error stopped it; then the
   // fetches of the records it lacks read the file (and meet the error), as they do before
   // the first count. Otherwise `imageHoldsAll_`: the records it lacks are 00h bytes.
-  std::string keyFields_;
+  char* keyFields_ = nullptr;
+  // The image's bytes, from a cache line on, so that no key field of 32 bytes or less that
+  // starts at a multiple of its width lies across two lines.
+  std::string imageBytes_;
   int heldRecords_ = 0;
   bool imageHoldsAll_ = false;
   // The indexes of the key lengths searched since the count, and whether the count allows any.

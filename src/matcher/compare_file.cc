@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -70,17 +69,15 @@ void CompareFile::readLine(std::string& line) {
 }
 
 // The bytes from here up to the next one that needs a decision, as far as the buffer and the
-// room left in the line go, are stored as they stand. Most lines end at a CR and hold no
-// other byte below 32.
+// room left in the line go, are stored as they stand. Most words of a line hold no byte
+// below 32, which is all that needs a look at them.
 void CompareFile::takePlainBytes(std::string& line) {
   std::string_view ahead(buffer_.data() + position_,
                          std::min(filled_ - position_, kMaxCompareLine - line.size()));
-  if (const void* end = std::memchr(ahead.data(), kCarriageReturn, ahead.size())) {
-    ahead = ahead.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - ahead.data()));
-  }
   std::size_t plain = byte_words::firstMarked(ahead, [](std::uint64_t word) -> std::uint64_t {
     if (byte_words::bytesBelow32(word) == 0) return 0;
-    return byte_words::zeroBytes(word) | byte_words::bytesEqualTo(word, kEndMark);
+    return byte_words::zeroBytes(word) | byte_words::bytesEqualTo(word, kCarriageReturn) |
+           byte_words::bytesEqualTo(word, kEndMark);
   });
   line.append(ahead.data(), plain);
   position_ += plain;
