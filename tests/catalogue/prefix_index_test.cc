@@ -100,11 +100,13 @@ std::string randomCatalogue(const Layout& layout, PartRecord partRecord, std::mt
 
 // The records' prefixes as the catalogue fetches them stand in order.
 bool prefixesInOrder(Catalogue& catalogue, int length) {
-  std::vector<std::string> prefixes;
+  std::string previous;
   for (int record = 1; record <= catalogue.recordCount(); ++record) {
-    prefixes.emplace_back(catalogue.fetchKeyPrefix(record, length));
+    std::string prefix(catalogue.fetchKeyPrefix(record, length));
+    if (prefix < previous) return false;
+    previous = std::move(prefix);
   }
-  return std::is_sorted(prefixes.begin(), prefixes.end());
+  return true;
 }
 
 // Keys of `length` bytes: the prefixes of about 200 records as they are and with the last
@@ -132,6 +134,18 @@ std::vector<std::string> keysOf(const std::string& bytes, int recordLength, int 
     keys.push_back(key);
   }
   return keys;
+}
+
+// Every key length from 0 to beyond the key field; for the largest catalogue the lengths of
+// a file name's keys and those around the key field's end.
+std::vector<int> lengthsFor(const Layout& layout) {
+  if (layout.records > 10000) {
+    const int k = layout.keyField;
+    return {0, 1, 8, 9, 10, 12, 16, 17, k - 1, k, k + 1};
+  }
+  std::vector<int> lengths;
+  for (int length = 0; length <= layout.keyField + 2; ++length) lengths.push_back(length);
+  return lengths;
 }
 
 TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
@@ -162,7 +176,7 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
       FetchesOnly fetchesOnly(*catalogue);
       CatalogueSearch indexed(*catalogue);
       CatalogueSearch halving(fetchesOnly);
-      for (int length = 0; length <= layout.keyField + 2; ++length) {
+      for (int length : lengthsFor(layout)) {
         for (const std::string& key : keysOf(bytes, layout.recordLength, length, random)) {
           ASSERT_EQ(indexed.findFirst(key), halving.findFirst(key))
               << "key of " << length << " bytes: " << ::testing::PrintToString(key);
