@@ -39,9 +39,7 @@ class PrefixIndex {
       std::string_view prefix = records.fetchKeyPrefix(record, length_);
       const int order = record == 1 ? 1 : prefix.compare(previous);  // bytes as unsigned
       if (order < 0) {
-        ordered_ = false;
-        checks_.clear();
-        records_.clear();
+        holdNothing();
         return;
       }
       if (order == 0) continue;  // a later record of the same prefix
@@ -51,7 +49,8 @@ class PrefixIndex {
   }
 
   int length() const { return length_; }
-  // The prefixes of the records it was built from stood in order; if not, it holds nothing.
+  // The prefixes of the records it was built from stood in order; if not, it holds nothing
+  // and finds nothing.
   bool ordered() const { return ordered_; }
 
   // The first record whose prefix equals `key`, a key of the index's length; 0 for none.
@@ -99,6 +98,14 @@ class PrefixIndex {
   // The top 8 bits, 0 taken as 1.
   static std::uint8_t checkBits(std::uint64_t hash) {
     return static_cast<std::uint8_t>(std::max<std::uint64_t>(hash >> 56, 1));
+  }
+
+  // One empty slot: every lookup gives 0.
+  void holdNothing() {
+    ordered_ = false;
+    checks_.assign(1, kEmpty);
+    records_.assign(1, 0);
+    mask_ = 0;
   }
 
   void insert(std::string_view prefix, int record) {
