@@ -1,9 +1,15 @@
 # Generates the archive workload of the benchmark, the same bytes for the same seed on every
-# awk: a catalogue of 32767 records of 34 bytes in key order (each a 32-byte key field and
-# CR LF), a listing of DOS directory lines of which half name a catalogued file (a tenth of
-# those a file on two or three records), merv.par, and the answers of a batch run.
+# awk: a catalogue of 32767 records of `record` bytes in key order (each a 32-byte key field,
+# blanks up to the record's last two bytes and CR LF), a listing of DOS directory lines of which
+# half name a catalogued file (a tenth of those a file on two or three records), merv.par, and
+# the answers of a batch run.
 #
-#   awk -v seed=1 -v lines=200000 -v dir=DIR -f generate.awk
+# About one line in fifty names a file whose extension takes one of the key rules: LBR or LQR
+# (looked up on the name alone) or one with a middle Q (on the name and the extension's first
+# letter); the catalogue holds such files too, beside files of the same name of 4 to 8
+# characters.
+#
+#   awk -v seed=1 -v lines=200000 -v record=34 -v dir=DIR -f generate.awk
 #
 # The random numbers come from the Park-Miller generator, exact in the doubles of any awk.
 
@@ -13,7 +19,7 @@ function random(n) {
 }
 
 # A name of 1 to 8 characters from the first table, an extension of 0 to 3 from the second
-# (no Q, whose extension rules would cut the key short).
+# (no Q: the extensions that take a key rule are made on purpose).
 function randomName(    count, name, i) {
   count = 1 + random(8)
   name = ""
@@ -28,8 +34,31 @@ function randomExtension(    count, extension, i) {
   return extension
 }
 
+# A name of 4 to 8 characters, for the files with a key rule: looked up on the name alone, a
+# short name would stand for many files.
+function ruleName(    name) {
+  do name = randomName(); while (length(name) < 4)
+  return name
+}
+
+function randomCharacter(characters) {
+  return substr(characters, 1 + random(length(characters)), 1)
+}
+
+# LBR, LQR, or a middle Q between two other characters.
+function ruleExtension(    kind) {
+  kind = random(3)
+  if (kind == 0) return "LBR"
+  if (kind == 1) return "LQR"
+  return randomCharacter(extensionCharacters) "Q" randomCharacter(extensionCharacters)
+}
+
 function pad(text, width) {
   return substr(text "                                ", 1, width)
+}
+
+function fileKey(name, extension) {
+  return pad(name, 8) " " pad(extension, 3)
 }
 
 function dosLine(key,    size, month, day, year, hour, minute) {
@@ -41,6 +70,18 @@ function dosLine(key,    size, month, day, year, hour, minute) {
   minute = random(60)
   return sprintf("%s %7d %2d-%02d-%02d  %2d:%02d%s", key, size, month, day, year, hour, minute,
                  random(2) ? "a" : "p")
+}
+
+# Files of `key`: one record, or for a tenth of the keys two or three.
+function addFile(key,    n, i) {
+  n = random(10) == 0 ? 2 + random(2) : 1
+  if (held + n > records) n = records - held
+  copies[key] = n
+  if (n > 1) multiple[++multipleCount] = key
+  else single[++singleCount] = key
+  for (i = 1; i <= n; ++i) {
+    keys[++held] = key sprintf(" %-6s copy %d of %d", "V" (1 + random(99)), i, n)
+  }
 }
 
 # A bottom-up merge sort of a[1..n], comparing as strings (bytes, in the C locale).
@@ -63,45 +104,54 @@ function mergeSort(a, n,    width, i, left, right, end, k, l, r, tmp) {
 BEGIN {
   if (seed == "") seed = 1
   if (lines == "") lines = 200000
+  if (record == "") record = 34
   if (dir == "") dir = "."
   records = 32767
   state = seed % 2147483646 + 1
   nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
   extensionCharacters = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789"
 
-  # Distinct file names (the 12-byte key layout), a tenth of them on two or three records.
+  # Distinct file names (the 12-byte key layout). One in fifty of those of 4 characters or
+  # more also gets a file whose extension takes a key rule, under the same name.
   held = 0
   while (held < records) {
-    key = pad(randomName(), 8) " " pad(randomExtension(), 3)
+    name = randomName()
+    key = fileKey(name, randomExtension())
     if (key in copies) continue
-    n = random(10) == 0 ? 2 + random(2) : 1
-    if (held + n > records) n = records - held
-    copies[key] = n
-    if (n > 1) multiple[++multipleCount] = key
-    else single[++singleCount] = key
-    for (i = 1; i <= n; ++i) {
-      keys[++held] = key sprintf(" %-6s copy %d of %d", "V" (1 + random(99)), i, n)
-    }
+    addFile(key)
+    if (length(name) < 4 || random(50) != 0 || held == records) continue
+    key = fileKey(name, ruleExtension())
+    if (key in copies) continue
+    addFile(key)
+    ruled[++ruledCount] = key
   }
   mergeSort(keys, records)
   catalogue = dir "/CATALOG.DAT"
-  for (i = 1; i <= records; ++i) printf "%s\r\n", pad(keys[i], 32) > catalogue
+  filler = sprintf("%" (record - 2) "s", "")
+  for (i = 1; i <= records; ++i) {
+    printf "%s\r\n", substr(pad(keys[i], 32) filler, 1, record - 2) > catalogue
+  }
   close(catalogue)
 
   listing = dir "/ARCHIVE.DIR"
   printf "\r\n Volume in drive A is ARCHIVE\r\n Directory of  A:\\\r\n\r\n" > listing
   for (i = 1; i <= lines; ++i) {
-    if (random(2) == 0) {
+    if (random(50) == 0) {
+      # A file with a key rule: one the catalogue holds, or a new name.
+      if (random(2) == 0) key = ruled[1 + random(ruledCount)]
+      else key = fileKey(ruleName(), ruleExtension())
+    } else if (random(2) == 0) {
       key = random(10) == 0 ? multiple[1 + random(multipleCount)] : single[1 + random(singleCount)]
     } else {
-      do key = pad(randomName(), 8) " " pad(randomExtension(), 3); while (key in copies)
+      do key = fileKey(randomName(), randomExtension()); while (key in copies)
     }
     printf "%s\r\n", dosLine(key) > listing
   }
   printf "%9d File(s)   1024 bytes free\r\n", lines > listing
   close(listing)
 
-  printf "34,32,80\r\nCATALOG.DAT\r\nREPORT.TXT\r\n\"Archive check\"\r\n\"End of the archive check\"\r\n" > (dir "/merv.par")
+  printf "%d,32,80\r\nCATALOG.DAT\r\nREPORT.TXT\r\n", record > (dir "/merv.par")
+  printf "\"Archive check\"\r\n\"End of the archive check\"\r\n" > (dir "/merv.par")
   close(dir "/merv.par")
   # The catalogue and the report by their defaults, the listing, 12 characters, then stop.
   printf "\n\nARCHIVE.DIR\n12\n\n" > (dir "/answers")

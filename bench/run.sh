@@ -1,10 +1,13 @@
 #!/bin/sh
-# Times merv and the mawk hash join on the same archive workload, side by side: one warm-up
-# run each, then RUNS runs each taken in turn, the median of each, the peak resident memory of
-# each, a check that merv's report holds every entry the hash join finds, and the ratio
-# merv / mawk last.
+# Times merv on an archive workload against three others in one alternating run: the mawk
+# hash join that applies merv's key rules (rule_join.awk, which finds the same entries:
+# checked), the plain join on the first 12 bytes (hash_join.awk), and the floor: cat of the
+# listing and of a file the size of merv's report into one output file, the bytes merv must
+# at least move. One warm-up run each, then RUNS rounds of the four in turn; the median of
+# each, the peak resident memory of merv and of the joins, and the ratios merv / floor and
+# merv / rule join last.
 #
-#   bench/run.sh MERV WORKDIR        (RUNS, SEED and LINES from the environment)
+#   bench/run.sh MERV WORKDIR        (RUNS, SEED, LINES and RECORD from the environment)
 set -eu
 
 merv=$1
@@ -12,6 +15,7 @@ work=$2
 runs=${RUNS:-11}
 seed=${SEED:-1}
 lines=${LINES:-200000}
+record=${RECORD:-34}
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing=""
@@ -22,57 +26,85 @@ if [ -n "$missing" ]; then
   echo "bench: missing:$missing; install it (Debian: apt-get install mawk time) and run again" >&2
   exit 1
 fi
+case $record in *[!0-9]* | "") record=0 ;; esac
+if [ "$record" -lt 34 ] || [ "$record" -gt 256 ]; then
+  echo "bench: RECORD must be a record length from 34 to 256" >&2
+  exit 1
+fi
 
 export LC_ALL=C
 mkdir -p "$work"
-if [ "$(cat "$work/workload" 2>/dev/null)" != "seed $seed lines $lines" ]; then
-  echo "bench: generating the workload (seed $seed, $lines listing lines) in $work"
-  mawk -v seed="$seed" -v lines="$lines" -v dir="$work" -f "$here/generate.awk"
-  echo "seed $seed lines $lines" >"$work/workload"
+workload="seed $seed lines $lines record $record generator $(cksum <"$here/generate.awk")"
+if [ "$(cat "$work/workload" 2>/dev/null)" != "$workload" ]; then
+  echo "bench: generating the workload (seed $seed, $lines lines, records of $record bytes) in $work"
+  mawk -v seed="$seed" -v lines="$lines" -v record="$record" -v dir="$work" -f "$here/generate.awk"
+  echo "$workload" >"$work/workload"
 fi
 cd "$work"
 
 # Each run writes a new file, as a first run would: replacing the last run's output costs
 # the file system more than writing it (and more for the larger of the two).
 runMerv() { "$merv" <answers >screen.out; }
+runRuleJoin() { mawk -f "$here/rule_join.awk" CATALOG.DAT ARCHIVE.DIR >rule-join.out; }
 runJoin() { mawk -f "$here/hash_join.awk" CATALOG.DAT ARCHIVE.DIR >join.out; }
+runFloor() { cat ARCHIVE.DIR report-sized >floor.out; }
 
 now() { date +%s%N; }
 # Milliseconds of one run of $1, with three decimals.
 timed() {
-  rm -f REPORT.TXT join.out
+  rm -f REPORT.TXT rule-join.out join.out floor.out
   start=$(now)
   "$1"
   end=$(now)
   echo $(((end - start) / 1000)) | mawk '{ printf "%.3f\n", $1 / 1000 }'
 }
 median() { sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+peakKiB() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
 runMerv
+cp REPORT.TXT report-sized
+runRuleJoin
 runJoin
-: >merv.times
-: >join.times
+runFloor
+for name in merv rule-join join floor; do : >"$name.times"; done
 i=0
 while [ "$i" -lt "$runs" ]; do
   timed runMerv >>merv.times
+  timed runRuleJoin >>rule-join.times
   timed runJoin >>join.times
+  timed runFloor >>floor.times
   i=$((i + 1))
 done
 mervMs=$(median <merv.times)
+ruleJoinMs=$(median <rule-join.times)
 joinMs=$(median <join.times)
-mervKiB=$(/usr/bin/time -f %M "$merv" <answers 2>&1 >/dev/null | tail -n 1)
-joinKiB=$(/usr/bin/time -f %M mawk -f "$here/hash_join.awk" CATALOG.DAT ARCHIVE.DIR 2>&1 >/dev/null | tail -n 1)
+floorMs=$(median <floor.times)
+mervKiB=$(peakKiB "$merv" <answers)
+ruleJoinKiB=$(peakKiB mawk -f "$here/rule_join.awk" CATALOG.DAT ARCHIVE.DIR)
+joinKiB=$(peakKiB mawk -f "$here/hash_join.awk" CATALOG.DAT ARCHIVE.DIR)
+floorKiB=$(peakKiB cat ARCHIVE.DIR report-sized)
 
+# merv's report and the rule join's output must hold the same entries, line for line.
+runMerv
+runRuleJoin
 mawk -v form=merv -f "$here/entry_pairs.awk" REPORT.TXT | sort >merv.pairs
-mawk -v form=join -f "$here/entry_pairs.awk" join.out | sort >join.pairs
-lost=$(comm -23 join.pairs merv.pairs | wc -l)
-found=$(wc -l <join.pairs)
+mawk -v form=join -f "$here/entry_pairs.awk" rule-join.out | sort >rule-join.pairs
+lost=$(comm -23 rule-join.pairs merv.pairs | wc -l)
+extra=$(comm -13 rule-join.pairs merv.pairs | wc -l)
+found=$(wc -l <rule-join.pairs)
 
-echo "workload: 32767 catalogue records of 34 bytes, $lines listing lines (seed $seed), $(nproc 2>/dev/null || echo '?') cores"
-printf '%-10s %12s %14s\n' "" "median ms" "peak RSS KiB"
-printf '%-10s %12s %14s\n' merv "$mervMs" "$mervKiB"
-printf '%-10s %12s %14s\n' mawk "$joinMs" "$joinKiB"
-echo "runs: $runs each after a warm-up; merv times: $(tr '\n' ' ' <merv.times)"
-echo "check: $found entries found by the hash join, $lost of them missing from merv's report"
-mawk -v m="$mervMs" -v j="$joinMs" 'BEGIN { printf "ratio merv / mawk: %.3f\n", m / j }'
-[ "$lost" -eq 0 ]
+echo "workload: 32767 catalogue records of $record bytes, $lines listing lines (seed $seed), $(nproc 2>/dev/null || echo '?') cores"
+echo "sizes: listing $(wc -c <ARCHIVE.DIR) bytes, catalogue $(wc -c <CATALOG.DAT) bytes, report $(wc -c <report-sized) bytes"
+printf '%-24s %12s %14s\n' "" "median ms" "peak RSS KiB"
+printf '%-24s %12s %14s\n' merv "$mervMs" "$mervKiB"
+printf '%-24s %12s %14s\n' "mawk join with key rules" "$ruleJoinMs" "$ruleJoinKiB"
+printf '%-24s %12s %14s\n' "mawk join on 12 bytes" "$joinMs" "$joinKiB"
+printf '%-24s %12s %14s\n' "floor (cat)" "$floorMs" "$floorKiB"
+echo "runs: $runs each after a warm-up, in turn; merv times: $(tr '\n' ' ' <merv.times)"
+echo "check: $found entries found by the join with key rules; $lost of them missing from merv's report, $extra more in it"
+mawk -v m="$mervMs" -v f="$floorMs" -v r="$ruleJoinMs" -v j="$joinMs" 'BEGIN {
+  printf "ratio merv / join on 12 bytes: %.3f\n", m / j
+  printf "ratio merv / floor: %.3f\n", m / f
+  printf "ratio merv / join with key rules: %.3f\n", m / r
+}'
+[ "$lost" -eq 0 ] && [ "$extra" -eq 0 ]

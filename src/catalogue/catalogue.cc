@@ -10,8 +10,8 @@ namespace merv {
 
 namespace {
 
-// The image is read in chunks of this size.
-constexpr std::size_t kImageChunk = 1024 * 1024;
+// The image is read in chunks of whole records of about this size.
+constexpr std::size_t kImageChunk = 256 * 1024;
 
 }  // namespace
 
@@ -28,11 +28,16 @@ Catalogue::Catalogue(std::unique_ptr<InputFile> file, std::string name, int reco
       recordSize_(recordLength == 0 ? kDefaultRecordSize : recordLength),
       record_(static_cast<std::size_t>(recordSize_), '\0') {}
 
+// The image, laid out by the key field, waits for the next count.
 void Catalogue::layKeyField(double keyFieldWidth) {
   int width = roundToWhole(keyFieldWidth);
   if (width < 0) raiseFailure(kIllegalFunctionCall);
   if (width > recordSize_) raiseFailure(kFieldOverflow);
   keyFieldBytes_ = width;
+  heldRecords_ = 0;
+  imageHoldsAll_ = false;
+  indexable_ = false;
+  indexes_.clear();
 }
 
 int Catalogue::countRecords(OutputChannel& screen) {
@@ -57,8 +62,8 @@ int Catalogue::recordsIn(std::uint64_t length) const {
   return static_cast<int>(records);
 }
 
-// The fetches that the packed prefixes do not serve, and the failures of bad arguments.
-std::string_view Catalogue::fetchFromImage(int record, int length) {
+// The fetches of records that the image does not hold, and the failures of bad arguments.
+std::string_view Catalogue::fetchFromFile(int record, int length) {
   return withinStep(step::kFetchRecord, [&] {
     if (record < 1) raiseFailure(kBadRecordNumber);
     if (length < 0) raiseFailure(kIllegalFunctionCall);
@@ -70,49 +75,72 @@ std::string_view Catalogue::fetchFromImage(int record, int length) {
 }
 
 // Nothing writes the catalogue during a run, so the file as it is at the count is what every
-// fetch up to the next count would read. A read error stops the image at the chunk that
-// failed; the fetches beyond it read the file and meet the error themselves.
+// fetch up to the next count would read: of each record that begins within the file and
+// below 8 MiB, the key field, read in chunks of whole records (bytes beyond the end of the
+// file read as 00h). A read error stops the image at the chunk that failed.
 void Catalogue::readImage() {
-  const std::uint64_t reach = kCatalogueByteLimit - 1 + static_cast<std::uint64_t>(recordSize_);
-  const auto size = static_cast<std::size_t>(std::min(fileLength_, reach));
-  image_.resize(size);
+  const auto size = static_cast<std::uint64_t>(recordSize_);
+  const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
+  const auto records = static_cast<int>((reach + size - 1) / size);
+  const int chunkRecords = std::max(1, static_cast<int>(kImageChunk / size));
+  placeImage(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
+  std::string chunk;
+  heldRecords_ = 0;
   imageHoldsAll_ = true;
-  for (std::size_t offset = 0; offset < size; offset += kImageChunk) {
-    try {
-      file_->readAt(offset, image_.data() + offset, std::min(kImageChunk, size - offset));
-    } catch (const Failure&) {
-      image_.resize(offset);
+  for (int first = 0; first < records; first += chunkRecords) {
+    if (!readKeyFields(first, std::min(chunkRecords, records - first), chunk)) {
       imageHoldsAll_ = false;
       break;
     }
   }
-  indexPrefixes();
+  useImage();
 }
 
-// Records too short for an indexed prefix are not indexed. The count has made sure that the
-// image holds no more records than there are record numbers.
-void Catalogue::indexPrefixes() {
-  const auto recordSize = static_cast<std::size_t>(recordSize_);
-  const std::size_t records = recordSize < kIndexedPrefix ? 0 : image_.size() / recordSize;
-  prefixes_.resize(records * kIndexedPrefix);
-  for (std::size_t i = 0; i < records; ++i) {
-    std::copy_n(image_.data() + i * recordSize, kIndexedPrefix,
-                prefixes_.data() + i * kIndexedPrefix);
+void Catalogue::placeImage(std::size_t bytes) {
+  constexpr std::size_t kCacheLine = 64;
+  imageBytes_.resize(bytes + kCacheLine - 1);
+  const auto address = reinterpret_cast<std::uintptr_t>(imageBytes_.data());
+  keyFields_ = imageBytes_.data() + (kCacheLine - address % kCacheLine) % kCacheLine;
+}
+
+// Records first + 1 to first + records into the image; false when the read fails.
+bool Catalogue::readKeyFields(int first, int records, std::string& chunk) {
+  const auto size = static_cast<std::size_t>(recordSize_);
+  const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
+  chunk.resize(static_cast<std::size_t>(records) * size);
+  try {
+    file_->readAt(static_cast<std::uint64_t>(first) * size, chunk.data(), chunk.size());
+  } catch (const Failure&) {
+    return false;
   }
-  indexedRecords_ = static_cast<int>(records);
+  char* field = keyFields_ + static_cast<std::size_t>(first) * keyField;
+  for (std::size_t offset = 0; offset < chunk.size(); offset += size, field += keyField) {
+    std::copy_n(chunk.data() + offset, keyField, field);
+  }
+  heldRecords_ = first + records;
+  return true;
 }
 
-// The record that begins at byte `start`: from the image when it holds the record whole,
-// else its part in the image and 00h bytes, else read from the file.
+// Every record of the count, the part record included, is then served from the image
+// without a failure when the image holds all and each record begins below 8 MiB.
+void Catalogue::useImage() {
+  indexes_.clear();
+  indexable_ = imageHoldsAll_ &&
+               (recordCount_ == 0 || static_cast<std::uint64_t>(recordCount_ - 1) *
+                                             static_cast<std::uint64_t>(recordSize_) <
+                                         kCatalogueByteLimit);
+}
+
+const PrefixIndex* Catalogue::buildIndex(int length) {
+  const PrefixIndex& index = indexes_.emplace_back(*this, length);
+  return index.ordered() ? &index : nullptr;
+}
+
+// The record that begins at byte `start`, which the image does not hold: 00h bytes when the
+// image holds all the file has, else read from the file.
 std::string_view Catalogue::readRecord(std::uint64_t start) {
-  const auto recordSize = static_cast<std::size_t>(recordSize_);
-  if (start <= image_.size() && recordSize <= image_.size() - start) {
-    return std::string_view(image_).substr(static_cast<std::size_t>(start), recordSize);
-  }
   if (imageHoldsAll_) {
-    std::size_t held = start < image_.size() ? image_.size() - static_cast<std::size_t>(start) : 0;
-    std::fill(std::copy_n(image_.data() + image_.size() - held, held, record_.begin()),
-              record_.end(), '\0');
+    std::fill(record_.begin(), record_.end(), '\0');
   } else {
     file_->readAt(start, record_.data(), record_.size());
   }

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/keyed_records.h"
+#include "catalogue/prefix_index.h"
 #include "platform/file_system.h"
 #include "textio/output_channel.h"
 
@@ -46,13 +48,22 @@ class Catalogue final : public KeyedRecords {
   // name step 1540, a read error of the file too, at the first fetch that reads its bytes.
   // The text stays valid until the next fetch or count.
   std::string_view fetchKeyPrefix(int record, int length) override {
-    if (record >= 1 && record <= indexedRecords_ && length >= 0) {
-      auto prefix = static_cast<std::size_t>(std::min(length, keyFieldBytes_));
-      if (prefix <= kIndexedPrefix) {
-        return {prefixes_.data() + static_cast<std::size_t>(record - 1) * kIndexedPrefix, prefix};
-      }
+    if (record >= 1 && record <= heldRecords_ && length >= 0) {
+      const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
+      return {keyFields_ + static_cast<std::size_t>(record - 1) * keyField,
+              std::min(static_cast<std::size_t>(length), keyField)};
     }
-    return fetchFromImage(record, length);
+    return fetchFromFile(record, length);
+  }
+  // The index of the prefixes of `length` bytes, built from the image at the first search of
+  // that length after a count. None when they are out of order, or when a fetch of the
+  // search could fail (a read error stopped the image, or records begin at 8 MiB or beyond):
+  // the search then fetches as it always did.
+  const PrefixIndex* prefixIndex(int length) override {
+    for (const PrefixIndex& index : indexes_) {
+      if (index.length() == length) return index.ordered() ? &index : nullptr;
+    }
+    return indexable_ ? buildIndex(length) : nullptr;
   }
 
   int recordCount() const override { return recordCount_; }
@@ -64,14 +75,13 @@ class Catalogue final : public KeyedRecords {
   FileIdentity identity() const { return file_->identity(); }
 
  private:
-  // Prefixes up to this long (the 8, 10 or 12 bytes of a file name) are served from the
-  // packed first bytes of the records, the rest from the image or the file.
-  static constexpr std::size_t kIndexedPrefix = 16;
-
-  std::string_view fetchFromImage(int record, int length);
+  std::string_view fetchFromFile(int record, int length);
   int recordsIn(std::uint64_t length) const;
   void readImage();
-  void indexPrefixes();
+  void placeImage(std::size_t bytes);
+  bool readKeyFields(int first, int records, std::string& chunk);
+  void useImage();
+  const PrefixIndex* buildIndex(int length);
   std::string_view readRecord(std::uint64_t start);
 
   std::unique_ptr<InputFile> file_;
@@ -81,17 +91,21 @@ class Catalogue final : public KeyedRecords {
   int keyFieldBytes_ = 0;
   int recordCount_ = 0;
   std::uint64_t fileLength_ = 0;
-  std::string record_;  // the record last fetched, when the image does not hold it whole
-  // The file as the last count found it, from byte 0: up to its end, or up to the last byte
-  // a record may reach, or up to the chunk whose read failed. `imageHoldsAll_` says that
-  // nothing beyond the image is ever fetched but 00h bytes; otherwise such fetches read the
-  // file (before the first count, and after a read error, which they then raise).
-  std::string image_;
+  std::string record_;  // the record last read from the file, or 00h bytes
+  // The image of the file as the last count found it: the key fields of records 1 to
+  // `heldRecords_` side by side, a part record's filled up with 00h. It holds every record
+  // that begins within the file and below 8 MiB, unless a read error stopped it; then the
+  // fetches of the records it lacks read the file (and meet the error), as they do before
+  // the first count. Otherwise `imageHoldsAll_`: the records it lacks are 00h bytes.
+  char* keyFields_ = nullptr;
+  // The image's bytes, from a cache line on, so that no key field of 32 bytes or less that
+  // starts at a multiple of its width lies across two lines.
+  std::string imageBytes_;
+  int heldRecords_ = 0;
   bool imageHoldsAll_ = false;
-  // The first 16 bytes of every record the image holds whole, side by side: the short
-  // prefixes that the search compares, packed so that its probes touch half the memory.
-  std::string prefixes_;
-  int indexedRecords_ = 0;
+  // The indexes of the key lengths searched since the count, and whether the count allows any.
+  std::vector<PrefixIndex> indexes_;
+  bool indexable_ = false;
 };
 
 }  // namespace merv

@@ -6,6 +6,9 @@
 // given length is in order too, so that record is the first that carries the key, if any
 // does. 32767 records take 15 halvings and the one comparison.
 //
+// Where the records offer a prefix index for the key's length (their prefixes of that length
+// are in order), the index gives the same record without the halving.
+//
 // It runs once for every line of a listing, so it is written over the records' own type:
 // over the Catalogue its fetches are direct calls the compiler can inline.
 
@@ -14,6 +17,7 @@
 #include <string_view>
 
 #include "catalogue/keyed_records.h"
+#include "catalogue/prefix_index.h"
 
 namespace merv {
 
@@ -35,6 +39,14 @@ class CatalogueSearch {
   // The first record (1 to recordCount) whose key prefix of the key's length equals `key`,
   // when the ordered catalogue holds one; 0 otherwise, and 0 for a catalogue of no records.
   int findFirst(std::string_view key) {
+    if (const PrefixIndex* index = records_.prefixIndex(static_cast<int>(key.size()))) {
+      return index->firstRecord(key, records_);
+    }
+    return lowerBound(key);
+  }
+
+ private:
+  int lowerBound(std::string_view key) {
     const int length = static_cast<int>(key.size());
     const int count = records_.recordCount();
     int low = 1;
@@ -51,7 +63,6 @@ class CatalogueSearch {
     return records_.fetchKeyPrefix(low, length) == key ? low : 0;
   }
 
- private:
   Records& records_;
 };
 

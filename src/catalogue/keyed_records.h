@@ -1,10 +1,12 @@
 #pragma once
-// What the catalogue search needs of a catalogue: its record count and the key prefixes of
-// its records.
+// What the catalogue search needs of a catalogue: its record count, the key prefixes of its
+// records, and the prefix index of a key length where it has one.
 
 #include <string_view>
 
 namespace merv {
+
+class PrefixIndex;
 
 class KeyedRecords {
  public:
@@ -13,6 +15,9 @@ class KeyedRecords {
   // The first `length` bytes of record `record`'s key field (the whole field when `length`
   // is larger). The text stays valid until the next fetch.
   virtual std::string_view fetchKeyPrefix(int record, int length) = 0;
+  // An index of the records' prefixes of `length` bytes, built from prefixes in order, that
+  // gives what the search would; none where the records keep none.
+  virtual const PrefixIndex* prefixIndex(int /*length*/) { return nullptr; }
 };
 
 }  // namespace merv

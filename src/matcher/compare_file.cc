@@ -1,9 +1,12 @@
 #include "matcher/compare_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "failure/failure.h"
+#include "textio/byte_words.h"
 #include "textio/run_end.h"
 
 namespace merv {
@@ -12,14 +15,15 @@ namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr int kDropped = 0x00;
 constexpr int kLineFeed = 0x0A;
-constexpr int kCarriageReturn = 0x0D;
-constexpr int kEndMark = 0x1A;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kEndMark = 0x1A;
 constexpr std::size_t kTabWidth = 8;
 
 // The bytes that are not simply stored in the line.
 bool needsDecision(int byte) {
   return byte == kDropped || byte == kCarriageReturn || byte == kEndMark;
 }
+
 }  // namespace
 
 CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested)
@@ -66,13 +70,18 @@ void CompareFile::readLine(std::string& line) {
 }
 
 // The bytes from here up to the next one that needs a decision, as far as the buffer and the
-// room left in the line go, are stored as they stand.
+// room left in the line go, are stored as they stand. Most words of a line hold no byte
+// below 32, which is all that needs a look at them.
 void CompareFile::takePlainBytes(std::string& line) {
-  const std::size_t end = std::min(filled_, position_ + (kMaxCompareLine - line.size()));
-  std::size_t plain = position_;
-  while (plain < end && !needsDecision(static_cast<unsigned char>(buffer_[plain]))) ++plain;
-  line.append(buffer_.data() + position_, plain - position_);
-  position_ = plain;
+  std::string_view ahead(buffer_.data() + position_,
+                         std::min(filled_ - position_, kMaxCompareLine - line.size()));
+  std::size_t plain = byte_words::firstMarked(ahead, [](std::uint64_t word) -> std::uint64_t {
+    if (byte_words::bytesBelow32(word) == 0) return 0;
+    return byte_words::zeroBytes(word) | byte_words::bytesEqualTo(word, kCarriageReturn) |
+           byte_words::bytesEqualTo(word, kEndMark);
+  });
+  line.append(ahead.data(), plain);
+  position_ += plain;
 }
 
 void CompareFile::takeLineFeed() {

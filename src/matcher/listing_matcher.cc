@@ -66,17 +66,12 @@ void ListingMatcher::cutToLineWidth() {
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
   report_.writeText("  ");
-  steps_.enter(step::kWriteLeader);
-  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                         step::kWriteLeader);
-  if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
-  leader_.assign(static_cast<std::size_t>(points), '.');
-  report_.writeText(leader_);
+  writeLeader();
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    report_.tabTo(nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry));
+    report_.tabTo(entryColumn());
     report_.writeText(entry);
     if (!nextRecordMatches(record)) return;
     ++record;
@@ -85,14 +80,36 @@ void ListingMatcher::writeEntries(int record) {
   }
 }
 
+// nearest(W - n + 1) points for a line of n characters. Lines of a listing are mostly of one
+// length, so the leader of the last length is kept.
+void ListingMatcher::writeLeader() {
+  steps_.enter(step::kWriteLeader);
+  if (line_.size() != leaderLineLength_) {
+    int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
+                           step::kWriteLeader);
+    if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
+    leader_.assign(static_cast<std::size_t>(points), '.');
+    leaderLineLength_ = line_.size();
+  }
+  report_.writeText(leader_);
+}
+
+// nearest(W + 5), the same for every entry: worked out at the first.
+int ListingMatcher::entryColumn() {
+  if (!entryColumn_) {
+    entryColumn_ = nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry);
+  }
+  return *entryColumn_;
+}
+
 // The record after `record` carries the key too. One that begins at or beyond the end of the
-// file does not; one the file holds only in part is compared with its missing bytes as 00h.
+// file does not; one the file holds only in part is compared with its missing bytes as 00h,
+// the part record after record 32767 too, which the count leaves out.
 bool ListingMatcher::nextRecordMatches(int record) {
   steps_.enter(step::kCompareNextRecord);
   std::uint64_t nextStart =
       static_cast<std::uint64_t>(record) * static_cast<std::uint64_t>(catalogue_.recordSize());
   if (nextStart >= catalogue_.fileLength()) return false;
-  if (record == kWholeNumberMax) raiseFailure(kOverflow, step::kCompareNextRecord);
   return catalogue_.fetchKeyPrefix(record + 1, key_.length) == key_.text;
 }
 

@@ -2,6 +2,7 @@
 // The work on one compare line: read it and expand its tabs, classify it and build its key,
 // look it up, and write the line with its dot leader and catalogue entries to the report.
 
+#include <optional>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -47,6 +48,8 @@ class ListingMatcher {
   void writeLookedUpLine(int record);
   void cutToLineWidth();
   void writeEntries(int record);
+  void writeLeader();
+  int entryColumn();
   bool nextRecordMatches(int record);
 
   Catalogue& catalogue_;
@@ -56,7 +59,9 @@ class ListingMatcher {
   LineLayout layout_;
   std::string line_;  // reused from line to line
   SearchKey key_;
-  std::string leader_;
+  std::string leader_;  // the points for a line of `leaderLineLength_` characters
+  std::size_t leaderLineLength_ = std::string::npos;
+  std::optional<int> entryColumn_;
 };
 
 }  // namespace merv

@@ -1,8 +1,10 @@
 #include "matcher/search_key.h"
 
+#include <cstdint>
 #include <new>
 
 #include "failure/failure.h"
+#include "textio/byte_words.h"
 
 namespace merv {
 
@@ -25,20 +27,33 @@ void setBlankKey(SearchKey& key, int count) {
   key.length = count;
 }
 
+// Most lines begin with `count` key characters and no point among them: those are the key,
+// every position of it reached by the scan.
+bool startsWithPlainName(std::string_view line, int count) {
+  const auto length = static_cast<std::size_t>(count);
+  if (count < 0 || line.size() < length) return false;
+  return byte_words::firstMarked(line.substr(0, length), [](std::uint64_t word) {
+           return byte_words::bytesAbove(word, kHighestKeyCharacter) |
+                  byte_words::bytesEqualTo(word, '.');
+         }) == length;
+}
+
 // Steps 820 to 870: the name goes to the key from position 1, the character after a point to
 // position 10 (with a count of 9 or more; below 9 the point ends the key). False when a
 // scanned character is above code 95, which passes the line through.
 bool scanName(std::string_view line, SearchKey& key) {
-  std::size_t position = 0;
-  for (int keyPosition = 1; keyPosition <= key.length && position < line.size();
-       ++keyPosition) {
-    auto c = static_cast<unsigned char>(line[position++]);
+  const std::size_t length = key.text.size();
+  char* text = key.text.data();
+  std::size_t keyIndex = 0;  // the key position less 1
+  for (std::size_t position = 0; keyIndex < length && position < line.size(); ++position) {
+    auto c = static_cast<unsigned char>(line[position]);
     if (c > kHighestKeyCharacter) return false;
-    if (c == '.') {
-      if (key.length <= kWidestKeyWithoutExtension) break;
-      keyPosition = kExtensionKeyPosition - 1;
+    if (c != '.') {
+      text[keyIndex++] = static_cast<char>(c);
+    } else if (length > kWidestKeyWithoutExtension) {
+      keyIndex = kExtensionKeyPosition - 1;
     } else {
-      key.text[static_cast<std::size_t>(keyPosition - 1)] = static_cast<char>(c);
+      break;
     }
   }
   return true;
@@ -68,8 +83,13 @@ bool isUnscannedPassThrough(std::string_view line) {
 
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
   if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
-  setBlankKey(key, significantChars);
-  if (!scanName(line, key)) return LineKind::PassThrough;
+  if (startsWithPlainName(line, significantChars)) {
+    key.text.assign(line.data(), static_cast<std::size_t>(significantChars));
+    key.length = significantChars;
+  } else {
+    setBlankKey(key, significantChars);
+    if (!scanName(line, key)) return LineKind::PassThrough;
+  }
   applyExtensionRules(key);
   return LineKind::Lookup;
 }

@@ -1,8 +1,10 @@
 #include "textio/disk_file_channel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "failure/failure.h"
+#include "textio/byte_words.h"
 
 namespace merv {
 
@@ -28,24 +30,41 @@ DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepReg
       file_(std::move(file)),
       identity_(file_->identity()),
       steps_(steps),
-      blocksHeldBack_(blocksHeldBack) {
-  pending_.reserve((blocksHeldBack_ + 1) * kBlockSize);
+      blocksHeldBack_(blocksHeldBack),
+      pending_((blocksHeldBack_ + 1) * kBlockSize) {
+  blockSteps_.reserve(blocksHeldBack_);
 }
 
 // Bytes still held are dropped: only close() finishes a file, and the run always calls it.
 DiskFileChannel::~DiskFileChannel() = default;
 
-// Each block that the bytes fill is handed on before any byte of the next is taken.
+// Most texts fit in the block being filled.
 void DiskFileChannel::writeBytes(std::string_view bytes) {
+  if (bytes.size() < kBlockSize - used_ % kBlockSize && isOpen()) {
+    append(bytes);
+  } else {
+    fillBlocks(bytes);
+  }
+}
+
+// Each block that the bytes fill is handed on before any byte of the next is taken.
+void DiskFileChannel::fillBlocks(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  for (;;) {
-    std::size_t room = kBlockSize - pending_.size() % kBlockSize;
-    if (bytes.size() < room) break;
-    pending_.append(bytes.substr(0, room));
+  for (std::size_t room = kBlockSize - used_ % kBlockSize; bytes.size() >= room;
+       room = kBlockSize) {
+    append(bytes.substr(0, room));
     bytes.remove_prefix(room);
     blockFilled();
   }
-  pending_.append(bytes);
+  append(bytes);
+}
+
+// The buffer has room for every whole block held back and the block being filled.
+void DiskFileChannel::append(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::size_t at = used_;
+  used_ += bytes.size();
+  std::memcpy(pending_.data() + at, bytes.data(), bytes.size());
 }
 
 int DiskFileChannel::column() const {
@@ -54,23 +73,31 @@ int DiskFileChannel::column() const {
 }
 
 // CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone: the
-// column is the count of printable bytes behind the last CR.
+// column is the count of printable bytes behind the last CR. Most texts hold no byte below
+// 32, and those are counted without a look at each byte in turn.
 void DiskFileChannel::countColumns() const {
-  std::string_view uncounted = std::string_view(pending_).substr(counted_);
-  counted_ = pending_.size();
-  std::size_t lastReturn = uncounted.rfind(kCarriageReturn);
-  if (lastReturn != std::string_view::npos) {
-    column_ = 0;
-    uncounted.remove_prefix(lastReturn + 1);
+  std::string_view uncounted(pending_.data() + counted_, used_ - counted_);
+  counted_ = used_;
+  std::size_t printable = uncounted.size();
+  if (byte_words::firstMarked(uncounted, byte_words::bytesBelow32) != uncounted.size()) {
+    std::size_t lastReturn = uncounted.rfind(kCarriageReturn);
+    if (lastReturn != std::string_view::npos) {
+      column_ = 0;
+      uncounted.remove_prefix(lastReturn + 1);
+    }
+    printable = static_cast<std::size_t>(std::count_if(
+        uncounted.begin(), uncounted.end(),
+        [](char c) { return static_cast<unsigned char>(c) >= kFirstPrintable; }));
   }
-  int printable = 0;
-  for (char c : uncounted) printable += static_cast<unsigned char>(c) >= kFirstPrintable ? 1 : 0;
-  column_ = (column_ + printable) % kColumnModulus;
+  column_ = static_cast<int>((column_ + printable) % kColumnModulus);
 }
 
+// After CR LF the column is 0, whatever came before.
 void DiskFileChannel::writeLineEnd() {
   constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
   writeBytes(std::string_view(kLineEnd, sizeof kLineEnd));
+  column_ = 0;
+  counted_ = used_;
 }
 
 void DiskFileChannel::blockFilled() {
@@ -84,9 +111,13 @@ void DiskFileChannel::flush() {
 
 void DiskFileChannel::close() {
   if (!isOpen()) return;
-  pending_ += kEndOfFileMark;
-  std::size_t partial = pending_.size() % kBlockSize;
-  if (partial != 0) pending_.append(kBlockSize - partial, kFiller);
+  const char mark = kEndOfFileMark;
+  append(std::string_view(&mark, 1));
+  std::size_t partial = used_ % kBlockSize;
+  if (partial != 0) {
+    std::fill_n(pending_.data() + used_, kBlockSize - partial, kFiller);
+    used_ += kBlockSize - partial;
+  }
   blockSteps_.push_back(steps_.current());
   writeHeldBlocks();
   std::unique_ptr<OutputFile> file = std::move(file_);
@@ -96,21 +127,22 @@ void DiskFileChannel::close() {
 void DiskFileChannel::writeHeldBlocks() {
   std::size_t held = blockSteps_.size() * kBlockSize;
   if (held == 0) return;
-  WriteResult result = file_->append(std::string_view(pending_).substr(0, held));
+  WriteResult result = file_->append(std::string_view(pending_.data(), held));
   written_ += result.written;
   if (result.failure != 0) {
     std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
     failClosed(Failure(result.failure, blockSteps_[blocksThrough], std::move(result.cause)));
   }
   countColumns();
-  pending_.erase(0, held);
+  std::copy(pending_.data() + held, pending_.data() + used_, pending_.data());
+  used_ -= held;
   counted_ -= held;
   blockSteps_.clear();
 }
 
 void DiskFileChannel::failClosed(Failure failure) {
   std::unique_ptr<OutputFile> file = std::move(file_);
-  pending_.clear();
+  used_ = 0;
   counted_ = 0;
   blockSteps_.clear();
   std::uint64_t wholeBlocks = written_ - written_ % kBlockSize;

@@ -43,6 +43,8 @@ class DiskFileChannel final : public OutputChannel {
   void writeLineEnd() override;
 
  private:
+  void fillBlocks(std::string_view bytes);
+  void append(std::string_view bytes);
   void countColumns() const;
   void blockFilled();
   void writeHeldBlocks();
@@ -52,11 +54,14 @@ class DiskFileChannel final : public OutputChannel {
   FileIdentity identity_;
   const StepRegister& steps_;
   std::size_t blocksHeldBack_;
-  std::string pending_;          // whole blocks held back, then the block being filled
+  // Whole blocks held back, then the block being filled: the first `used_` bytes of a buffer
+  // that holds them all.
+  std::vector<char> pending_;
+  std::size_t used_ = 0;
   std::vector<int> blockSteps_;  // the step that filled each whole block held back
   std::uint64_t written_ = 0;    // bytes the file holds
   // The column is counted only when it is asked for (a tab) and before held bytes leave:
-  // the bytes of pending_ before `counted_` are in `column_`.
+  // the bytes of pending_ before `counted_` are in `column_`. A line end counts at once.
   mutable int column_ = 0;
   mutable std::size_t counted_ = 0;
 };

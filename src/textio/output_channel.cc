@@ -22,22 +22,12 @@ std::string wholeNumberItem(int number) {
 }
 }  // namespace
 
-bool OutputChannel::fits(std::size_t length) const {
-  if (width_ == kNoLineLimit) return true;
+// The line width is limited here.
+void OutputChannel::endLineUnlessFits(std::size_t length) {
   int column = this->column();
-  if (length > kLongestItem || column > width_) return false;
-  return length <= static_cast<std::size_t>(width_ - column);
-}
-
-void OutputChannel::writeText(std::string_view text) {
-  if (text.empty()) return;
-  if (!fits(text.size()) && column() != 0) writeLineEnd();
-  writeBytes(text);
-}
-
-void OutputChannel::writeTextLine(std::string_view text) {
-  writeText(text);
-  writeLineEnd();
+  bool fits = length <= kLongestItem && column <= width_ &&
+              length <= static_cast<std::size_t>(width_ - column);
+  if (!fits && column != 0) writeLineEnd();
 }
 
 void OutputChannel::writeWholeNumberLine(int number) {
@@ -46,9 +36,14 @@ void OutputChannel::writeWholeNumberLine(int number) {
 }
 
 void OutputChannel::tabTo(int column) {
-  int target = (column < 1 ? 0 : column - 1) % width_;
-  if (target < this->column()) writeLineEnd();
-  int blanks = target - this->column();
+  int target = column < 1 ? 0 : column - 1;
+  if (target >= width_) target %= width_;
+  int current = this->column();
+  if (target < current) {
+    writeLineEnd();
+    current = this->column();
+  }
+  int blanks = target - current;
   if (blanks > 0) writeBytes(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
 }
 

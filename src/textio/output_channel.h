@@ -22,9 +22,16 @@ class OutputChannel {
 
   // A text item: a line end first when it does not fit in the rest of a line of limited
   // width (and the column is not 0), then its bytes.
-  void writeText(std::string_view text);
+  void writeText(std::string_view text) {
+    if (text.empty()) return;
+    if (width_ != kNoLineLimit) endLineUnlessFits(text.size());
+    writeBytes(text);
+  }
   // A text item and a line end; the empty text gives only the line end.
-  void writeTextLine(std::string_view text);
+  void writeTextLine(std::string_view text) {
+    writeText(text);
+    writeLineEnd();
+  }
   // A whole-number item (sign character, digits, one blank), then a line end.
   void writeWholeNumberLine(int number);
   // Blanks up to column `column` (1 = first), taken modulo the width; a line end first when
@@ -46,7 +53,7 @@ class OutputChannel {
   virtual void writeLineEnd() = 0;
 
  private:
-  bool fits(std::size_t length) const;
+  void endLineUnlessFits(std::size_t length);
   int width_;
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+// Texts looked over eight bytes at a time for the few byte values that need a decision (a
+// compare line's 00h, CR and 1Ah, a report's control bytes, a name's lower-case letters),
+// which most texts do not hold.
+//
+// A test takes a 64-bit word of eight bytes and gives a word with the high bit set in exactly
+// the bytes it marks. The tests below carry nothing from one byte into the next.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace merv::byte_words {
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+inline constexpr std::uint64_t kLowBits = kEachByte * 0x7F;
+
+// The bytes that are 00h.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+  return ~(((word & kLowBits) + kLowBits) | word | kLowBits);
+}
+
+constexpr std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char value) {
+  return zeroBytes(word ^ (kEachByte * value));
+}
+
+// The bytes below 32: their top three bits are 0.
+constexpr std::uint64_t bytesBelow32(std::uint64_t word) {
+  return zeroBytes(word & (kEachByte * 0xE0));
+}
+
+// The bytes above `value`, which is below 128.
+constexpr std::uint64_t bytesAbove(std::uint64_t word, unsigned char value) {
+  return (((word & kLowBits) + kEachByte * (0x7F - value)) | word) & kHighBits;
+}
+
+inline std::uint64_t wordAt(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The place in its word of the first byte (in memory order) that `marks` holds.
+inline std::size_t firstMarkedByte(std::uint64_t marks) {
+  int bits = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                         : std::countl_zero(marks);
+  return static_cast<std::size_t>(bits) / 8;
+}
+
+// The index of the first byte of `bytes` that `test` marks, or bytes.size() when it marks
+// none. Whole words first, then a last word that overlaps the one before it (whose bytes
+// it has found unmarked); texts shorter than a word byte by byte.
+template <typename Test>
+std::size_t firstMarked(std::string_view bytes, Test test) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  if (bytes.size() < kWord) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if ((test(static_cast<unsigned char>(bytes[i])) & 0x80) != 0) return i;
+    }
+    return bytes.size();
+  }
+  std::size_t offset = 0;
+  for (; bytes.size() - offset > kWord; offset += kWord) {
+    if (std::uint64_t marks = test(wordAt(bytes.data() + offset))) {
+      return offset + firstMarkedByte(marks);
+    }
+  }
+  offset = bytes.size() - kWord;
+  std::uint64_t marks = test(wordAt(bytes.data() + offset));
+  return marks != 0 ? offset + firstMarkedByte(marks) : bytes.size();
+}
+
+}  // namespace merv::byte_words

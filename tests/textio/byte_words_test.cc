@@ -1,0 +1,63 @@
+// The word tests must mark exactly the bytes they name, wherever they stand, whatever stands
+// beside them: every byte value in every place of texts of every length up to three words.
+#include "textio/byte_words.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace merv {
+namespace {
+
+using byte_words::firstMarked;
+
+struct WordTest {
+  const char* name;
+  std::function<std::uint64_t(std::uint64_t)> test;
+  std::function<bool(unsigned char)> marks;
+};
+
+const WordTest kTests[] = {
+    {"00h", byte_words::zeroBytes, [](unsigned char c) { return c == 0; }},
+    {"1Ah", [](std::uint64_t w) { return byte_words::bytesEqualTo(w, 0x1A); },
+     [](unsigned char c) { return c == 0x1A; }},
+    {"below 32", byte_words::bytesBelow32, [](unsigned char c) { return c < 32; }},
+    {"above 95", [](std::uint64_t w) { return byte_words::bytesAbove(w, 95); },
+     [](unsigned char c) { return c > 95; }},
+};
+
+// Backgrounds the tests could trip over: borrows from 00h, carries from FFh, the byte one
+// past the value.
+const char kBackgrounds[] = {'A', '\0', '\xFF', '\x1B', '`', ' '};
+
+std::size_t firstMarkedByteByByte(const std::string& text, const WordTest& t) {
+  std::size_t i = 0;
+  while (i < text.size() && !t.marks(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
+TEST(ByteWords, FindTheFirstMarkedByteWhereverItStands) {
+  for (const WordTest& t : kTests) {
+    SCOPED_TRACE(t.name);
+    for (char background : kBackgrounds) {
+      for (std::size_t length = 0; length <= 24; ++length) {
+        const std::string plain(length, background);
+        ASSERT_EQ(firstMarked(plain, t.test), firstMarkedByteByByte(plain, t)) << length;
+        for (std::size_t place = 0; place < length; ++place) {
+          for (int value = 0; value < 256; ++value) {
+            std::string text = plain;
+            text[place] = static_cast<char>(value);
+            ASSERT_EQ(firstMarked(text, t.test), firstMarkedByteByByte(text, t))
+                << "value " << value << " at " << place << " of " << length << " bytes on "
+                << static_cast<int>(static_cast<unsigned char>(background));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace merv
