@@ -6,6 +6,7 @@
 // A test takes a 64-bit word of eight bytes and gives a word with the high bit set in exactly
 // the bytes it marks. The tests below carry nothing from one byte into the next.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,55 @@ std::size_t firstMarked(std::string_view bytes, Test test) {
   offset = bytes.size() - kWord;
   std::uint64_t marks = test(wordAt(bytes.data() + offset));
   return marks != 0 ? offset + firstMarkedByte(marks) : bytes.size();
+}
+
+// Whether `test` marks any byte of `bytes`. Every word is tested, the last one overlapping the
+// one before it: for the short texts it is used on, that costs less than a stop at the first.
+template <typename Test>
+bool anyMarked(std::string_view bytes, Test test) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  if (bytes.size() < kWord) return firstMarked(bytes, test) != bytes.size();
+  std::uint64_t marks = test(wordAt(bytes.data() + bytes.size() - kWord));
+  for (std::size_t offset = 0; bytes.size() - offset > kWord; offset += kWord) {
+    marks |= test(wordAt(bytes.data() + offset));
+  }
+  return marks != 0;
+}
+
+// Whether the texts are equal, a word at a time (the last word overlapping the one before
+// it): keys and key fields are a few words long, shorter than a call to memcmp.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size < kWord) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  for (std::size_t offset = 0; size - offset > kWord; offset += kWord) {
+    if (wordAt(a.data() + offset) != wordAt(b.data() + offset)) return false;
+  }
+  return wordAt(a.data() + size - kWord) == wordAt(b.data() + size - kWord);
+}
+
+// The order of the texts, bytes as unsigned values and a text before a longer one it begins:
+// negative, 0 or positive, as std::string_view::compare gives it. Equal words are passed a
+// word at a time, then the bytes up to the first that differs.
+inline int compareBytes(std::string_view a, std::string_view b) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t offset = 0;
+  while (common - offset >= kWord && wordAt(a.data() + offset) == wordAt(b.data() + offset)) {
+    offset += kWord;
+  }
+  while (offset < common && a[offset] == b[offset]) ++offset;
+  if (offset < common) {
+    return static_cast<unsigned char>(a[offset]) < static_cast<unsigned char>(b[offset]) ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace merv::byte_words

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -53,6 +54,48 @@ TEST(ByteWords, FindTheFirstMarkedByteWhereverItStands) {
                 << "value " << value << " at " << place << " of " << length << " bytes on "
                 << static_cast<int>(static_cast<unsigned char>(background));
           }
+        }
+      }
+    }
+  }
+}
+
+TEST(ByteWords, TellWhetherAnyByteIsMarked) {
+  for (const WordTest& t : kTests) {
+    SCOPED_TRACE(t.name);
+    for (char background : kBackgrounds) {
+      for (std::size_t length = 0; length <= 24; ++length) {
+        std::string text(length, background);
+        for (std::size_t place = 0; place <= length; ++place) {
+          for (int value : {0, 0x1A, 0x1F, 0x20, 0x2E, 0x5F, 0x60, 0x7F, 0x80, 0xFF}) {
+            if (place < length) text[place] = static_cast<char>(value);
+            ASSERT_EQ(byte_words::anyMarked(text, t.test),
+                      firstMarkedByteByByte(text, t) != text.size())
+                << "value " << value << " at " << place << " of " << length;
+            if (place < length) text[place] = background;
+          }
+        }
+      }
+    }
+  }
+}
+
+int sign(int order) { return (order > 0) - (order < 0); }
+
+TEST(ByteWords, CompareTextsAsStringViewsDo) {
+  const unsigned char kValues[] = {0x00, 0x01, 0x20, 0x41, 0x7F, 0x80, 0xFE, 0xFF};
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (std::size_t otherLength : {length, length + 1, length / 2}) {
+      const std::string a(length, 'K');
+      for (std::size_t place = 0; place <= std::min(length, otherLength); ++place) {
+        for (unsigned char value : kValues) {
+          std::string b(otherLength, 'K');
+          if (place < otherLength) b[place] = static_cast<char>(value);
+          SCOPED_TRACE(::testing::Message() << length << " and " << otherLength << " bytes, "
+                                            << static_cast<int>(value) << " at " << place);
+          ASSERT_EQ(byte_words::sameBytes(a, b), a == b);
+          ASSERT_EQ(sign(byte_words::compareBytes(a, b)), sign(std::string_view(a).compare(b)));
+          ASSERT_EQ(sign(byte_words::compareBytes(b, a)), sign(std::string_view(b).compare(a)));
         }
       }
     }
