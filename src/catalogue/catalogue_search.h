@@ -13,7 +13,9 @@
 // over the Catalogue its fetches are direct calls the compiler can inline.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "catalogue/keyed_records.h"
@@ -45,7 +47,30 @@ class CatalogueSearch {
     return lowerBound(key);
   }
 
+  // What findFirst gives for the keys of `length` bytes that `keys` point to, into `found`,
+  // when a prefix index of that length answers them; false, and nothing given, when none
+  // does. The keys are looked up side by side, each read for all of them before the next, so
+  // that the reads of the table and of the records, most of them from memory, overlap.
+  bool findEach(std::span<const char* const> keys, std::size_t length, std::span<int> found) {
+    const PrefixIndex* index = records_.prefixIndex(static_cast<int>(length));
+    if (index == nullptr) return false;
+    std::array<PrefixIndex::Probe, kMostAtOnce> probes;
+    for (std::size_t first = 0; first < keys.size(); first += kMostAtOnce) {
+      const std::size_t count = std::min(kMostAtOnce, keys.size() - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        probes[i] = index->probe(std::string_view(keys[first + i], length));
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        found[first + i] =
+            index->firstRecord(probes[i], std::string_view(keys[first + i], length), records_);
+      }
+    }
+    return true;
+  }
+
  private:
+  static constexpr std::size_t kMostAtOnce = 16;
+
   int lowerBound(std::string_view key) {
     const int length = static_cast<int>(key.size());
     const int count = records_.recordCount();

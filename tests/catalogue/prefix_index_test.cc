@@ -191,6 +191,36 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
   }
 }
 
+// Keys looked up side by side give what each gives alone; without an index for their length
+// none is given.
+TEST(PrefixIndex, KeysLookedUpSideBySideGiveWhatEachGivesAlone) {
+  std::mt19937 random(930);
+  for (const Layout& layout : {Layout{34, 32, 6145, Order::Whole},
+                               Layout{13, 12, 300, Order::FirstBytes},
+                               Layout{34, 32, 513, Order::Shuffled}}) {
+    MemoryFileSystem files;
+    const std::string bytes = randomCatalogue(layout, PartRecord::Random, random);
+    files.setFile(kName, bytes);
+    auto catalogue = Catalogue::open(files, kName, layout.recordLength);
+    catalogue->layKeyField(layout.keyField);
+    testing::NullChannel screen;
+    catalogue->countRecords(screen);
+    CatalogueSearch search(*catalogue);
+    for (int length : {0, 8, 12, layout.keyField}) {
+      SCOPED_TRACE(::testing::Message() << layout.records << " records, keys of " << length);
+      const std::vector<std::string> keys = keysOf(bytes, layout.recordLength, length, random);
+      std::vector<const char*> starts;
+      for (const std::string& key : keys) starts.push_back(key.data());
+      std::vector<int> found(keys.size(), -1);
+      const bool indexed = search.findEach(starts, static_cast<std::size_t>(length), found);
+      ASSERT_EQ(indexed, catalogue->prefixIndex(length) != nullptr);
+      for (std::size_t i = 0; indexed && i < keys.size(); ++i) {
+        EXPECT_EQ(found[i], search.findFirst(keys[i])) << ::testing::PrintToString(keys[i]);
+      }
+    }
+  }
+}
+
 // The index is worth having only where the catalogue is in order; elsewhere the search must
 // stay the halving search, whatever it gives.
 TEST(PrefixIndex, IsKeptOnlyForPrefixesInOrder) {
