@@ -19,6 +19,18 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kEndMark = 0x1A;
 constexpr std::size_t kTabWidth = 8;
 
+// The bytes of 32 and above that `bytes` begins with, at most 255; it holds 256 or more. They
+// are looked over a word at a time.
+std::size_t printableLength(const char* bytes) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  for (std::size_t offset = 0; offset < kMaxCompareLine; offset += kWord) {
+    if (std::uint64_t marks = byte_words::bytesBelow32(byte_words::wordAt(bytes + offset))) {
+      return std::min(offset + byte_words::firstMarkedByte(marks), kMaxCompareLine);
+    }
+  }
+  return kMaxCompareLine;
+}
+
 // The bytes that are not simply stored in the line.
 bool needsDecision(int byte) {
   return byte == kDropped || byte == kCarriageReturn || byte == kEndMark;
@@ -42,6 +54,7 @@ bool CompareFile::atEnd() {
 }
 
 void CompareFile::readLine(std::string& line) {
+  dropLinesAhead();
   line.clear();
   while (line.size() < kMaxCompareLine) {
     int next = peek();
@@ -66,6 +79,43 @@ void CompareFile::readLine(std::string& line) {
         line.push_back(static_cast<char>(next));
         break;
     }
+  }
+}
+
+CompareLine CompareFile::nextLine(std::string& spare) {
+  if (firstAhead_ == splitLines_) splitAhead();
+  if (firstAhead_ < splitLines_) {
+    const LineAhead& line = ahead_[firstAhead_];
+    position_ = aheadEnds_[firstAhead_++];
+    return CompareLine{line.text, false, line.noted};
+  }
+  readLine(spare);
+  CompareLine line;
+  line.text = spare;
+  line.holdsControls = byte_words::firstMarked(spare, [](std::uint64_t word) {
+                         return byte_words::bytesBelow32(word);
+                       }) != spare.size();
+  return line;
+}
+
+// Splits off the lines from position_ on that readLine would read without a decision: each
+// lies in the chunk with room for a line of the longest length and the byte after it, and
+// holds no byte below 32. Its bytes go up to its CR (and the LF behind it goes with its line
+// end), or to its 255th.
+void CompareFile::splitAhead() {
+  dropLinesAhead();
+  std::size_t start = position_;
+  while (splitLines_ < kMostLinesAhead && filled_ - start > kMaxCompareLine) {
+    const char* bytes = buffer_.data() + start;
+    const std::size_t length = printableLength(bytes);
+    std::size_t end = start + length;
+    if (length < kMaxCompareLine) {
+      if (static_cast<unsigned char>(bytes[length]) != kCarriageReturn) return;
+      end += bytes[length + 1] == kLineFeed ? 2 : 1;
+    }
+    ahead_[splitLines_] = LineAhead{std::string_view(bytes, length)};
+    aheadEnds_[splitLines_++] = end;
+    start = end;
   }
 }
 
