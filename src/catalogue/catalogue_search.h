@@ -20,6 +20,8 @@
 
 #include "catalogue/keyed_records.h"
 #include "catalogue/prefix_index.h"
+#include "catalogue/read_hint.h"
+#include "textio/byte_words.h"
 
 namespace merv {
 
@@ -47,30 +49,46 @@ class CatalogueSearch {
     return lowerBound(key);
   }
 
-  // What findFirst gives for the keys of `length` bytes that `keys` point to, into `found`,
-  // when a prefix index of that length answers them; false, and nothing given, when none
-  // does. The keys are looked up side by side, each read for all of them before the next, so
-  // that the reads of the table and of the records, most of them from memory, overlap.
-  bool findEach(std::span<const char* const> keys, std::size_t length, std::span<int> found) {
+  // A lookup begun ahead of its key's turn: its reads of the table and of the likely record
+  // are under way while other work goes on.
+  struct Lookup {
+    PrefixIndex::Probe probe;
+    int likely = 0;  // the record of the probe's slot, if its check bits are the key's
+    const char* likelyPrefix = nullptr;
+    std::size_t likelySize = 0;
+  };
+
+  // Begins the lookups of the keys of `length` bytes that `keys` point to, side by side: the
+  // slot of every key, then the likely record of every key. False, and nothing begun, when
+  // no prefix index of that length answers them.
+  bool beginEach(std::span<const char* const> keys, std::size_t length,
+                 std::span<Lookup> lookups) {
     const PrefixIndex* index = records_.prefixIndex(static_cast<int>(length));
     if (index == nullptr) return false;
-    std::array<PrefixIndex::Probe, kMostAtOnce> probes;
-    for (std::size_t first = 0; first < keys.size(); first += kMostAtOnce) {
-      const std::size_t count = std::min(kMostAtOnce, keys.size() - first);
-      for (std::size_t i = 0; i < count; ++i) {
-        probes[i] = index->probe(std::string_view(keys[first + i], length));
-      }
-      for (std::size_t i = 0; i < count; ++i) {
-        found[first + i] =
-            index->firstRecord(probes[i], std::string_view(keys[first + i], length), records_);
-      }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      lookups[i].probe = index->probe(std::string_view(keys[i], length));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      Lookup& lookup = lookups[i];
+      lookup.likely = index->likelyRecord(lookup.probe);
+      if (lookup.likely == 0) continue;
+      const std::string_view prefix = records_.fetchKeyPrefix(lookup.likely, static_cast<int>(length));
+      lookup.likelyPrefix = prefix.data();
+      lookup.likelySize = prefix.size();
+      hintRead(prefix.data());
     }
     return true;
   }
 
- private:
-  static constexpr std::size_t kMostAtOnce = 16;
+  // What findFirst gives for `key`, whose lookup beginEach began.
+  int finish(const Lookup& lookup, std::string_view key) {
+    if (lookup.likely != 0 && byte_words::sameBytes({lookup.likelyPrefix, lookup.likelySize}, key)) {
+      return lookup.likely;
+    }
+    return records_.prefixIndex(static_cast<int>(key.size()))->firstRecord(lookup.probe, key, records_);
+  }
 
+ private:
   int lowerBound(std::string_view key) {
     const int length = static_cast<int>(key.size());
     const int count = records_.recordCount();

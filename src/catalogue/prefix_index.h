@@ -13,13 +13,16 @@
 // that the catalogue does not hold is told by the check bits alone.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalogue/read_hint.h"
 #include "textio/byte_words.h"
 
 namespace merv {
@@ -27,22 +30,35 @@ namespace merv {
 class PrefixIndex {
  public:
   // Takes the prefixes of `length` bytes of records 1 to recordCount; stops, not ordered, at
-  // the first prefix smaller than the one before it.
+  // the first prefix smaller than the one before it. The records are held in memory: a
+  // prefix fetched stays as it is over the next fetch. The slots of several prefixes are read
+  // side by side before they are filled.
   template <typename Records>
   PrefixIndex(Records& records, int length)
-      : length_(length), slots_(tableSizeFor(records.recordCount())), mask_(slots_.size() - 1) {
-    std::string previous;
+      : length_(length),
+        seed_(mix(0, static_cast<std::size_t>(length))),
+        slots_(tableSizeFor(records.recordCount())),
+        mask_(slots_.size() - 1) {
+    std::array<Insert, kInsertsAtOnce> inserts;
+    std::size_t pending = 0;
+    std::string_view previous;
     for (int record = 1; record <= records.recordCount(); ++record) {
-      std::string_view prefix = records.fetchKeyPrefix(record, length_);
+      const std::string_view prefix = records.fetchKeyPrefix(record, length_);
       const int order = record == 1 ? 1 : byte_words::compareBytes(prefix, previous);
+      previous = prefix;
       if (order < 0) {
         holdNothing();
         return;
       }
       if (order == 0) continue;  // a later record of the same prefix
-      insert(prefix, record);
-      previous.assign(prefix);
+      inserts[pending++] = Insert{hashOf(prefix), record};
+      hintRead(&slots_[inserts[pending - 1].hash & mask_]);
+      if (pending == kInsertsAtOnce) {
+        insertEach(inserts);
+        pending = 0;
+      }
     }
+    insertEach(std::span(inserts).first(pending));
   }
 
   int length() const { return length_; }
@@ -50,16 +66,23 @@ class PrefixIndex {
   // and finds nothing.
   bool ordered() const { return ordered_; }
 
-  // The first read of a lookup: the slot the key's hash picks, and what it holds.
+  // The start of a lookup: the slot the key's hash picks, whose read is begun, and the check
+  // bits a slot for the key holds.
   struct Probe {
     std::size_t slot;
     std::uint32_t check;
-    std::uint32_t entry;
   };
   Probe probe(std::string_view key) const {
     const std::uint64_t hash = hashOf(key);
     const std::size_t slot = hash & mask_;
-    return Probe{slot, checkBits(hash), slots_[slot]};
+    hintRead(&slots_[slot]);
+    return Probe{slot, checkBits(hash)};
+  }
+  // The record of the probe's slot when its check bits are the key's (most likely the first
+  // record that carries the key); 0 for none.
+  int likelyRecord(const Probe& probe) const {
+    const std::uint32_t entry = slots_[probe.slot];
+    return (entry & kCheckMask) == probe.check ? recordOf(entry) : 0;
   }
 
   // The first record whose prefix equals `key`, a key of the index's length; 0 for none.
@@ -67,16 +90,15 @@ class PrefixIndex {
   int firstRecord(std::string_view key, Records& records) const {
     return firstRecord(probe(key), key, records);
   }
-  // The same from the key's probe, which may have been read a while before.
+  // The same from the key's probe, begun a while before.
   template <typename Records>
   int firstRecord(const Probe& probe, std::string_view key, Records& records) const {
-    std::size_t slot = probe.slot;
-    for (std::uint32_t entry = probe.entry; entry != kEmpty; entry = slots_[slot]) {
+    for (std::size_t slot = probe.slot; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+      const std::uint32_t entry = slots_[slot];
       if ((entry & kCheckMask) == probe.check &&
           byte_words::sameBytes(records.fetchKeyPrefix(recordOf(entry), length_), key)) {
         return recordOf(entry);
       }
-      slot = (slot + 1) & mask_;
     }
     return 0;
   }
@@ -91,12 +113,19 @@ class PrefixIndex {
     return std::bit_ceil(2 * static_cast<std::size_t>(count) + 2);
   }
 
-  // The text in words of 8 bytes, the last one overlapping the one before it (a text shorter
-  // than a word byte by byte), each mixed in by a multiplication and its high half folded
-  // down: the low bits pick the slot, the top 16 bits check it.
-  static std::uint64_t hashOf(std::string_view text) {
+  struct Insert {
+    std::uint64_t hash;
+    int record;
+  };
+  static constexpr std::size_t kInsertsAtOnce = 16;
+
+  // The text, of the index's length, in words of 8 bytes, the last one overlapping the one
+  // before it (a text shorter than a word byte by byte), each mixed in by a multiplication
+  // and its high half folded down, after the length: the low bits pick the slot, the top 16
+  // bits check it.
+  std::uint64_t hashOf(std::string_view text) const {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
-    std::uint64_t hash = mix(0, text.size());
+    std::uint64_t hash = seed_;
     if (text.size() < kWord) {
       std::uint64_t word = 0;
       for (char c : text) word = word << 8 | static_cast<unsigned char>(c);
@@ -125,14 +154,16 @@ class PrefixIndex {
     mask_ = 0;
   }
 
-  void insert(std::string_view prefix, int record) {
-    const std::uint64_t hash = hashOf(prefix);
-    std::size_t slot = hash & mask_;
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
-    slots_[slot] = checkBits(hash) | static_cast<std::uint32_t>(record);
+  void insertEach(std::span<const Insert> inserts) {
+    for (const Insert& insert : inserts) {
+      std::size_t slot = insert.hash & mask_;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = checkBits(insert.hash) | static_cast<std::uint32_t>(insert.record);
+    }
   }
 
   int length_;
+  std::uint64_t seed_;  // the hash of the length
   bool ordered_ = true;
   std::vector<std::uint32_t> slots_;  // check bits above, record number below
   std::size_t mask_;

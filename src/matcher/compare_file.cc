@@ -20,12 +20,17 @@ constexpr unsigned char kEndMark = 0x1A;
 constexpr std::size_t kTabWidth = 8;
 
 // The bytes of 32 and above that `bytes` begins with, at most 255; it holds 256 or more. They
-// are looked over a word at a time.
+// are looked over two words at a time.
 std::size_t printableLength(const char* bytes) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
-  for (std::size_t offset = 0; offset < kMaxCompareLine; offset += kWord) {
-    if (std::uint64_t marks = byte_words::bytesBelow32(byte_words::wordAt(bytes + offset))) {
-      return std::min(offset + byte_words::firstMarkedByte(marks), kMaxCompareLine);
+  for (std::size_t offset = 0; offset < kMaxCompareLine; offset += 2 * kWord) {
+    const std::uint64_t first = byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset));
+    const std::uint64_t second =
+        byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset + kWord));
+    if ((first | second) != 0) {
+      const std::size_t place = first != 0 ? offset + byte_words::firstMarkedByte(first)
+                                           : offset + kWord + byte_words::firstMarkedByte(second);
+      return std::min(place, kMaxCompareLine);
     }
   }
   return kMaxCompareLine;
@@ -82,13 +87,9 @@ void CompareFile::readLine(std::string& line) {
   }
 }
 
-CompareLine CompareFile::nextLine(std::string& spare) {
-  if (firstAhead_ == splitLines_) splitAhead();
-  if (firstAhead_ < splitLines_) {
-    const LineAhead& line = ahead_[firstAhead_];
-    position_ = aheadEnds_[firstAhead_++];
-    return CompareLine{line.text, false, line.noted};
-  }
+CompareLine CompareFile::splitOrReadLine(std::string& spare) {
+  splitAhead();
+  if (firstAhead_ < splitLines_) return takeLineAhead();
   readLine(spare);
   CompareLine line;
   line.text = spare;

@@ -58,7 +58,10 @@ class CompareFile {
   // Reads the next line as readLine does. Most lines lie whole in the chunk read and hold no
   // byte below 32 but the CR that ends them: those are split off the chunk several at a time
   // and handed as views of it. Any other line is read into `spare`.
-  CompareLine nextLine(std::string& spare);
+  CompareLine nextLine(std::string& spare) {
+    if (firstAhead_ == splitLines_) return splitOrReadLine(spare);
+    return takeLineAhead();
+  }
   // The lines split off after the one last read, which nextLine hands next, in order, with
   // their texts as they stand here: at most kMostLinesAhead. Consumes nothing.
   static constexpr std::size_t kMostLinesAhead = 16;
@@ -73,7 +76,13 @@ class CompareFile {
   int peek();           // the next byte, or -1 at the end of the file
   void take() { ++position_; }
   void takePlainBytes(std::string& line);
+  CompareLine splitOrReadLine(std::string& spare);
   void splitAhead();
+  CompareLine takeLineAhead() {
+    const LineAhead& line = ahead_[firstAhead_];
+    position_ = aheadEnds_[firstAhead_++];
+    return CompareLine{line.text, false, line.noted};
+  }
   void dropLinesAhead() { firstAhead_ = splitLines_ = 0; }
   void takeLineFeed();  // the line feed of a CR LF line end, if it is there
 

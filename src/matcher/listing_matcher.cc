@@ -16,13 +16,13 @@ constexpr int kEntryColumnOffset = 5;
 // turn.
 constexpr int kLookedUpInTurn = -2;
 
-// Noted for a line ahead that was looked up with the others: the record found, and the
+// Noted for a line ahead whose lookup was begun with the others: the lookup's place, and the
 // length of the key the line begins with (a line has at most 255 characters).
 constexpr int kKeyLengthBits = 8;
-int lookupNote(int record, std::size_t keyLength) {
-  return record << kKeyLengthBits | static_cast<int>(keyLength);
+int lookupNote(std::size_t lookup, std::size_t keyLength) {
+  return static_cast<int>(lookup << kKeyLengthBits | keyLength);
 }
-int recordOfNote(int note) { return note >> kKeyLengthBits; }
+std::size_t lookupOfNote(int note) { return static_cast<std::size_t>(note) >> kKeyLengthBits; }
 std::size_t keyLengthOfNote(int note) {
   return static_cast<std::size_t>(note & ((1 << kKeyLengthBits) - 1));
 }
@@ -36,10 +36,10 @@ int nearestAt(double value, int step) {
 void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
   const int noted = readLine(compareFile);
-  if (noted >= 0) {  // its key and record were worked out with the lines before it
+  if (noted >= 0) {  // its key was worked out and its lookup begun with the lines before it
     keyText_ = line_.substr(0, keyLengthOfNote(noted));
     steps_.enter(step::kFirstLookupStep);
-    writeLookedUpLine(recordOfNote(noted));
+    writeLookedUpLine(search_.finish(lookups_[lookupOfNote(noted)], keyText_));
     return;
   }
   if (isUnscannedPassThrough(line_)) {
@@ -82,15 +82,13 @@ int ListingMatcher::lookUp(int noted, CompareFile& compareFile) {
   return search_.findFirst(keyText_);
 }
 
-// The key of the line and the keys of the lines ahead, those that begin with a key of the
-// same length, looked up side by side: the lines ahead get their records and keys noted,
-// the others a note that they are looked up in their turn. None when the search has no index
-// for them.
+// The lookups of the line's key and of the keys of the lines ahead, those that begin with a
+// key of the same length, begun side by side: the lines ahead get their lookups and keys
+// noted, to be finished in their turn, the others a note that they are looked up in their
+// turn. None when the search has no index for them.
 std::optional<int> ListingMatcher::lookUpWithLinesAhead(CompareFile& compareFile) {
-  constexpr std::size_t kMostKeys = CompareFile::kMostLinesAhead + 1;
-  std::array<const char*, kMostKeys> keys;
-  std::array<LineAhead*, kMostKeys> lines;
-  std::array<int, kMostKeys> found;
+  std::array<const char*, kMostLookupsAhead> keys;
+  std::array<LineAhead*, kMostLookupsAhead> lines;
   keys[0] = keyText_.data();
   std::size_t count = 1;
   for (LineAhead& line : compareFile.linesAhead()) {
@@ -100,14 +98,12 @@ std::optional<int> ListingMatcher::lookUpWithLinesAhead(CompareFile& compareFile
     keys[count] = key->data();
     lines[count++] = &line;
   }
-  if (!search_.findEach(std::span(keys).first(count), keyText_.size(),
-                        std::span(found).first(count))) {
+  if (!search_.beginEach(std::span(keys).first(count), keyText_.size(),
+                         std::span(lookups_).first(count))) {
     return std::nullopt;
   }
-  for (std::size_t i = 1; i < count; ++i) {
-    lines[i]->noted = lookupNote(found[i], keyText_.size());
-  }
-  return found[0];
+  for (std::size_t i = 1; i < count; ++i) lines[i]->noted = lookupNote(i, keyText_.size());
+  return search_.finish(lookups_[0], keyText_);
 }
 
 // The line as a text item, counted at once where it holds only printable bytes.

@@ -2,6 +2,7 @@
 // The work on one compare line: read it and expand its tabs, classify it and build its key,
 // look it up, and write the line with its dot leader and catalogue entries to the report.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ class ListingMatcher {
   std::string leader_;  // the points for a line of `leaderLineLength_` characters
   std::size_t leaderLineLength_ = std::string::npos;
   std::optional<int> entryColumn_;
+  // The lookups begun for the line that began them and for the lines ahead of it.
+  static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead + 1;
+  std::array<CatalogueSearch<Catalogue>::Lookup, kMostLookupsAhead> lookups_;
 };
 
 }  // namespace merv

@@ -33,7 +33,7 @@ bool startsWithPlainName(std::string_view line, int count) {
   if (count < 0 || line.size() < length) return false;
   return !byte_words::anyMarked(line.substr(0, length), [](std::uint64_t word) {
     return byte_words::bytesAbove(word, kHighestKeyCharacter) |
-           byte_words::bytesEqualTo(word, '.');
+           byte_words::zeroBytesFromFirst(word ^ (byte_words::kEachByte * '.'));
   });
 }
 
@@ -60,7 +60,7 @@ bool scanName(std::string_view line, SearchKey& key) {
 
 // Steps 890 to 920, for a key of exactly 12 characters: the extensions "LBR" and "LQR" leave
 // the name alone, one with a middle "Q" the name and the first letter of the extension.
-std::string_view withExtensionRules(std::string_view key) {
+inline std::string_view withExtensionRules(std::string_view key) {
   if (key.size() != kListingKeyLength) return key;
   std::string_view extension = key.substr(kExtensionKeyPosition - 1);
   if (extension[1] != 'B' && extension[1] != 'Q') return key;  // most extensions

@@ -38,13 +38,32 @@ constexpr std::uint64_t bytesAbove(std::uint64_t word, unsigned char value) {
   return (((word & kLowBits) + kEachByte * (0x7F - value)) | word) & kHighBits;
 }
 
+// Quicker tests that are sure of the first byte they mark, in memory order, and may mark bytes
+// after it as well: a marked byte borrows from the byte after it. Enough to find the first
+// byte, or to tell whether there is any. (Where the first byte of a word is its highest, the
+// borrow runs the other way, and the exact tests stand in.)
+constexpr std::uint64_t zeroBytesFromFirst(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return (word - kEachByte) & ~word & kHighBits;
+  }
+  return zeroBytes(word);
+}
+
+constexpr std::uint64_t bytesBelow32FromFirst(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return (word - kEachByte * 0x20) & ~word & kHighBits;
+  }
+  return bytesBelow32(word);
+}
+
 inline std::uint64_t wordAt(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
 
-// The place in its word of the first byte (in memory order) that `marks` holds.
+// The place in its word of the first byte (in memory order) that `marks` holds: any bit of
+// it.
 inline std::size_t firstMarkedByte(std::uint64_t marks) {
   int bits = std::endian::native == std::endian::little ? std::countr_zero(marks)
                                                          : std::countl_zero(marks);
@@ -74,14 +93,17 @@ std::size_t firstMarked(std::string_view bytes, Test test) {
   return marks != 0 ? offset + firstMarkedByte(marks) : bytes.size();
 }
 
-// Whether `test` marks any byte of `bytes`. Every word is tested, the last one overlapping the
-// one before it: for the short texts it is used on, that costs less than a stop at the first.
+// Whether `test` marks any byte of `bytes`. Every word is tested, the first and the last
+// (which overlaps the one before it) first: for the short texts it is used on, that costs
+// less than a stop at the first mark.
 template <typename Test>
 bool anyMarked(std::string_view bytes, Test test) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   if (bytes.size() < kWord) return firstMarked(bytes, test) != bytes.size();
-  std::uint64_t marks = test(wordAt(bytes.data() + bytes.size() - kWord));
-  for (std::size_t offset = 0; bytes.size() - offset > kWord; offset += kWord) {
+  const std::size_t last = bytes.size() - kWord;
+  std::uint64_t marks = test(wordAt(bytes.data())) | test(wordAt(bytes.data() + last));
+  if (last <= kWord) return marks != 0;
+  for (std::size_t offset = kWord; offset < last; offset += kWord) {
     marks |= test(wordAt(bytes.data() + offset));
   }
   return marks != 0;
@@ -106,14 +128,17 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
 }
 
 // The order of the texts, bytes as unsigned values and a text before a longer one it begins:
-// negative, 0 or positive, as std::string_view::compare gives it. Equal words are passed a
-// word at a time, then the bytes up to the first that differs.
+// negative, 0 or positive, as std::string_view::compare gives it. A word at a time; in the
+// first word that differs, its first byte that differs decides.
 inline int compareBytes(std::string_view a, std::string_view b) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t common = std::min(a.size(), b.size());
   std::size_t offset = 0;
-  while (common - offset >= kWord && wordAt(a.data() + offset) == wordAt(b.data() + offset)) {
-    offset += kWord;
+  for (; common - offset >= kWord; offset += kWord) {
+    if (const std::uint64_t differ = wordAt(a.data() + offset) ^ wordAt(b.data() + offset)) {
+      offset += firstMarkedByte(differ);
+      break;
+    }
   }
   while (offset < common && a[offset] == b[offset]) ++offset;
   if (offset < common) {

@@ -48,10 +48,11 @@ void DiskFileChannel::writeBytes(std::string_view bytes) {
 
 void DiskFileChannel::writePrintableBytes(std::string_view bytes) { writeAnyBytes(bytes); }
 
-// Most texts fit in the block being filled.
+// Most texts fit in the block being filled. A closed file has no room.
 void DiskFileChannel::writeAnyBytes(std::string_view bytes) {
-  if (bytes.size() < kBlockSize - used() % kBlockSize && isOpen()) {
-    append(bytes);
+  if (bytes.size() < roomLeft()) {
+    std::memcpy(room(), bytes.data(), bytes.size());
+    takeRoom(bytes.size());
   } else {
     fillBlocks(bytes);
   }
@@ -60,13 +61,14 @@ void DiskFileChannel::writeAnyBytes(std::string_view bytes) {
 // Each block that the bytes fill is handed on before any byte of the next is taken.
 void DiskFileChannel::fillBlocks(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  for (std::size_t room = kBlockSize - used() % kBlockSize; bytes.size() >= room;
-       room = kBlockSize) {
-    append(bytes.substr(0, room));
+  for (std::size_t room = roomLeft(); bytes.size() >= room; room = roomLeft()) {
+    std::memcpy(this->room(), bytes.data(), room);
+    setUsed(used() + room);
     bytes.remove_prefix(room);
     blockFilled();
   }
-  append(bytes);
+  std::memcpy(room(), bytes.data(), bytes.size());
+  takeRoom(bytes.size());
 }
 
 // The buffer has room for every whole block held back and the block being filled.

@@ -70,11 +70,13 @@ class OutputChannel {
     roomEnd_ = end;
   }
   char* room() const { return room_; }
+  std::size_t roomLeft() const { return static_cast<std::size_t>(roomEnd_ - room_); }
+  void takeRoom(std::size_t bytes) { room_ += bytes; }
 
  private:
   void endLineUnlessFits(std::size_t length);
   void putPrintable(std::string_view bytes) {
-    if (bytes.size() < static_cast<std::size_t>(roomEnd_ - room_)) {
+    if (bytes.size() < roomLeft()) {
       std::memcpy(room_, bytes.data(), bytes.size());
       room_ += bytes.size();
     } else {

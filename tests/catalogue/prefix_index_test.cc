@@ -191,9 +191,9 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
   }
 }
 
-// Keys looked up side by side give what each gives alone; without an index for their length
-// none is given.
-TEST(PrefixIndex, KeysLookedUpSideBySideGiveWhatEachGivesAlone) {
+// Lookups begun side by side and finished later give what each key gives alone; without an
+// index for their length none is begun.
+TEST(PrefixIndex, LookupsBegunSideBySideGiveWhatEachKeyGivesAlone) {
   std::mt19937 random(930);
   for (const Layout& layout : {Layout{34, 32, 6145, Order::Whole},
                                Layout{13, 12, 300, Order::FirstBytes},
@@ -206,16 +206,17 @@ TEST(PrefixIndex, KeysLookedUpSideBySideGiveWhatEachGivesAlone) {
     testing::NullChannel screen;
     catalogue->countRecords(screen);
     CatalogueSearch search(*catalogue);
-    for (int length : {0, 8, 12, layout.keyField}) {
+    for (int length : {0, 8, 12, layout.keyField, layout.keyField + 1}) {
       SCOPED_TRACE(::testing::Message() << layout.records << " records, keys of " << length);
       const std::vector<std::string> keys = keysOf(bytes, layout.recordLength, length, random);
       std::vector<const char*> starts;
       for (const std::string& key : keys) starts.push_back(key.data());
-      std::vector<int> found(keys.size(), -1);
-      const bool indexed = search.findEach(starts, static_cast<std::size_t>(length), found);
-      ASSERT_EQ(indexed, catalogue->prefixIndex(length) != nullptr);
-      for (std::size_t i = 0; indexed && i < keys.size(); ++i) {
-        EXPECT_EQ(found[i], search.findFirst(keys[i])) << ::testing::PrintToString(keys[i]);
+      std::vector<CatalogueSearch<Catalogue>::Lookup> lookups(keys.size());
+      const bool begun = search.beginEach(starts, static_cast<std::size_t>(length), lookups);
+      ASSERT_EQ(begun, catalogue->prefixIndex(length) != nullptr);
+      for (std::size_t i = 0; begun && i < keys.size(); ++i) {
+        EXPECT_EQ(search.finish(lookups[i], keys[i]), search.findFirst(keys[i]))
+            << ::testing::PrintToString(keys[i]);
       }
     }
   }
