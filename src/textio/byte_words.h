@@ -128,21 +128,26 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
 }
 
 // The order of the texts, bytes as unsigned values and a text before a longer one it begins:
-// negative, 0 or positive, as std::string_view::compare gives it. A word at a time; in the
-// first word that differs, its first byte that differs decides.
+// negative, 0 or positive, as std::string_view::compare gives it. A word at a time, the last
+// one overlapping the one before it (whose bytes it has found equal); in the first word that
+// differs, its first byte that differs decides.
 inline int compareBytes(std::string_view a, std::string_view b) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t common = std::min(a.size(), b.size());
-  std::size_t offset = 0;
-  for (; common - offset >= kWord; offset += kWord) {
-    if (const std::uint64_t differ = wordAt(a.data() + offset) ^ wordAt(b.data() + offset)) {
-      offset += firstMarkedByte(differ);
-      break;
+  const auto byteOrder = [&](std::size_t place) {
+    return static_cast<unsigned char>(a[place]) < static_cast<unsigned char>(b[place]) ? -1 : 1;
+  };
+  if (common < kWord) {
+    for (std::size_t place = 0; place < common; ++place) {
+      if (a[place] != b[place]) return byteOrder(place);
     }
-  }
-  while (offset < common && a[offset] == b[offset]) ++offset;
-  if (offset < common) {
-    return static_cast<unsigned char>(a[offset]) < static_cast<unsigned char>(b[offset]) ? -1 : 1;
+  } else {
+    for (std::size_t offset = 0;; offset = std::min(offset + kWord, common - kWord)) {
+      if (const std::uint64_t differ = wordAt(a.data() + offset) ^ wordAt(b.data() + offset)) {
+        return byteOrder(offset + firstMarkedByte(differ));
+      }
+      if (offset == common - kWord) break;
+    }
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
