@@ -54,25 +54,25 @@ class CatalogueSearch {
   struct Lookup {
     PrefixIndex::Probe probe;
     int likely = 0;  // the record of the probe's slot, if its check bits are the key's
-    const char* likelyPrefix = nullptr;
+    const char* likelyPrefix = nullptr;  // of the likely record, else of record 1
     std::size_t likelySize = 0;
   };
 
   // Begins the lookups of the keys of `length` bytes that `keys` point to, side by side: the
   // slot of every key, then the likely record of every key. False, and nothing begun, when
-  // no prefix index of that length answers them.
+  // no prefix index of that length answers them. (An index holds at least record 1.)
   bool beginEach(std::span<const char* const> keys, std::size_t length,
                  std::span<Lookup> lookups) {
     const PrefixIndex* index = records_.prefixIndex(static_cast<int>(length));
-    if (index == nullptr) return false;
+    if (index == nullptr || records_.recordCount() == 0) return false;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       lookups[i].probe = index->probe(std::string_view(keys[i], length));
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
       Lookup& lookup = lookups[i];
       lookup.likely = index->likelyRecord(lookup.probe);
-      if (lookup.likely == 0) continue;
-      const std::string_view prefix = records_.fetchKeyPrefix(lookup.likely, static_cast<int>(length));
+      const std::string_view prefix =
+          records_.fetchKeyPrefix(lookup.likely != 0 ? lookup.likely : 1, static_cast<int>(length));
       lookup.likelyPrefix = prefix.data();
       lookup.likelySize = prefix.size();
       hintRead(prefix.data());
@@ -80,12 +80,13 @@ class CatalogueSearch {
     return true;
   }
 
-  // What findFirst gives for `key`, whose lookup beginEach began.
+  // What findFirst gives for `key`, whose lookup beginEach began. Most keys are told by their
+  // likely record alone.
   int finish(const Lookup& lookup, std::string_view key) {
-    if (lookup.likely != 0 && byte_words::sameBytes({lookup.likelyPrefix, lookup.likelySize}, key)) {
-      return lookup.likely;
-    }
-    return records_.prefixIndex(static_cast<int>(key.size()))->firstRecord(lookup.probe, key, records_);
+    const bool same = byte_words::sameBytes({lookup.likelyPrefix, lookup.likelySize}, key);
+    if ((lookup.likely != 0) & same) return lookup.likely;
+    return records_.prefixIndex(static_cast<int>(key.size()))
+        ->firstRecord(lookup.probe, key, records_);
   }
 
  private:

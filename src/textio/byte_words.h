@@ -109,8 +109,10 @@ bool anyMarked(std::string_view bytes, Test test) {
   return marks != 0;
 }
 
-// Whether the texts are equal, a word at a time (the last word overlapping the one before
-// it): keys and key fields are a few words long, shorter than a call to memcmp.
+// Whether the texts are equal, a word at a time, the first and the last word (which overlaps
+// the one before it) first: keys and key fields are a few words long, and for them a look at
+// every word decides with one branch, where a call to memcmp or a stop at the first word that
+// differs would take several that the processor cannot foresee.
 inline bool sameBytes(std::string_view a, std::string_view b) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t size = a.size();
@@ -121,10 +123,13 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
     }
     return true;
   }
-  for (std::size_t offset = 0; size - offset > kWord; offset += kWord) {
-    if (wordAt(a.data() + offset) != wordAt(b.data() + offset)) return false;
+  const std::size_t last = size - kWord;
+  std::uint64_t differ = (wordAt(a.data()) ^ wordAt(b.data())) |
+                         (wordAt(a.data() + last) ^ wordAt(b.data() + last));
+  for (std::size_t offset = kWord; offset < last; offset += kWord) {
+    differ |= wordAt(a.data() + offset) ^ wordAt(b.data() + offset);
   }
-  return wordAt(a.data() + size - kWord) == wordAt(b.data() + size - kWord);
+  return differ == 0;
 }
 
 // The order of the texts, bytes as unsigned values and a text before a longer one it begins:
