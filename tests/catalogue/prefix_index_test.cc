@@ -98,6 +98,17 @@ std::string randomCatalogue(const Layout& layout, PartRecord partRecord, std::mt
   return bytes + part;
 }
 
+// The catalogue of `bytes` in the layout, counted.
+std::unique_ptr<Catalogue> countedCatalogue(MemoryFileSystem& files, const std::string& bytes,
+                                            const Layout& layout) {
+  files.setFile(kName, bytes);
+  auto catalogue = Catalogue::open(files, kName, layout.recordLength);
+  catalogue->layKeyField(layout.keyField);
+  testing::NullChannel screen;
+  catalogue->countRecords(screen);
+  return catalogue;
+}
+
 // The records' prefixes as the catalogue fetches them stand in order.
 bool prefixesInOrder(Catalogue& catalogue, int length) {
   std::string previous;
@@ -168,11 +179,7 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
                    ", part record " + std::to_string(static_cast<int>(part)));
       MemoryFileSystem files;
       const std::string bytes = randomCatalogue(layout, part, random);
-      files.setFile(kName, bytes);
-      auto catalogue = Catalogue::open(files, kName, layout.recordLength);
-      catalogue->layKeyField(layout.keyField);
-      testing::NullChannel screen;
-      catalogue->countRecords(screen);
+      auto catalogue = countedCatalogue(files, bytes, layout);
       FetchesOnly fetchesOnly(*catalogue);
       CatalogueSearch indexed(*catalogue);
       CatalogueSearch halving(fetchesOnly);
@@ -200,11 +207,7 @@ TEST(PrefixIndex, LookupsBegunSideBySideGiveWhatEachKeyGivesAlone) {
                                Layout{34, 32, 513, Order::Shuffled}}) {
     MemoryFileSystem files;
     const std::string bytes = randomCatalogue(layout, PartRecord::Random, random);
-    files.setFile(kName, bytes);
-    auto catalogue = Catalogue::open(files, kName, layout.recordLength);
-    catalogue->layKeyField(layout.keyField);
-    testing::NullChannel screen;
-    catalogue->countRecords(screen);
+    auto catalogue = countedCatalogue(files, bytes, layout);
     CatalogueSearch search(*catalogue);
     for (int length : {0, 8, 12, layout.keyField, layout.keyField + 1}) {
       SCOPED_TRACE(::testing::Message() << layout.records << " records, keys of " << length);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace merv {
 namespace {
@@ -60,20 +61,33 @@ TEST(ByteWords, FindTheFirstMarkedByteWhereverItStands) {
   }
 }
 
-TEST(ByteWords, TellWhetherAnyByteIsMarked) {
-  for (const WordTest& t : kTests) {
-    SCOPED_TRACE(t.name);
+// The quicker tests may mark bytes after the first they name, never before it.
+const WordTest kFromFirstTests[] = {
+    {"00h from the first", byte_words::zeroBytesFromFirst, [](unsigned char c) { return c == 0; }},
+    {"below 32 from the first", byte_words::bytesBelow32FromFirst,
+     [](unsigned char c) { return c < 32; }},
+};
+
+// Whether any byte is marked, by every test, and the first mark of the quicker tests, wherever
+// the bytes stand.
+TEST(ByteWords, TellWhetherAnyByteIsMarkedAndTheQuickerTestsFindTheFirst) {
+  std::vector<const WordTest*> tests;
+  for (const WordTest& t : kTests) tests.push_back(&t);
+  for (const WordTest& t : kFromFirstTests) tests.push_back(&t);
+  for (const WordTest* t : tests) {
+    SCOPED_TRACE(t->name);
     for (char background : kBackgrounds) {
       for (std::size_t length = 0; length <= 24; ++length) {
         std::string text(length, background);
         for (std::size_t place = 0; place <= length; ++place) {
-          for (int value : {0, 0x1A, 0x1F, 0x20, 0x2E, 0x5F, 0x60, 0x7F, 0x80, 0xFF}) {
+          for (int value = 0; value < 256; ++value) {
             if (place < length) text[place] = static_cast<char>(value);
-            ASSERT_EQ(byte_words::anyMarked(text, t.test),
-                      firstMarkedByteByByte(text, t) != text.size())
+            const std::size_t first = firstMarkedByteByByte(text, *t);
+            ASSERT_EQ(firstMarked(text, t->test), first)
                 << "value " << value << " at " << place << " of " << length;
-            if (place < length) text[place] = background;
+            ASSERT_EQ(byte_words::anyMarked(text, t->test), first != text.size());
           }
+          if (place < length) text[place] = background;
         }
       }
     }
