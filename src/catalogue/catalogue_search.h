@@ -60,7 +60,8 @@ class CatalogueSearch {
 
   // Begins the lookups of the keys of `length` bytes that `keys` point to, side by side: the
   // slot of every key, then the likely record of every key. False, and nothing begun, when
-  // no prefix index of that length answers them. (An index holds at least record 1.)
+  // no prefix index of that length answers them, or there are no records. The records of an
+  // index are held in memory: the prefixes fetched here stay as they are until the finish.
   bool beginEach(std::span<const char* const> keys, std::size_t length,
                  std::span<Lookup> lookups) {
     const PrefixIndex* index = records_.prefixIndex(static_cast<int>(length));
@@ -71,8 +72,8 @@ class CatalogueSearch {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       Lookup& lookup = lookups[i];
       lookup.likely = index->likelyRecord(lookup.probe);
-      const std::string_view prefix =
-          records_.fetchKeyPrefix(lookup.likely != 0 ? lookup.likely : 1, static_cast<int>(length));
+      const int fetched = lookup.likely != 0 ? lookup.likely : 1;
+      const std::string_view prefix = records_.fetchKeyPrefix(fetched, static_cast<int>(length));
       lookup.likelyPrefix = prefix.data();
       lookup.likelySize = prefix.size();
       hintRead(prefix.data());

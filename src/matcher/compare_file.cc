@@ -24,7 +24,8 @@ constexpr std::size_t kTabWidth = 8;
 std::size_t printableLength(const char* bytes) {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   for (std::size_t offset = 0; offset < kMaxCompareLine; offset += 2 * kWord) {
-    const std::uint64_t first = byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset));
+    const std::uint64_t first =
+        byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset));
     const std::uint64_t second =
         byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset + kWord));
     if ((first | second) != 0) {

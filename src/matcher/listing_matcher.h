@@ -68,7 +68,7 @@ class ListingMatcher {
   std::string_view line_;
   std::string lineBytes_;
   bool linePrintable_ = true;
-  SearchKey key_;         // where a key that the line does not begin with is built
+  SearchKey key_;  // where a key that the line does not begin with is built
   std::string_view keyText_;
   std::string leader_;  // the points for a line of `leaderLineLength_` characters
   std::size_t leaderLineLength_ = std::string::npos;

@@ -4,7 +4,9 @@
 // which most texts do not hold.
 //
 // A test takes a 64-bit word of eight bytes and gives a word with the high bit set in exactly
-// the bytes it marks. The tests below carry nothing from one byte into the next.
+// the bytes it marks. The exact tests carry nothing from one byte into the next; the quicker
+// ones borrow, and are sure only of the first byte they mark. Short texts are compared a word
+// at a time too.
 
 #include <algorithm>
 #include <bit>

@@ -298,7 +298,8 @@ TEST(DiskFilePrintableText, GivesTheFileColumnsAndFailuresOfTheSameTextWrittenAs
       for (std::uint64_t capacity : {std::uint64_t{1} << 30, std::uint64_t{5000} + run * 611}) {
         SCOPED_TRACE(::testing::Message() << "run " << run << ", " << held
                                           << " blocks held back, capacity " << capacity);
-        EXPECT_EQ(writeItems(items, true, held, capacity), writeItems(items, false, held, capacity));
+        EXPECT_EQ(writeItems(items, true, held, capacity),
+                  writeItems(items, false, held, capacity));
       }
     }
   }
