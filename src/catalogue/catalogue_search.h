@@ -13,11 +13,15 @@
 // over the Catalogue its fetches are direct calls the compiler can inline.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "catalogue/keyed_records.h"
 #include "catalogue/prefix_index.h"
+#include "catalogue/read_hint.h"
+#include "textio/byte_words.h"
 
 namespace merv {
 
@@ -43,6 +47,47 @@ class CatalogueSearch {
       return index->firstRecord(key, records_);
     }
     return lowerBound(key);
+  }
+
+  // A lookup begun ahead of its key's turn: its reads of the table and of the likely record
+  // are under way while other work goes on.
+  struct Lookup {
+    PrefixIndex::Probe probe;
+    int likely = 0;  // the record of the probe's slot, if its check bits are the key's
+    const char* likelyPrefix = nullptr;  // of the likely record, else of record 1
+    std::size_t likelySize = 0;
+  };
+
+  // Begins the lookups of the keys of `length` bytes that `keys` point to, side by side: the
+  // slot of every key, then the likely record of every key. False, and nothing begun, when
+  // no prefix index of that length answers them, or there are no records. The records of an
+  // index are held in memory: the prefixes fetched here stay as they are until the finish.
+  bool beginEach(std::span<const char* const> keys, std::size_t length,
+                 std::span<Lookup> lookups) {
+    const PrefixIndex* index = records_.prefixIndex(static_cast<int>(length));
+    if (index == nullptr || records_.recordCount() == 0) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      lookups[i].probe = index->probe(std::string_view(keys[i], length));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      Lookup& lookup = lookups[i];
+      lookup.likely = index->likelyRecord(lookup.probe);
+      const int fetched = lookup.likely != 0 ? lookup.likely : 1;
+      const std::string_view prefix = records_.fetchKeyPrefix(fetched, static_cast<int>(length));
+      lookup.likelyPrefix = prefix.data();
+      lookup.likelySize = prefix.size();
+      hintRead(prefix.data());
+    }
+    return true;
+  }
+
+  // What findFirst gives for `key`, whose lookup beginEach began. Most keys are told by their
+  // likely record alone.
+  int finish(const Lookup& lookup, std::string_view key) {
+    const bool same = byte_words::sameBytes({lookup.likelyPrefix, lookup.likelySize}, key);
+    if ((lookup.likely != 0) & same) return lookup.likely;
+    return records_.prefixIndex(static_cast<int>(key.size()))
+        ->firstRecord(lookup.probe, key, records_);
   }
 
  private:

@@ -19,6 +19,24 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kEndMark = 0x1A;
 constexpr std::size_t kTabWidth = 8;
 
+// The bytes of 32 and above that `bytes` begins with, at most 255; it holds 256 or more. They
+// are looked over two words at a time.
+std::size_t printableLength(const char* bytes) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  for (std::size_t offset = 0; offset < kMaxCompareLine; offset += 2 * kWord) {
+    const std::uint64_t first =
+        byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset));
+    const std::uint64_t second =
+        byte_words::bytesBelow32FromFirst(byte_words::wordAt(bytes + offset + kWord));
+    if ((first | second) != 0) {
+      const std::size_t place = first != 0 ? offset + byte_words::firstMarkedByte(first)
+                                           : offset + kWord + byte_words::firstMarkedByte(second);
+      return std::min(place, kMaxCompareLine);
+    }
+  }
+  return kMaxCompareLine;
+}
+
 // The bytes that are not simply stored in the line.
 bool needsDecision(int byte) {
   return byte == kDropped || byte == kCarriageReturn || byte == kEndMark;
@@ -42,6 +60,7 @@ bool CompareFile::atEnd() {
 }
 
 void CompareFile::readLine(std::string& line) {
+  dropLinesAhead();
   line.clear();
   while (line.size() < kMaxCompareLine) {
     int next = peek();
@@ -66,6 +85,39 @@ void CompareFile::readLine(std::string& line) {
         line.push_back(static_cast<char>(next));
         break;
     }
+  }
+}
+
+CompareLine CompareFile::splitOrReadLine(std::string& spare) {
+  splitAhead();
+  if (firstAhead_ < splitLines_) return takeLineAhead();
+  readLine(spare);
+  CompareLine line;
+  line.text = spare;
+  line.holdsControls = byte_words::firstMarked(spare, [](std::uint64_t word) {
+                         return byte_words::bytesBelow32(word);
+                       }) != spare.size();
+  return line;
+}
+
+// Splits off the lines from position_ on that readLine would read without a decision: each
+// lies in the chunk with room for a line of the longest length and the byte after it, and
+// holds no byte below 32. Its bytes go up to its CR (and the LF behind it goes with its line
+// end), or to its 255th.
+void CompareFile::splitAhead() {
+  dropLinesAhead();
+  std::size_t start = position_;
+  while (splitLines_ < kMostLinesAhead && filled_ - start > kMaxCompareLine) {
+    const char* bytes = buffer_.data() + start;
+    const std::size_t length = printableLength(bytes);
+    std::size_t end = start + length;
+    if (length < kMaxCompareLine) {
+      if (static_cast<unsigned char>(bytes[length]) != kCarriageReturn) return;
+      end += bytes[length + 1] == kLineFeed ? 2 : 1;
+    }
+    ahead_[splitLines_] = LineAhead{std::string_view(bytes, length)};
+    aheadEnds_[splitLines_++] = end;
+    start = end;
   }
 }
 

@@ -3,10 +3,13 @@
 // line, a lone LF is stored, 1Ah ends the line and the file for good, a line is cut after
 // 255 characters.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -19,6 +22,24 @@ inline constexpr int kReadLine = 710;
 }  // namespace step
 
 inline constexpr std::size_t kMaxCompareLine = 255;
+// What the reader noted for a line split ahead before it read the line: nothing yet.
+inline constexpr int kNothingNoted = -1;
+
+// A line as the matcher takes it: its text, valid until the next read or end test, whether it
+// holds a byte below 32 (a tab, a control code, a stored LF or CR), and what the reader noted
+// for it while it was a line ahead.
+struct CompareLine {
+  std::string_view text;
+  bool holdsControls = false;
+  int noted = kNothingNoted;
+};
+
+// A line that the compare file has split ahead of the reader: the text nextLine will hand,
+// and a number the reader may note for it, handed back with the line.
+struct LineAhead {
+  std::string_view text;
+  int noted = kNothingNoted;
+};
 
 class CompareFile {
  public:
@@ -34,6 +55,19 @@ class CompareFile {
   bool atEnd();
   // Reads the next line into `line` (its storage reused), without its line end.
   void readLine(std::string& line);
+  // Reads the next line as readLine does. Most lines lie whole in the chunk read and hold no
+  // byte below 32 but the CR that ends them: those are split off the chunk several at a time
+  // and handed as views of it. Any other line is read into `spare`.
+  CompareLine nextLine(std::string& spare) {
+    if (firstAhead_ == splitLines_) return splitOrReadLine(spare);
+    return takeLineAhead();
+  }
+  // The lines split off after the one last read, which nextLine hands next, in order, with
+  // their texts as they stand here: at most kMostLinesAhead. Consumes nothing.
+  static constexpr std::size_t kMostLinesAhead = 16;
+  std::span<LineAhead> linesAhead() {
+    return std::span<LineAhead>(ahead_).subspan(firstAhead_, splitLines_ - firstAhead_);
+  }
   FileIdentity identity() const;
 
  private:
@@ -42,6 +76,14 @@ class CompareFile {
   int peek();           // the next byte, or -1 at the end of the file
   void take() { ++position_; }
   void takePlainBytes(std::string& line);
+  CompareLine splitOrReadLine(std::string& spare);
+  void splitAhead();
+  CompareLine takeLineAhead() {
+    const LineAhead& line = ahead_[firstAhead_];
+    position_ = aheadEnds_[firstAhead_++];
+    return CompareLine{line.text, false, line.noted};
+  }
+  void dropLinesAhead() { firstAhead_ = splitLines_ = 0; }
   void takeLineFeed();  // the line feed of a CR LF line end, if it is there
 
   std::unique_ptr<InputFile> file_;  // none for the keyboard
@@ -51,6 +93,13 @@ class CompareFile {
   std::size_t position_ = 0;      // in buffer_
   std::uint64_t fileOffset_ = 0;  // of buffer_'s first byte
   bool ended_ = false;
+  // The lines split off the chunk: those from `firstAhead_` up to `splitLines_` are still to
+  // be read, the first of them at position_; each ends before the place its `aheadEnds_`
+  // entry gives (behind its line end).
+  std::array<LineAhead, kMostLinesAhead> ahead_;
+  std::array<std::size_t, kMostLinesAhead> aheadEnds_{};
+  std::size_t firstAhead_ = 0;
+  std::size_t splitLines_ = 0;
 };
 
 // Replaces every tab by 1 to 8 blanks, so that the next character stands at the next tab stop

@@ -9,12 +9,7 @@
 namespace merv {
 
 namespace {
-constexpr unsigned char kHighestKeyCharacter = 95;  // the underscore
 constexpr int kWidestKeyWithoutExtension = 8;
-constexpr int kExtensionKeyPosition = 10;  // the character after a point goes here
-constexpr int kListingKeyLength = 12;      // name, blank, extension
-constexpr int kNameOnlyLength = 8;
-constexpr int kNameAndFirstLetterLength = 10;
 
 // Step 810: the key starts as `count` blanks.
 void setBlankKey(SearchKey& key, int count) {
@@ -24,18 +19,6 @@ void setBlankKey(SearchKey& key, int count) {
   } catch (const std::bad_alloc&) {
     raiseFailure(kOutOfStringSpace, step::kBuildKey);
   }
-  key.length = count;
-}
-
-// Most lines begin with `count` key characters and no point among them: those are the key,
-// every position of it reached by the scan.
-bool startsWithPlainName(std::string_view line, int count) {
-  const auto length = static_cast<std::size_t>(count);
-  if (count < 0 || line.size() < length) return false;
-  return byte_words::firstMarked(line.substr(0, length), [](std::uint64_t word) {
-           return byte_words::bytesAbove(word, kHighestKeyCharacter) |
-                  byte_words::bytesEqualTo(word, '.');
-         }) == length;
 }
 
 // Steps 820 to 870: the name goes to the key from position 1, the character after a point to
@@ -59,39 +42,27 @@ bool scanName(std::string_view line, SearchKey& key) {
   return true;
 }
 
-void cutKey(SearchKey& key, int length) {
-  key.text.resize(static_cast<std::size_t>(length));
-  key.length = length;
-}
-
-// Steps 890 to 920, for a key of exactly 12 characters: the extensions "LBR" and "LQR" leave
-// the name alone, one with a middle "Q" the name and the first letter of the extension.
-void applyExtensionRules(SearchKey& key) {
-  if (key.length != kListingKeyLength) return;
-  std::string_view extension = std::string_view(key.text).substr(kExtensionKeyPosition - 1);
-  if (extension == "LBR" || extension == "LQR") {
-    cutKey(key, kNameOnlyLength);
-  } else if (extension[1] == 'Q') {
-    cutKey(key, kNameAndFirstLetterLength);
-  }
-}
 }  // namespace
 
-bool isUnscannedPassThrough(std::string_view line) {
-  return line.empty() || line.front() == ' ' || line.front() == '-';
+LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
+  std::optional<std::string_view> found = searchKeyOf(line, significantChars, key);
+  if (!found) return LineKind::PassThrough;
+  if (found->data() == key.text.data()) {
+    key.text.resize(found->size());
+  } else {
+    key.text.assign(*found);
+  }
+  key.length = static_cast<int>(found->size());
+  return LineKind::Lookup;
 }
 
-LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
-  if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
-  if (startsWithPlainName(line, significantChars)) {
-    key.text.assign(line.data(), static_cast<std::size_t>(significantChars));
-    key.length = significantChars;
-  } else {
-    setBlankKey(key, significantChars);
-    if (!scanName(line, key)) return LineKind::PassThrough;
-  }
-  applyExtensionRules(key);
-  return LineKind::Lookup;
+std::optional<std::string_view> searchKeyOf(std::string_view line, int significantChars,
+                                            SearchKey& key) {
+  if (isUnscannedPassThrough(line)) return std::nullopt;
+  if (std::optional<std::string_view> plain = plainSearchKey(line, significantChars)) return plain;
+  setBlankKey(key, significantChars);
+  if (!scanName(line, key)) return std::nullopt;
+  return withExtensionRules(key.text);
 }
 
 }  // namespace merv

@@ -1,8 +1,12 @@
 #pragma once
 // Classifying a compare line, and the search key built from its leading characters.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "textio/byte_words.h"
 
 namespace merv {
 
@@ -12,6 +16,12 @@ inline constexpr int kBuildKey = 810;
 
 enum class LineKind { PassThrough, Lookup };
 
+inline constexpr unsigned char kHighestKeyCharacter = 95;  // the underscore
+inline constexpr int kExtensionKeyPosition = 10;  // the character after a point goes here
+inline constexpr int kListingKeyLength = 12;      // name, blank, extension
+inline constexpr int kNameOnlyLength = 8;
+inline constexpr int kNameAndFirstLetterLength = 10;
+
 struct SearchKey {
   std::string text;  // exactly `length` code-page-437 characters
   int length = 0;
@@ -19,10 +29,50 @@ struct SearchKey {
 
 // Steps 730 to 750: the line is passed through on its first character alone (a blank or "-")
 // or because it is empty; nothing of it is scanned.
-bool isUnscannedPassThrough(std::string_view line);
+inline bool isUnscannedPassThrough(std::string_view line) {
+  return line.empty() || line.front() == ' ' || line.front() == '-';
+}
 
 // Classifies the expanded line and, for a Lookup, builds its key into `key` (reusing its
 // storage). A negative count raises 5, a count too large for a key of that many blanks 14.
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key);
+
+// The same key without a copy, for a Lookup: a view of the line's first characters where they
+// are the key, as in most lines, else of `key.text`, built there. Valid while both are.
+std::optional<std::string_view> searchKeyOf(std::string_view line, int significantChars,
+                                            SearchKey& key);
+
+// Most lines begin with `count` key characters and no point among them: those are the key,
+// every position of it reached by the scan.
+inline bool startsWithPlainName(std::string_view line, int count) {
+  const auto length = static_cast<std::size_t>(count);
+  if (count < 0 || line.size() < length) return false;
+  return !byte_words::anyMarked(line.substr(0, length), [](std::uint64_t word) {
+    return byte_words::bytesAbove(word, kHighestKeyCharacter) |
+           byte_words::zeroBytesFromFirst(word ^ (byte_words::kEachByte * '.'));
+  });
+}
+
+// Steps 890 to 920, for a key of exactly 12 characters: the extensions "LBR" and "LQR" leave
+// the name alone, one with a middle "Q" the name and the first letter of the extension.
+inline std::string_view withExtensionRules(std::string_view key) {
+  if (key.size() != kListingKeyLength) return key;
+  std::string_view extension = key.substr(kExtensionKeyPosition - 1);
+  if (extension[1] != 'B' && extension[1] != 'Q') return key;  // most extensions
+  if (extension == "LBR" || extension == "LQR") return key.substr(0, kNameOnlyLength);
+  if (extension[1] == 'Q') return key.substr(0, kNameAndFirstLetterLength);
+  return key;
+}
+
+// The key of a line that begins with it, as searchKeyOf gives it (the line begins with
+// `significantChars` key characters, none of them a point); none for any other line. Written
+// out here, as it runs for nearly every line.
+inline std::optional<std::string_view> plainSearchKey(std::string_view line,
+                                                      int significantChars) {
+  if (isUnscannedPassThrough(line) || !startsWithPlainName(line, significantChars)) {
+    return std::nullopt;
+  }
+  return withExtensionRules(line.substr(0, static_cast<std::size_t>(significantChars)));
+}
 
 }  // namespace merv

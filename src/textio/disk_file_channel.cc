@@ -33,15 +33,26 @@ DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepReg
       blocksHeldBack_(blocksHeldBack),
       pending_((blocksHeldBack_ + 1) * kBlockSize) {
   blockSteps_.reserve(blocksHeldBack_);
+  setUsed(0);
 }
 
 // Bytes still held are dropped: only close() finishes a file, and the run always calls it.
 DiskFileChannel::~DiskFileChannel() = default;
 
-// Most texts fit in the block being filled.
+// A block handed on during the write counts the bytes before it, not those after it.
 void DiskFileChannel::writeBytes(std::string_view bytes) {
-  if (bytes.size() < kBlockSize - used_ % kBlockSize && isOpen()) {
-    append(bytes);
+  uncountedPrintable_ = false;
+  writeAnyBytes(bytes);
+  uncountedPrintable_ = false;
+}
+
+void DiskFileChannel::writePrintableBytes(std::string_view bytes) { writeAnyBytes(bytes); }
+
+// Most texts fit in the block being filled. A closed file has no room.
+void DiskFileChannel::writeAnyBytes(std::string_view bytes) {
+  if (bytes.size() < roomLeft()) {
+    std::memcpy(room(), bytes.data(), bytes.size());
+    takeRoom(bytes.size());
   } else {
     fillBlocks(bytes);
   }
@@ -50,21 +61,28 @@ void DiskFileChannel::writeBytes(std::string_view bytes) {
 // Each block that the bytes fill is handed on before any byte of the next is taken.
 void DiskFileChannel::fillBlocks(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  for (std::size_t room = kBlockSize - used_ % kBlockSize; bytes.size() >= room;
-       room = kBlockSize) {
-    append(bytes.substr(0, room));
+  for (std::size_t room = roomLeft(); bytes.size() >= room; room = roomLeft()) {
+    std::memcpy(this->room(), bytes.data(), room);
+    setUsed(used() + room);
     bytes.remove_prefix(room);
     blockFilled();
   }
-  append(bytes);
+  std::memcpy(room(), bytes.data(), bytes.size());
+  takeRoom(bytes.size());
 }
 
 // The buffer has room for every whole block held back and the block being filled.
 void DiskFileChannel::append(std::string_view bytes) {
   if (bytes.empty()) return;
-  const std::size_t at = used_;
-  used_ += bytes.size();
+  const std::size_t at = used();
   std::memcpy(pending_.data() + at, bytes.data(), bytes.size());
+  setUsed(at + bytes.size());
+}
+
+void DiskFileChannel::setUsed(std::size_t used) {
+  char* end = pending_.data() + used;
+  const std::size_t blockEnd = std::min((used / kBlockSize + 1) * kBlockSize, pending_.size());
+  offerRoom(end, isOpen() ? pending_.data() + blockEnd : end);
 }
 
 int DiskFileChannel::column() const {
@@ -73,13 +91,15 @@ int DiskFileChannel::column() const {
 }
 
 // CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone: the
-// column is the count of printable bytes behind the last CR. Most texts hold no byte below
-// 32, and those are counted without a look at each byte in turn.
+// column is the count of printable bytes behind the last CR. Bytes written as printable are
+// only counted; the others are looked over by words, as most of them hold no byte below 32.
 void DiskFileChannel::countColumns() const {
-  std::string_view uncounted(pending_.data() + counted_, used_ - counted_);
-  counted_ = used_;
+  std::string_view uncounted(pending_.data() + counted_, used() - counted_);
+  counted_ = used();
   std::size_t printable = uncounted.size();
-  if (byte_words::firstMarked(uncounted, byte_words::bytesBelow32) != uncounted.size()) {
+  const bool scan = !uncountedPrintable_;
+  uncountedPrintable_ = true;
+  if (scan && byte_words::firstMarked(uncounted, byte_words::bytesBelow32) != uncounted.size()) {
     std::size_t lastReturn = uncounted.rfind(kCarriageReturn);
     if (lastReturn != std::string_view::npos) {
       column_ = 0;
@@ -95,9 +115,10 @@ void DiskFileChannel::countColumns() const {
 // After CR LF the column is 0, whatever came before.
 void DiskFileChannel::writeLineEnd() {
   constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
-  writeBytes(std::string_view(kLineEnd, sizeof kLineEnd));
+  writeAnyBytes(std::string_view(kLineEnd, sizeof kLineEnd));
   column_ = 0;
-  counted_ = used_;
+  counted_ = used();
+  uncountedPrintable_ = true;
 }
 
 void DiskFileChannel::blockFilled() {
@@ -113,14 +134,15 @@ void DiskFileChannel::close() {
   if (!isOpen()) return;
   const char mark = kEndOfFileMark;
   append(std::string_view(&mark, 1));
-  std::size_t partial = used_ % kBlockSize;
+  std::size_t partial = used() % kBlockSize;
   if (partial != 0) {
-    std::fill_n(pending_.data() + used_, kBlockSize - partial, kFiller);
-    used_ += kBlockSize - partial;
+    std::fill_n(pending_.data() + used(), kBlockSize - partial, kFiller);
+    setUsed(used() + kBlockSize - partial);
   }
   blockSteps_.push_back(steps_.current());
   writeHeldBlocks();
   std::unique_ptr<OutputFile> file = std::move(file_);
+  setUsed(used());
   file->close();
 }
 
@@ -134,16 +156,17 @@ void DiskFileChannel::writeHeldBlocks() {
     failClosed(Failure(result.failure, blockSteps_[blocksThrough], std::move(result.cause)));
   }
   countColumns();
-  std::copy(pending_.data() + held, pending_.data() + used_, pending_.data());
-  used_ -= held;
+  std::copy(pending_.data() + held, pending_.data() + used(), pending_.data());
+  setUsed(used() - held);
   counted_ -= held;
   blockSteps_.clear();
 }
 
 void DiskFileChannel::failClosed(Failure failure) {
   std::unique_ptr<OutputFile> file = std::move(file_);
-  used_ = 0;
+  setUsed(0);
   counted_ = 0;
+  uncountedPrintable_ = true;
   blockSteps_.clear();
   std::uint64_t wholeBlocks = written_ - written_ % kBlockSize;
   // The failure of the write is the one reported; the file is left as far as it goes.

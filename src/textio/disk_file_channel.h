@@ -41,9 +41,13 @@ class DiskFileChannel final : public OutputChannel {
  protected:
   void writeBytes(std::string_view bytes) override;
   void writeLineEnd() override;
+  void writePrintableBytes(std::string_view bytes) override;
 
  private:
+  void writeAnyBytes(std::string_view bytes);
   void fillBlocks(std::string_view bytes);
+  std::size_t used() const { return static_cast<std::size_t>(room() - pending_.data()); }
+  void setUsed(std::size_t used);
   void append(std::string_view bytes);
   void countColumns() const;
   void blockFilled();
@@ -54,16 +58,18 @@ class DiskFileChannel final : public OutputChannel {
   FileIdentity identity_;
   const StepRegister& steps_;
   std::size_t blocksHeldBack_;
-  // Whole blocks held back, then the block being filled: the first `used_` bytes of a buffer
-  // that holds them all.
+  // Whole blocks held back, then the block being filled: the first used() bytes of a buffer
+  // that holds them all. The rest of the block being filled, but its last byte, is the room
+  // for printable bytes, while the file is open.
   std::vector<char> pending_;
-  std::size_t used_ = 0;
   std::vector<int> blockSteps_;  // the step that filled each whole block held back
   std::uint64_t written_ = 0;    // bytes the file holds
   // The column is counted only when it is asked for (a tab) and before held bytes leave:
-  // the bytes of pending_ before `counted_` are in `column_`. A line end counts at once.
+  // the bytes of pending_ before `counted_` are in `column_`. A line end counts at once, and
+  // so do the bytes behind `counted_` while all of them were written as printable.
   mutable int column_ = 0;
   mutable std::size_t counted_ = 0;
+  mutable bool uncountedPrintable_ = true;
 };
 
 }  // namespace merv

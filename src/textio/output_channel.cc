@@ -44,7 +44,7 @@ void OutputChannel::tabTo(int column) {
     current = this->column();
   }
   int blanks = target - current;
-  if (blanks > 0) writeBytes(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
+  if (blanks > 0) putPrintable(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
 }
 
 std::string dateText(const Clock& clock) {

@@ -4,6 +4,7 @@
 // character write and the line end differ.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ class OutputChannel {
     if (text.empty()) return;
     if (width_ != kNoLineLimit) endLineUnlessFits(text.size());
     writeBytes(text);
+  }
+  // A text item whose bytes are all 32 or above, each of them one column: a channel may count
+  // them without a look at each.
+  void writePrintableText(std::string_view text) {
+    if (text.empty()) return;
+    if (width_ != kNoLineLimit) endLineUnlessFits(text.size());
+    putPrintable(text);
   }
   // A text item and a line end; the empty text gives only the line end.
   void writeTextLine(std::string_view text) {
@@ -51,10 +59,34 @@ class OutputChannel {
   // The character write of the kind, for each byte in turn.
   virtual void writeBytes(std::string_view bytes) = 0;
   virtual void writeLineEnd() = 0;
+  // writeBytes for bytes of 32 or above that the room does not take.
+  virtual void writePrintableBytes(std::string_view bytes) { writeBytes(bytes); }
+
+  // The room of a kind that gathers its bytes: printable bytes that fit in it are copied there
+  // without a call, each of them one column, and they complete nothing the kind hands on.
+  // A kind that offers none has none.
+  void offerRoom(char* begin, char* end) {
+    room_ = begin;
+    roomEnd_ = end;
+  }
+  char* room() const { return room_; }
+  std::size_t roomLeft() const { return static_cast<std::size_t>(roomEnd_ - room_); }
+  void takeRoom(std::size_t bytes) { room_ += bytes; }
 
  private:
   void endLineUnlessFits(std::size_t length);
+  void putPrintable(std::string_view bytes) {
+    if (bytes.size() < roomLeft()) {
+      std::memcpy(room_, bytes.data(), bytes.size());
+      room_ += bytes.size();
+    } else {
+      writePrintableBytes(bytes);
+    }
+  }
+
   int width_;
+  char* room_ = nullptr;
+  char* roomEnd_ = nullptr;
 };
 
 // Today's date as month-day-year with leading zeros, 10 characters ("03-05-1986").

@@ -98,6 +98,17 @@ std::string randomCatalogue(const Layout& layout, PartRecord partRecord, std::mt
   return bytes + part;
 }
 
+// The catalogue of `bytes` in the layout, counted.
+std::unique_ptr<Catalogue> countedCatalogue(MemoryFileSystem& files, const std::string& bytes,
+                                            const Layout& layout) {
+  files.setFile(kName, bytes);
+  auto catalogue = Catalogue::open(files, kName, layout.recordLength);
+  catalogue->layKeyField(layout.keyField);
+  testing::NullChannel screen;
+  catalogue->countRecords(screen);
+  return catalogue;
+}
+
 // The records' prefixes as the catalogue fetches them stand in order.
 bool prefixesInOrder(Catalogue& catalogue, int length) {
   std::string previous;
@@ -168,11 +179,7 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
                    ", part record " + std::to_string(static_cast<int>(part)));
       MemoryFileSystem files;
       const std::string bytes = randomCatalogue(layout, part, random);
-      files.setFile(kName, bytes);
-      auto catalogue = Catalogue::open(files, kName, layout.recordLength);
-      catalogue->layKeyField(layout.keyField);
-      testing::NullChannel screen;
-      catalogue->countRecords(screen);
+      auto catalogue = countedCatalogue(files, bytes, layout);
       FetchesOnly fetchesOnly(*catalogue);
       CatalogueSearch indexed(*catalogue);
       CatalogueSearch halving(fetchesOnly);
@@ -186,6 +193,33 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
       }
       if (layout.order == Order::Whole && part == PartRecord::None) {
         EXPECT_NE(catalogue->prefixIndex(layout.keyField), nullptr);
+      }
+    }
+  }
+}
+
+// Lookups begun side by side and finished later give what each key gives alone; without an
+// index for their length none is begun.
+TEST(PrefixIndex, LookupsBegunSideBySideGiveWhatEachKeyGivesAlone) {
+  std::mt19937 random(930);
+  for (const Layout& layout : {Layout{34, 32, 6145, Order::Whole},
+                               Layout{13, 12, 300, Order::FirstBytes},
+                               Layout{34, 32, 513, Order::Shuffled}}) {
+    MemoryFileSystem files;
+    const std::string bytes = randomCatalogue(layout, PartRecord::Random, random);
+    auto catalogue = countedCatalogue(files, bytes, layout);
+    CatalogueSearch search(*catalogue);
+    for (int length : {0, 8, 12, layout.keyField, layout.keyField + 1}) {
+      SCOPED_TRACE(::testing::Message() << layout.records << " records, keys of " << length);
+      const std::vector<std::string> keys = keysOf(bytes, layout.recordLength, length, random);
+      std::vector<const char*> starts;
+      for (const std::string& key : keys) starts.push_back(key.data());
+      std::vector<CatalogueSearch<Catalogue>::Lookup> lookups(keys.size());
+      const bool begun = search.beginEach(starts, static_cast<std::size_t>(length), lookups);
+      ASSERT_EQ(begun, catalogue->prefixIndex(length) != nullptr);
+      for (std::size_t i = 0; begun && i < keys.size(); ++i) {
+        EXPECT_EQ(search.finish(lookups[i], keys[i]), search.findFirst(keys[i]))
+            << ::testing::PrintToString(keys[i]);
       }
     }
   }

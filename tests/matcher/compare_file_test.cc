@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,102 @@ TEST_F(CompareFileTest, AReadErrorComesThroughWithoutAStep) {
     EXPECT_EQ(failure.number(), kDiskMediaError);
     EXPECT_EQ(failure.step(), 0);
   }
+}
+
+// Bytes of a listing with everything a line may hold, CR, LF, 00h and 1Ah at every place
+// now and then; lines of up to 300 characters, so that some are cut.
+std::string randomListing(std::mt19937& random, std::size_t size) {
+  static constexpr char kRare[] = {'\r', '\n', '\0', '\t', '\x01', '\xFF', '\r', '\n'};
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> lineLength(0, 300);
+  std::uniform_int_distribution<std::size_t> rare(0, sizeof kRare - 1);
+  std::string bytes;
+  while (bytes.size() < size) {
+    const std::size_t length = percent(random) < 90 ? 39 : lineLength(random);
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes += percent(random) < 2 ? kRare[rare(random)] : static_cast<char>('A' + i % 26);
+    }
+    bytes += percent(random) < 95 ? "\r\n" : "\r";
+  }
+  return bytes.substr(0, size);
+}
+
+// Every line as nextLine hands it, with what it says of the line and of the lines ahead: those
+// must come next, as they stood, each with what was noted for it.
+std::vector<std::string> readAllNext(CompareFile& file) {
+  std::vector<std::string> lines;
+  std::vector<std::string> expectedAhead;
+  std::string spare;
+  int note = 0;
+  while (!file.atEnd()) {
+    CompareLine line = file.nextLine(spare);
+    std::string text(line.text);
+    EXPECT_EQ(line.holdsControls, std::any_of(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 32;
+              }));
+    if (!expectedAhead.empty()) {
+      EXPECT_EQ(text, expectedAhead.front());
+      EXPECT_EQ(line.noted, note - static_cast<int>(expectedAhead.size()));
+      expectedAhead.erase(expectedAhead.begin());
+    }
+    if (expectedAhead.empty()) {
+      for (LineAhead& ahead : file.linesAhead()) {
+        expectedAhead.emplace_back(ahead.text);
+        ahead.noted = note++;
+      }
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+TEST_F(CompareFileTest, LinesHandedAsViewsAreTheLinesReadLineReads) {
+  std::mt19937 random(710);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    const std::string bytes = randomListing(random, 3 * 64 * 1024 + 1000 * run);
+    CompareFile byViews = open(bytes);
+    const std::vector<std::string> viewed = readAllNext(byViews);
+    CompareFile copied = open(bytes);
+    EXPECT_EQ(viewed, readAll(copied));
+  }
+}
+
+TEST_F(CompareFileTest, LinesHandedAsViewsEndAtTheChunksEdgeAsReadLinesDo) {
+  // A line of 39 characters whose end (CR LF, CR alone, LF, 00h) stands at every place around
+  // the 64 KiB boundary, after lines that bring it there.
+  for (const std::string end : {"\r\n", "\r", "\n\r", "\0\r\n", "\r\0\n"}) {
+    for (std::size_t shift = 0; shift < 300; ++shift) {
+      SCOPED_TRACE(::testing::Message() << "end " << ::testing::PrintToString(end) << ", shift "
+                                        << shift);
+      std::string bytes = std::string(shift, 'y') + "\r\n";
+      while (bytes.size() < 64 * 1024 - 200) bytes += std::string(39, 'L') + end;
+      bytes += std::string(1000, 'T');
+      CompareFile byViews = open(bytes);
+      const std::vector<std::string> viewed = readAllNext(byViews);
+      CompareFile copied = open(bytes);
+      ASSERT_EQ(viewed, readAll(copied));
+    }
+  }
+}
+
+TEST_F(CompareFileTest, ReadLineBetweenViewsTakesTheLineAfterTheLastOneHanded) {
+  std::mt19937 random(711);
+  const std::string bytes = randomListing(random, 2 * 64 * 1024);
+  CompareFile mixed = open(bytes);
+  std::vector<std::string> lines;
+  std::string line;
+  std::bernoulli_distribution copy(0.3);
+  while (!mixed.atEnd()) {
+    if (copy(random)) {
+      mixed.readLine(line);
+    } else {
+      line = std::string(mixed.nextLine(line).text);
+    }
+    lines.push_back(line);
+  }
+  CompareFile copied = open(bytes);
+  EXPECT_EQ(lines, readAll(copied));
 }
 
 TEST(CompareFileKeyboard, HasNoEndTest) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace merv {
 namespace {
@@ -53,6 +55,61 @@ TEST(ByteWords, FindTheFirstMarkedByteWhereverItStands) {
                 << "value " << value << " at " << place << " of " << length << " bytes on "
                 << static_cast<int>(static_cast<unsigned char>(background));
           }
+        }
+      }
+    }
+  }
+}
+
+// The quicker tests may mark bytes after the first they name, never before it.
+const WordTest kFromFirstTests[] = {
+    {"00h from the first", byte_words::zeroBytesFromFirst, [](unsigned char c) { return c == 0; }},
+    {"below 32 from the first", byte_words::bytesBelow32FromFirst,
+     [](unsigned char c) { return c < 32; }},
+};
+
+// Whether any byte is marked, by every test, and the first mark of the quicker tests, wherever
+// the bytes stand.
+TEST(ByteWords, TellWhetherAnyByteIsMarkedAndTheQuickerTestsFindTheFirst) {
+  std::vector<const WordTest*> tests;
+  for (const WordTest& t : kTests) tests.push_back(&t);
+  for (const WordTest& t : kFromFirstTests) tests.push_back(&t);
+  for (const WordTest* t : tests) {
+    SCOPED_TRACE(t->name);
+    for (char background : kBackgrounds) {
+      for (std::size_t length = 0; length <= 24; ++length) {
+        std::string text(length, background);
+        for (std::size_t place = 0; place <= length; ++place) {
+          for (int value = 0; value < 256; ++value) {
+            if (place < length) text[place] = static_cast<char>(value);
+            const std::size_t first = firstMarkedByteByByte(text, *t);
+            ASSERT_EQ(firstMarked(text, t->test), first)
+                << "value " << value << " at " << place << " of " << length;
+            ASSERT_EQ(byte_words::anyMarked(text, t->test), first != text.size());
+          }
+          if (place < length) text[place] = background;
+        }
+      }
+    }
+  }
+}
+
+int sign(int order) { return (order > 0) - (order < 0); }
+
+TEST(ByteWords, CompareTextsAsStringViewsDo) {
+  const unsigned char kValues[] = {0x00, 0x01, 0x20, 0x41, 0x7F, 0x80, 0xFE, 0xFF};
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (std::size_t otherLength : {length, length + 1, length / 2}) {
+      const std::string a(length, 'K');
+      for (std::size_t place = 0; place <= std::min(length, otherLength); ++place) {
+        for (unsigned char value : kValues) {
+          std::string b(otherLength, 'K');
+          if (place < otherLength) b[place] = static_cast<char>(value);
+          SCOPED_TRACE(::testing::Message() << length << " and " << otherLength << " bytes, "
+                                            << static_cast<int>(value) << " at " << place);
+          ASSERT_EQ(byte_words::sameBytes(a, b), a == b);
+          ASSERT_EQ(sign(byte_words::compareBytes(a, b)), sign(std::string_view(a).compare(b)));
+          ASSERT_EQ(sign(byte_words::compareBytes(b, a)), sign(std::string_view(b).compare(a)));
         }
       }
     }

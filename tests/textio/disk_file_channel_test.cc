@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,148 @@ TEST_F(DiskFileTest, ChannelClosedByAFailureRefusesWritesAndClosesQuietly) {
   EXPECT_NO_THROW(channel->close());
   EXPECT_NO_THROW(channel->flush());
   EXPECT_EQ(file(), std::string(kBlockSize, 'x'));
+}
+
+// A run of report items, each in a step of its own: texts of printable bytes, texts of any
+// bytes (CR and control codes among them), tabs, line ends and looks at the column.
+struct Item {
+  enum class Kind { Printable, AnyBytes, Tab, LineEnd, Column } kind;
+  std::string text;
+  int column = 0;
+};
+
+std::vector<Item> randomItems(std::mt19937& random) {
+  static constexpr char kAnyBytes[] = {'A', ' ', '.', '\r', '\t', '\x01', '\x1A', '\0', '\xE1'};
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<std::size_t> length(0, 140);
+  std::uniform_int_distribution<std::size_t> anyByte(0, sizeof kAnyBytes - 1);
+  std::vector<Item> items;
+  for (int n = 0; n < 400; ++n) {
+    Item item{Item::Kind::Printable, "", 0};
+    switch (kind(random)) {
+      case 0:
+        item.kind = Item::Kind::AnyBytes;
+        item.text.resize(length(random));
+        for (char& c : item.text) c = kAnyBytes[anyByte(random)];
+        break;
+      case 1:
+        item.kind = Item::Kind::Tab;
+        item.column = static_cast<int>(length(random));
+        break;
+      case 2:
+        item.kind = Item::Kind::LineEnd;
+        break;
+      case 3:
+        item.kind = Item::Kind::Column;
+        break;
+      default:
+        item.text = std::string(length(random), static_cast<char>('a' + n % 26));
+        break;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+// The file, the columns looked at and the failure of the items written to a disk that holds
+// `capacity` bytes, the printable texts as printable or as any other.
+std::string writeItems(const std::vector<Item>& items, bool asPrintable, std::size_t held,
+                       std::uint64_t capacity) {
+  MemoryFileSystem files;
+  files.setCapacity(capacity);
+  StepRegister steps;
+  DiskFileChannel channel(files.createForWriting(kReportName), steps, held);
+  std::string seen;
+  try {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      steps.enter(static_cast<int>(1000 + i));
+      const Item& item = items[i];
+      switch (item.kind) {
+        case Item::Kind::Printable:
+          if (asPrintable) {
+            channel.writePrintableText(item.text);
+          } else {
+            channel.writeText(item.text);
+          }
+          break;
+        case Item::Kind::AnyBytes:
+          channel.writeText(item.text);
+          break;
+        case Item::Kind::Tab:
+          channel.tabTo(item.column);
+          break;
+        case Item::Kind::LineEnd:
+          channel.writeTextLine("");
+          break;
+        case Item::Kind::Column:
+          seen += std::to_string(channel.column()) + " ";
+          break;
+      }
+    }
+    steps.enter(2000);
+    channel.close();
+  } catch (const Failure& failure) {
+    seen += "failure " + std::to_string(failure.number()) + " in " + std::to_string(failure.step());
+  }
+  return seen + "\n" + files.contents(kReportName).value_or("<none>");
+}
+
+TEST(DiskFilePrintableText, GivesTheFileColumnsAndFailuresOfTheSameTextWrittenAsAny) {
+  std::mt19937 random(128);
+  for (int run = 0; run < 20; ++run) {
+    const std::vector<Item> items = randomItems(random);
+    for (std::size_t held : {std::size_t{1}, std::size_t{3}, std::size_t{512}}) {
+      for (std::uint64_t capacity : {std::uint64_t{1} << 30, std::uint64_t{5000} + run * 611}) {
+        SCOPED_TRACE(::testing::Message() << "run " << run << ", " << held
+                                          << " blocks held back, capacity " << capacity);
+        EXPECT_EQ(writeItems(items, true, held, capacity),
+                  writeItems(items, false, held, capacity));
+      }
+    }
+  }
+}
+
+
+// The column asked for after texts of every kind, whole blocks handed on between them: the
+// printable bytes behind the last CR since the last line end, modulo 256.
+TEST(DiskFilePrintableText, TheColumnCountsThePrintableBytesBehindTheLastReturn) {
+  std::mt19937 random(1540);
+  for (int run = 0; run < 20; ++run) {
+    std::vector<Item> items = randomItems(random);
+    for (std::size_t held : {std::size_t{1}, std::size_t{512}}) {
+      SCOPED_TRACE(::testing::Message() << "run " << run << ", " << held << " blocks held back");
+      MemoryFileSystem files;
+      StepRegister steps;
+      DiskFileChannel channel(files.createForWriting(kReportName), steps, held);
+      std::string line;  // since the last line end
+      for (const Item& item : items) {
+        switch (item.kind) {
+          case Item::Kind::Printable:
+            channel.writePrintableText(item.text);
+            line += item.text;
+            break;
+          case Item::Kind::AnyBytes:
+            channel.writeText(item.text);
+            line += item.text;
+            break;
+          case Item::Kind::Tab:
+          case Item::Kind::LineEnd:
+            channel.writeTextLine("");
+            line.clear();
+            break;
+          case Item::Kind::Column: {
+            const std::size_t lastReturn = line.rfind('\r');
+            const std::size_t from = lastReturn == std::string::npos ? 0 : lastReturn + 1;
+            const auto printable = std::count_if(line.begin() + from, line.end(), [](char c) {
+              return static_cast<unsigned char>(c) >= 32;
+            });
+            ASSERT_EQ(channel.column(), printable % 256);
+            break;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

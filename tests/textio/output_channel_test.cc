@@ -252,6 +252,38 @@ TEST(TabItem, WritesBlanksUpToTheTargetTakenModuloTheWidth) {
   }
 }
 
+TEST(PrintableTextItem, IsWrittenAsTheSameTextItemIs) {
+  struct Item {
+    std::string text;
+    int tab;  // a tab to this column after the text, when not 0
+  };
+  const std::vector<Item> items = {
+      {"LINE", 0}, {chars(70, 'a'), 0}, {"  ", 85}, {chars(30, '.'), 0}, {"END", 0},
+      {chars(200, 'b'), 0}, {chars(100, 'c'), 10}, {"x", 0}};
+  for (int width : {40, 80, 120, 255}) {
+    SCOPED_TRACE(width);
+    std::vector<std::string> outputs;
+    for (bool printable : {false, true}) {
+      onEveryKind(width, [&](Rig& rig) {
+        for (const Item& item : items) {
+          if (printable) {
+            rig.channel().writePrintableText(item.text);
+          } else {
+            rig.channel().writeText(item.text);
+          }
+          if (item.tab != 0) rig.channel().tabTo(item.tab);
+        }
+        rig.channel().writeTextLine("|" + std::to_string(rig.channel().column()));
+        outputs.push_back(std::string(rig.name()) + ": " + rig.output());
+      });
+    }
+    const std::size_t kinds = outputs.size() / 2;
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+      EXPECT_EQ(outputs[kinds + kind], outputs[kind]);
+    }
+  }
+}
+
 TEST(DateText, IsMonthDayYearWithLeadingZeros) {
   struct Case {
     CalendarDate date;
