@@ -8,36 +8,37 @@ namespace {
 
 // The short options as getopt wants them: a leading ':' so that a missing value is told from
 // an unknown option, and ':' behind each option that takes a value.
-std::string shortOptions(std::span<const OptionSpec> specs) {
+std::string shortOptions(std::span<const OptionDefinition> definitions) {
   std::string letters = ":";
-  for (const OptionSpec& spec : specs) {
-    if (spec.shortName == 0) continue;
-    letters += spec.shortName;
-    if (spec.takesValue) letters += ':';
+  for (const OptionDefinition& definition : definitions) {
+    if (definition.shortName == 0) continue;
+    letters += definition.shortName;
+    if (definition.takesValue) letters += ':';
   }
   return letters;
 }
 
-// Long options report the index of their spec through `flag`-less returns: each gets a code
-// beyond every character.
+// An option with a long form only is returned by getopt_long as a code beyond every character:
+// its place among the definitions, raised by this base.
 constexpr int kLongOnlyBase = 0x100;
 
-std::vector<option> longOptions(std::span<const OptionSpec> specs) {
+std::vector<option> longOptions(std::span<const OptionDefinition> definitions) {
   std::vector<option> table;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const OptionSpec& spec = specs[i];
-    int code = spec.shortName != 0 ? spec.shortName : kLongOnlyBase + static_cast<int>(i);
-    table.push_back({spec.longName, spec.takesValue ? required_argument : no_argument, nullptr,
-                     code});
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    const OptionDefinition& definition = definitions[i];
+    int code = definition.shortName != 0 ? definition.shortName
+                                         : kLongOnlyBase + static_cast<int>(i);
+    int argument = definition.takesValue ? required_argument : no_argument;
+    table.push_back({definition.longName, argument, nullptr, code});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
 }
 
-const OptionSpec* specFor(int code, std::span<const OptionSpec> specs) {
-  if (code >= kLongOnlyBase) return &specs[static_cast<std::size_t>(code - kLongOnlyBase)];
-  for (const OptionSpec& spec : specs) {
-    if (spec.shortName == code) return &spec;
+const OptionDefinition* definitionFor(int code, std::span<const OptionDefinition> definitions) {
+  if (code >= kLongOnlyBase) return &definitions[static_cast<std::size_t>(code - kLongOnlyBase)];
+  for (const OptionDefinition& definition : definitions) {
+    if (definition.shortName == code) return &definition;
   }
   return nullptr;
 }
@@ -56,14 +57,14 @@ std::string offending(const std::vector<char*>& argv, int index, int letter) {
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
-                             std::span<const OptionSpec> specs) {
+                             std::span<const OptionDefinition> definitions) {
   std::vector<std::string> words{"program"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string letters = shortOptions(specs);
-  const std::vector<option> table = longOptions(specs);
+  const std::string letters = shortOptions(definitions);
+  const std::vector<option> table = longOptions(definitions);
 
   CommandLine line;
   optind = 0;  // a fresh scan, also when called more than once in a process
@@ -78,7 +79,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                    (code == '?' ? "'" : "' needs a value");
       return line;
     }
-    line.options.push_back({specFor(code, specs), optarg != nullptr ? optarg : ""});
+    line.options.push_back({definitionFor(code, definitions), optarg != nullptr ? optarg : ""});
   }
   // getopt has moved the operands behind the options, in their order.
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[static_cast<std::size_t>(i)]);

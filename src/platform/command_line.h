@@ -9,14 +9,14 @@
 
 namespace merv {
 
-struct OptionSpec {
+struct OptionDefinition {
   const char* longName;  // without the leading "--"
   char shortName;        // 0: the option has only its long form
   bool takesValue;
 };
 
 struct ParsedOption {
-  const OptionSpec* spec;
+  const OptionDefinition* definition;
   std::string value;  // empty for an option that takes none
 };
 
@@ -26,9 +26,9 @@ struct CommandLine {
   std::string error;                  // a usage error in one line, or empty
 };
 
-// Takes apart `arguments` (those after the program name) by `specs`. The first unknown
+// Takes apart `arguments` (those after the program name) by `definitions`. The first unknown
 // option, or an option without its value, gives the error and stops.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
-                             std::span<const OptionSpec> specs);
+                             std::span<const OptionDefinition> definitions);
 
 }  // namespace merv

@@ -42,7 +42,7 @@ constexpr char kQuiet = 'q';
 constexpr char kHelp = 'h';
 constexpr char kVersion = 0;
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDefinition kOptions[] = {
     {"catalogue", kCatalogue, true}, {"report", kReport, true},
     {"significant", kSignificant, true}, {"quiet", kQuiet, false},
     {"help", kHelp, false}, {"version", kVersion, false},
@@ -60,7 +60,7 @@ Invocation::Kind takeOptions(const CommandLine& line, ScriptedAnswers& answers,
                              bool& significantGiven) {
   Invocation::Kind asked = Invocation::Kind::Scripted;
   for (const ParsedOption& option : line.options) {
-    switch (option.spec->shortName) {
+    switch (option.definition->shortName) {
       case kCatalogue: answers.catalogue = option.value; break;
       case kReport: answers.report = option.value; break;
       case kSignificant:

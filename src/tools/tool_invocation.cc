@@ -12,15 +12,15 @@ namespace {
 
 using Command = ToolInvocation::Command;
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDefinition kOptions[] = {
     {"record-length", 0, true},
     {"key-width", 0, true},
     {"help", 'h', false},
     {"version", 0, false},
 };
-const OptionSpec& kRecordLength = kOptions[0];
-const OptionSpec& kHelp = kOptions[2];
-const OptionSpec& kVersion = kOptions[3];
+const OptionDefinition& kRecordLength = kOptions[0];
+const OptionDefinition& kHelp = kOptions[2];
+const OptionDefinition& kVersion = kOptions[3];
 
 // A whole number of 0 to 32767 written in decimal digits.
 std::optional<int> optionValue(std::string_view text) {
@@ -64,9 +64,9 @@ ToolInvocation commandOf(const std::vector<std::string>& operands) {
 ToolInvocation parseToolInvocation(const std::vector<std::string>& arguments) {
   CommandLine line = parseCommandLine(arguments, kOptions);
   for (const ParsedOption& option : line.options) {
-    if (option.spec == &kHelp || option.spec == &kVersion) {
+    if (option.definition == &kHelp || option.definition == &kVersion) {
       ToolInvocation invocation;
-      invocation.command = option.spec == &kHelp ? Command::Help : Command::Version;
+      invocation.command = option.definition == &kHelp ? Command::Help : Command::Version;
       return invocation;
     }
   }
@@ -77,10 +77,10 @@ ToolInvocation parseToolInvocation(const std::vector<std::string>& arguments) {
   for (const ParsedOption& option : line.options) {
     std::optional<int> value = optionValue(option.value);
     if (!value) {
-      return usageError("--" + std::string(option.spec->longName) +
+      return usageError("--" + std::string(option.definition->longName) +
                         " needs a whole number from 0 to 32767");
     }
-    (option.spec == &kRecordLength ? invocation.recordLength : invocation.keyWidth) = value;
+    (option.definition == &kRecordLength ? invocation.recordLength : invocation.keyWidth) = value;
   }
   return invocation;
 }

@@ -7,7 +7,7 @@
 namespace merv {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionDefinition kDefinitions[] = {
     {"catalogue", 'c', true},
     {"quiet", 'q', false},
     {"significant", 'n', true},
@@ -16,10 +16,10 @@ constexpr OptionSpec kSpecs[] = {
 
 // The options as "name=value" words, then the operands.
 std::vector<std::string> taken(const std::vector<std::string>& arguments) {
-  CommandLine line = parseCommandLine(arguments, kSpecs);
+  CommandLine line = parseCommandLine(arguments, kDefinitions);
   std::vector<std::string> words;
   for (const ParsedOption& option : line.options) {
-    words.push_back(std::string(option.spec->longName) + "=" + option.value);
+    words.push_back(std::string(option.definition->longName) + "=" + option.value);
   }
   for (const std::string& operand : line.operands) words.push_back(operand);
   if (!line.error.empty()) words.push_back("error: " + line.error);
