@@ -21,8 +21,6 @@ constexpr int kNoDevice = -1;
 // byte (the parallel-port driver cannot be polled and always says writable).
 constexpr int kRetryPauseMs = 10;
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 int remainingMs(SteadyClock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -40,7 +38,11 @@ LinuxPrinterPort::~LinuxPrinterPort() {
   if (fd_ != kNoDevice) close(fd_);
 }
 
-std::string LinuxPrinterPort::devicePath(int port) {
+bool LinuxPrinterPort::deviceExists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+std::string LinuxPrinterPort::devicePath(int port, DeviceExists exists) {
   std::string number = std::to_string(port - 1);
   std::string parallel = "/dev/lp" + number;
   std::string usb = "/dev/usb/lp" + number;

@@ -24,8 +24,12 @@ class LinuxPrinterPort final : public PrinterPort {
   LinuxPrinterPort(const LinuxPrinterPort&) = delete;
   LinuxPrinterPort& operator=(const LinuxPrinterPort&) = delete;
 
-  // The device of port n (1 to 3).
-  static std::string devicePath(int port);
+  // Whether a device of that path is there.
+  using DeviceExists = bool (*)(const std::string& path);
+  // The device of port n (1 to 3), as `exists` finds the devices (the machine's, unless a test
+  // gives its own).
+  static std::string devicePath(int port, DeviceExists exists = deviceExists);
+  static bool deviceExists(const std::string& path);
 
   bool present() const override { return fd_ >= 0; }
   void initialise() override;

@@ -115,7 +115,9 @@ TEST(ProcessLimits, ClosedStandardDescriptorsAreTakenByNoFileOfTheRun) {
   }
 }
 
-// The address-space sweep: the sanitizers need far more address space than any limit here.
+// The address-space sweep. A sanitized build is left without it: the sanitizers' shadow
+// memory needs far more address space than any limit of the sweep, so there it would test
+// the sanitizers, not merv.
 #if defined(__SANITIZE_ADDRESS__)
 #define MERV_UNDER_SANITIZERS 1
 #elif defined(__has_feature)
@@ -123,11 +125,7 @@ TEST(ProcessLimits, ClosedStandardDescriptorsAreTakenByNoFileOfTheRun) {
 #define MERV_UNDER_SANITIZERS 1
 #endif
 #endif
-#ifdef MERV_UNDER_SANITIZERS
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+#ifndef MERV_UNDER_SANITIZERS
 
 constexpr rlim_t kSweepStep = 8 * 1024;
 constexpr rlim_t kLowestTried = 256 * 1024;
@@ -138,11 +136,7 @@ constexpr int kNotStarted = 127;  // the loader, or the exec itself, found too l
 
 class AddressSpaceSweep : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "not run under the sanitizers: their shadow memory needs "
-                                    "more address space than any limit of the sweep";
-    writeMachine(dir_, 200);
-  }
+  void SetUp() override { writeMachine(dir_, 200); }
 
   testing::ProcessResult runWithin(rlim_t bytes) {
     std::filesystem::remove(dir_.path() / "REP.TXT");
@@ -206,6 +200,8 @@ TEST_F(AddressSpaceSweep, EveryLimitLeavesTheTerminalAsItWas) {
   }
   EXPECT_TRUE(completed) << "no limit up to " << lowest + kSweepReach << " let the run complete";
 }
+
+#endif  // MERV_UNDER_SANITIZERS
 
 }  // namespace
 }  // namespace merv

@@ -51,7 +51,6 @@ struct ReportCase {
 // (the heading line of the compare file, 141 bytes in) or, when the report is shorter than a
 // block, for the close after the stop.
 TEST(RealFileFaults, ReportOnAFullDeviceFailsAsAFullDisk) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const ReportCase cases[] = {
       {"a compare file", "\n/dev/full\nONE.LST\n12\n\n", "\n\nDisk full in line 630\n\n"},
       {"no compare file", "\n/dev/full\n\n12\n",

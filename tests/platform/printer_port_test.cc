@@ -137,11 +137,17 @@ TEST(LinuxPrinterPort, APrinterThatTakesNoByteInTimeTimesOut) {
   close(reader);
 }
 
-TEST(LinuxPrinterPort, PortNIsTheParallelDeviceNumberedFromZero) {
+// Port n is /dev/lp(n-1); /dev/usb/lp(n-1) only where that exists and the parallel one does
+// not. The devices are those of a machine the test describes, not of this one.
+TEST(LinuxPrinterPort, PortNIsTheParallelDeviceNumberedFromZeroOrElseTheUsbOne) {
+  auto none = [](const std::string&) { return false; };
+  auto usbOnly = [](const std::string& path) { return path.starts_with("/dev/usb/"); };
+  auto both = [](const std::string&) { return true; };
   for (int port = 1; port <= 3; ++port) {
     std::string number = std::to_string(port - 1);
-    if (std::filesystem::exists("/dev/usb/lp" + number)) GTEST_SKIP() << "USB printer devices here";
-    EXPECT_EQ(LinuxPrinterPort::devicePath(port), "/dev/lp" + number);
+    EXPECT_EQ(LinuxPrinterPort::devicePath(port, none), "/dev/lp" + number);
+    EXPECT_EQ(LinuxPrinterPort::devicePath(port, usbOnly), "/dev/usb/lp" + number);
+    EXPECT_EQ(LinuxPrinterPort::devicePath(port, both), "/dev/lp" + number);
   }
 }
 

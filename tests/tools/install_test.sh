@@ -12,18 +12,15 @@ for program in merv merv-catalogue; do
 done
 "$prefix/bin/merv-catalogue" --version >/dev/null
 
+for tool in groff man; do
+  command -v "$tool" >/dev/null || { echo "the manual pages need $tool to render (Debian: groff-base, man-db)"; exit 1; }
+done
+
 for page in merv merv-catalogue; do
   file="$prefix/share/man/man1/$page.1"
   test -f "$file" || { echo "missing $file"; exit 1; }
-  if command -v groff >/dev/null; then
-    warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1)
-    test -z "$warnings" || { echo "$file: $warnings"; exit 1; }
-  fi
-  if command -v man >/dev/null; then
-    rendered=$(MANPAGER=cat MANWIDTH=80 man -l "$file" 2>/dev/null)
-    echo "$rendered" | grep -q "^NAME" || { echo "$file: man -l shows no NAME section"; exit 1; }
-  elif ! command -v groff >/dev/null; then
-    echo "neither man nor groff is installed: the pages are not rendered"
-    exit 77
-  fi
+  warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1)
+  test -z "$warnings" || { echo "$file: $warnings"; exit 1; }
+  rendered=$(MANPAGER=cat MANWIDTH=80 man -l "$file" 2>/dev/null)
+  echo "$rendered" | grep -q "^NAME" || { echo "$file: man -l shows no NAME section"; exit 1; }
 done
