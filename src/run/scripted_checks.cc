@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/key_order.h"
 #include "platform/cp437.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
@@ -20,7 +20,6 @@ constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kDelete = 0x7F;
 constexpr std::size_t kLineEndSample = 64 * 1024;
 constexpr int kMostRecords = kWholeNumberMax;
-constexpr int kMaxRecordSize = kWholeNumberMax;
 constexpr std::string_view kUnix2dos = "(convert with unix2dos)";
 constexpr std::string_view kCataloguePart = "catalogue";
 constexpr std::string_view kNotCreated = " (a scripted run does not create it empty)";
@@ -99,24 +98,23 @@ std::string firstBytes(FileSystem& files, const std::string& path, std::size_t m
   }
 }
 
-// Whether the records' key fields stand in ascending order, byte by byte.
-bool inKeyOrder(std::string_view bytes, const Settings& settings) {
+// Whether the records' key fields stand in ascending order, as far as merv reaches them. A
+// record length or key field that the run itself refuses, or a read that fails, gives no
+// warning here: the run reports those.
+bool inKeyOrder(FileSystem& files, const std::string& path, const Settings& settings) {
   if (settings.recordLength <= 0) return true;
-  int keyField = 0;
   try {
-    keyField = roundToWhole(settings.keyFieldWidth);
+    const int keyField = roundToWhole(settings.keyFieldWidth);
+    if (keyField <= 0 || keyField > settings.recordLength) return true;
+    const auto recordLength = static_cast<std::size_t>(settings.recordLength);
+    std::unique_ptr<InputFile> file = files.openForReading(path);
+    const std::uint64_t records =
+        std::min<std::uint64_t>(file->length() / recordLength, kMostRecords);
+    return checkKeyOrder(*file, records, recordLength, static_cast<std::size_t>(keyField))
+               .firstOutOfOrder == 0;
   } catch (const Failure&) {
-    return true;  // the run refuses such a key field itself
+    return true;
   }
-  const auto size = static_cast<std::size_t>(settings.recordLength);
-  if (keyField <= 0 || static_cast<std::size_t>(keyField) > size) return true;
-  const std::size_t records = std::min<std::size_t>(bytes.size() / size, kMostRecords);
-  for (std::size_t i = 1; i < records; ++i) {
-    std::string_view before = bytes.substr((i - 1) * size, static_cast<std::size_t>(keyField));
-    std::string_view record = bytes.substr(i * size, static_cast<std::size_t>(keyField));
-    if (record < before) return false;  // std::string_view compares as unsigned char
-  }
-  return true;
 }
 
 class RunCheck {
@@ -218,8 +216,7 @@ void RunCheck::checkCatalogue(const std::string& name) {
     return;
   }
   sameFileAsReport(name, facts, "the catalogue");
-  const std::size_t reach = kCatalogueByteLimit + static_cast<std::size_t>(kMaxRecordSize);
-  if (!inKeyOrder(firstBytes(files_, target.path, reach), settings_)) {
+  if (!inKeyOrder(files_, target.path, settings_)) {
     findings_.warning(shown, "not in key order, so names will be missed (merv-catalogue check " +
                                  shown + " says where)");
   }

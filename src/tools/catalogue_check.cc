@@ -1,15 +1,10 @@
 #include "tools/catalogue_check.h"
 
-#include <algorithm>
-#include <string>
-#include <string_view>
 #include <utility>
 
-namespace merv {
+#include "catalogue/key_order.h"
 
-namespace {
-constexpr std::size_t kBlockBytes = 64 * 1024;
-}  // namespace
+namespace merv {
 
 CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
   auto recordLength = static_cast<std::uint64_t>(layout.recordLength);
@@ -18,27 +13,11 @@ CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
   check.wholeRecords = check.fileLength / recordLength;
   check.surplusBytes = check.fileLength % recordLength;
   check.tooLarge = check.wholeRecords > maxCatalogueRecords(layout);
-
-  // Whole records are read a block at a time; the key in front is kept across blocks.
-  std::uint64_t recordsPerBlock = std::max<std::uint64_t>(1, kBlockBytes / recordLength);
-  std::string block;
-  std::string previousKey;
-  auto keyFieldBytes = static_cast<std::size_t>(layout.keyFieldBytes);
-  for (std::uint64_t first = 1; first <= check.wholeRecords; first += recordsPerBlock) {
-    std::uint64_t count = std::min(recordsPerBlock, check.wholeRecords - first + 1);
-    block.resize(count * recordLength);
-    file.readAt((first - 1) * recordLength, block.data(), block.size());
-    for (std::uint64_t i = 0; i < count; ++i) {
-      std::string_view record(block.data() + i * recordLength, recordLength);
-      if (first + i > 1 && keyFieldBefore(record, previousKey, layout)) {
-        check.firstOutOfOrder = first + i;
-        check.outOfOrderKey = record.substr(0, keyFieldBytes);
-        check.keyInFront = std::move(previousKey);
-        return check;
-      }
-      previousKey = record.substr(0, keyFieldBytes);
-    }
-  }
+  KeyOrder order = checkKeyOrder(file, check.wholeRecords, static_cast<std::size_t>(recordLength),
+                                 static_cast<std::size_t>(layout.keyFieldBytes));
+  check.firstOutOfOrder = order.firstOutOfOrder;
+  check.outOfOrderKey = std::move(order.outOfOrderKey);
+  check.keyInFront = std::move(order.keyInFront);
   return check;
 }
 
