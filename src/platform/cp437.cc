@@ -130,13 +130,6 @@ std::string cp437ToUtf8(std::string_view text) {
   return utf8;
 }
 
-bool isUtf8(std::string_view text) {
-  while (!text.empty()) {
-    if (!takeUtf8(text)) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> utf8ToCp437(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());

@@ -19,8 +19,6 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t c);
 std::string_view cp437GlyphUtf8(std::uint8_t byte);
 // The UTF-8 form of a whole text, each byte as its glyph.
 std::string cp437ToUtf8(std::string_view text);
-// Whether `text` is well-formed UTF-8.
-bool isUtf8(std::string_view text);
 // Code page 437 from UTF-8 in which each character is one code-page-437 character; nothing
 // when a character has no code-page-437 form or the UTF-8 is malformed.
 std::optional<std::string> utf8ToCp437(std::string_view text);

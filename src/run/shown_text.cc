@@ -19,7 +19,7 @@ std::string escaped(unsigned char c) {
 }  // namespace
 
 std::string shownText(std::string_view utf8) {
-  const bool wellFormed = isUtf8(utf8);
+  const bool wellFormed = utf8ToUnicode(utf8).has_value();
   std::string shown;
   for (char c : utf8) {
     auto byte = static_cast<unsigned char>(c);

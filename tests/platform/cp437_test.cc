@@ -90,7 +90,7 @@ TEST(Cp437, MalformedUtf8OrACharacterWithoutAFormGivesNothing) {
     EXPECT_EQ(utf8ToCp437(c.utf8), std::nullopt);
     // Characters without a code-page-437 form are still well-formed UTF-8.
     bool wellFormed = c.utf8 == "€" || c.utf8 == "😀" || c.utf8 == "ł";
-    EXPECT_EQ(isUtf8(c.utf8), wellFormed);
+    EXPECT_EQ(utf8ToUnicode(c.utf8).has_value(), wellFormed);
   }
   EXPECT_EQ(unicodeToCp437(U'€'), std::nullopt);
   EXPECT_EQ(unicodeToCp437(0x110000), std::nullopt);
