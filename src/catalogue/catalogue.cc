@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "textio/whole_number.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 
@@ -40,14 +40,17 @@ void Catalogue::layKeyField(double keyFieldWidth) {
   indexes_.clear();
 }
 
-int Catalogue::countRecords(OutputChannel& screen) {
+void showRecordCount(OutputChannel& screen, int recordCount) {
+  screen.writeTextLine("");
+  screen.writeText("    Number of records in file:");
+  screen.writeWholeNumberLine(recordCount);
+}
+
+int Catalogue::countRecords() {
   return withinStep(step::kCountRecords, [&] {
     fileLength_ = file_->length();
     recordCount_ = recordsIn(fileLength_);
     readImage();
-    screen.writeTextLine("");
-    screen.writeText("    Number of records in file:");
-    screen.writeWholeNumberLine(recordCount_);
     return recordCount_;
   });
 }

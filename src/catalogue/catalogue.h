@@ -12,20 +12,20 @@
 
 #include "catalogue/keyed_records.h"
 #include "catalogue/prefix_index.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "textio/output_channel.h"
+#include "failure/steps.h"
 
 namespace merv {
-
-namespace step {
-inline constexpr int kCountRecords = 1300;
-inline constexpr int kFetchRecord = 1540;
-}  // namespace step
 
 // A record must begin before this byte of the file.
 inline constexpr std::uint64_t kCatalogueByteLimit = 8 * 1024 * 1024;
 // The record size when the record length is 0.
 inline constexpr int kDefaultRecordSize = 128;
+
+// The record count on the screen, as every compare file shows it: an empty line, then
+// "    Number of records in file:" and the count as a whole-number item.
+void showRecordCount(OutputChannel& screen, int recordCount);
 
 class Catalogue final : public KeyedRecords {
  public:
@@ -38,11 +38,11 @@ class Catalogue final : public KeyedRecords {
   // The key field is the first `keyFieldWidth` (rounded) bytes of a record: 6 when that
   // rounds outside the whole numbers, 5 when negative, 50 when beyond the record size.
   void layKeyField(double keyFieldWidth);
-  // Counts the records (halves up: a part record of at least half a record counts) and shows
-  // an empty line and "    Number of records in file:" with the count. 11 for a record
-  // length of 0, 6 for 32767.5 records or more; failures name step 1300. Reads the file
-  // afresh into the image that the fetches until the next count are served from.
-  int countRecords(OutputChannel& screen);
+  // Counts the records (halves up: a part record of at least half a record counts): 11 for a
+  // record length of 0, 6 for 32767.5 records or more; failures name step 1300. Nothing
+  // writes the catalogue during a run, so the count also reads the file afresh into the
+  // cache that the fetches until the next count are served from.
+  int countRecords();
   // Record `record`'s key prefix of `length` bytes as the file holds it; bytes beyond its end
   // read as 00h. 63 for record 0, 5 for a record that begins at 8 MiB or beyond; failures
   // name step 1540, a read error of the file too, at the first fetch that reads its bytes.

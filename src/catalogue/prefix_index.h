@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "catalogue/read_hint.h"
-#include "textio/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace merv {
 

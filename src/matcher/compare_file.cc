@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "textio/byte_words.h"
-#include "textio/run_end.h"
+#include "bytes/byte_words.h"
+#include "failure/run_end.h"
 
 namespace merv {
 

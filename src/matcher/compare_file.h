@@ -12,14 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
+#include "failure/steps.h"
 
 namespace merv {
-
-namespace step {
-inline constexpr int kEndTest = 700;
-inline constexpr int kReadLine = 710;
-}  // namespace step
 
 inline constexpr std::size_t kMaxCompareLine = 255;
 // What the reader noted for a line split ahead before it read the line: nothing yet.

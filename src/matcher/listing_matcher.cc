@@ -5,8 +5,8 @@
 #include <span>
 
 #include "failure/failure.h"
-#include "textio/byte_words.h"
-#include "textio/whole_number.h"
+#include "bytes/byte_words.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 

@@ -12,23 +12,10 @@
 #include "matcher/compare_file.h"
 #include "matcher/search_key.h"
 #include "textio/output_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
+#include "failure/steps.h"
 
 namespace merv {
-
-namespace step {
-inline constexpr int kFirstLookupStep = 930;
-inline constexpr int kCutLine = 960;
-inline constexpr int kWriteLine = 970;
-inline constexpr int kWriteGap = 990;
-inline constexpr int kWriteLeader = 1000;
-inline constexpr int kFetchEntry = 1010;
-inline constexpr int kWriteEntry = 1020;
-inline constexpr int kCompareNextRecord = 1030;
-inline constexpr int kNextEntry = 1040;
-inline constexpr int kEndReportLine = 1070;
-inline constexpr int kWritePassedLine = 1190;
-}  // namespace step
 
 struct LineLayout {
   double lineWidth = 80.0;  // W

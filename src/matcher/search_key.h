@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "textio/byte_words.h"
+#include "bytes/byte_words.h"
+#include "failure/steps.h"
 
 namespace merv {
-
-namespace step {
-inline constexpr int kBuildKey = 810;
-}  // namespace step
 
 enum class LineKind { PassThrough, Lookup };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "failure/failure.h"
-#include "textio/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace merv {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "textio/output_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 
 namespace merv {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "platform/memory_file_system.h"
-#include "platform/posix_file_system.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/files/posix_file_system.h"
 #include "failure/failure.h"
 #include "support/null_channel.h"
 #include "support/failure_of.h"
@@ -71,7 +71,7 @@ TEST_F(CatalogueImageTest, FetchesAfterACountGiveWhatTheFileHolds) {
     SCOPED_TRACE(c.what);
     files.setFile(kName, patternedFile(c.fileLength));
     auto catalogue = open(c.recordLength, c.recordLength);
-    catalogue->countRecords(screen);
+    catalogue->countRecords();
     for (int record : c.records) {
       const std::string whole = readFromFile(c.recordLength, record);
       for (int length : {0, 8, 12, 16, 17, c.recordLength}) {
@@ -100,11 +100,11 @@ TEST_F(CatalogueImageTest, TheFileIsReadAfreshAtEveryCount) {
     const std::string first(34 * 3, 'x');
     files.setFile(kName, first);
     auto catalogue = open(34, 32);
-    ASSERT_EQ(catalogue->countRecords(screen), 3);
+    ASSERT_EQ(catalogue->countRecords(), 3);
     EXPECT_EQ(catalogue->fetchKeyPrefix(3, 32), std::string(32, 'x'));
 
     files.setFile(kName, patternedFile(c.secondLength));
-    EXPECT_EQ(catalogue->countRecords(screen), c.records);
+    EXPECT_EQ(catalogue->countRecords(), c.records);
     EXPECT_EQ(catalogue->fileLength(), c.secondLength);
     for (int record = 1; record <= 6; ++record) {
       SCOPED_TRACE("record " + std::to_string(record));
@@ -116,7 +116,7 @@ TEST_F(CatalogueImageTest, TheFileIsReadAfreshAtEveryCount) {
 TEST_F(CatalogueImageTest, FetchesAfterACountReadNothingMoreFromTheFile) {
   files.setFile(kName, patternedFile(34 * 1000));
   auto catalogue = open(34, 32);
-  catalogue->countRecords(screen);
+  catalogue->countRecords();
   std::size_t afterCount = files.readCalls(kName);
   for (int record = 1; record <= 1001; ++record) catalogue->fetchKeyPrefix(record, 12);
   EXPECT_EQ(files.readCalls(kName), afterCount);
@@ -142,7 +142,7 @@ TEST_F(CatalogueImageTest, AReadErrorIsRaisedByTheFirstFetchThatReadsTheFailingB
     files.setFile(kName, patternedFile(c.fileLength));
     files.failReads(kName, kDiskMediaError, c.failingFrom);
     auto catalogue = open(c.recordLength, 32);
-    EXPECT_NO_THROW(catalogue->countRecords(screen));
+    EXPECT_NO_THROW(catalogue->countRecords());
     const auto size = static_cast<std::size_t>(c.recordLength);
     const auto lastGood = static_cast<int>(c.failingFrom / size);  // records wholly before it
     const std::string file = patternedFile(c.fileLength);
@@ -174,10 +174,10 @@ TEST(CatalogueImageOnDisk, AFileCutByAnotherProgramDuringTheRunIsReadSafely) {
   testing::NullChannel screen;
   auto catalogue = Catalogue::open(files, path.string(), 34);
   catalogue->layKeyField(32);
-  ASSERT_EQ(catalogue->countRecords(screen), 3000);
+  ASSERT_EQ(catalogue->countRecords(), 3000);
   std::filesystem::resize_file(path, 34 * 10);
   EXPECT_EQ(catalogue->fetchKeyPrefix(3000, 32), patternedFile(34 * 3000).substr(34 * 2999, 32));
-  EXPECT_EQ(catalogue->countRecords(screen), 10);
+  EXPECT_EQ(catalogue->countRecords(), 10);
   EXPECT_EQ(catalogue->fetchKeyPrefix(11, 32), std::string(32, '\0'));
   catalogue.reset();
   std::filesystem::remove_all(directory);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "failure/failure.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 
 namespace merv {
 namespace {
