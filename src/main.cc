@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "failure/exit_status.h"
+#include "failure/run_end.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/machine/posix_platform.h"
@@ -29,7 +31,12 @@ int runInteractive() {
 int runScripted(const merv::ScriptedAnswers& answers) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
-  merv::ScriptCheck check = merv::checkScriptedRun(files, answers);
+  merv::ScriptCheck check;
+  try {
+    check = merv::checkScriptedRun(files, answers);
+  } catch (const merv::TerminationRequested&) {
+    return merv::kExitBreak;  // as at the break, before anything was opened
+  }
   for (const std::string& line : check.problems) printError(line);
   if (!check.problems.empty()) return merv::kExitUsage;
   for (const std::string& line : check.warnings) printError(line);
@@ -59,11 +66,11 @@ int main(int argc, char** argv) {
         printError("merv: " + invocation.error + " (try 'merv --help')");
         return merv::kExitUsage;
       case merv::Invocation::Kind::Scripted:
-        return runScripted(invocation.answers);
+        return merv::finishProcess(runScripted(invocation.answers));
       case merv::Invocation::Kind::Interactive:
         break;
     }
-    return runInteractive();
+    return merv::finishProcess(runInteractive());
   } catch (const std::bad_alloc&) {
     merv::memory::reportOutOfMemory();
     return merv::kExitFailure;

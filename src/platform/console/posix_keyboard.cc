@@ -1,5 +1,6 @@
 #include "platform/console/posix_keyboard.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -72,7 +73,12 @@ void PosixKeyboard::waitForKeys() {
   }
 }
 
+// A terminal is read only in its foreground: in the background merv stops until it is
+// brought back, or until a signal ends the run.
 void PosixKeyboard::readAvailable() {
+  if (terminal_ && signals::awaitForeground(fd_, SIGTTIN) == signals::Foreground::EndingCame) {
+    return;
+  }
   char buffer[kReadSize];
   ssize_t count = read(fd_, buffer, sizeof buffer);
   if (count > 0) {

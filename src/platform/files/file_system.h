@@ -6,7 +6,8 @@
 // Every operation that cannot do its work raises the failure that the operating system's
 // error maps onto (see errno_failures.h), with no step (the caller stamps it) and with the
 // cause in words, naming the file. An open or a read that waits (for the other end of a FIFO,
-// for data from a pipe) ends with TerminationRequested when a signal asks the run to end.
+// for data from a pipe), and the reading of what is not a disk file, end with
+// TerminationRequested when a signal asks the run to end or the break key is pressed.
 
 #include <cstddef>
 #include <cstdint>

@@ -73,14 +73,17 @@ bool isFifo(const std::string& path) {
 }
 
 // The waits of an open file. Before it really waits it says so, and a signal that ends the run
-// ends the wait with TerminationRequested.
+// ends the wait with TerminationRequested; so does the break, which cannot wait for the next
+// key read where what is not a disk file may never come or never end.
 class Waiter {
  public:
   explicit Waiter(PosixFileSystem::BeforeWaiting beforeWaiting)
       : beforeWaiting_(std::move(beforeWaiting)) {}
 
-  // Until `fd` is ready for `events`.
+  // Until `fd` is ready for `events`. A device or a FIFO whose writer never stops may be ready
+  // for ever: the break ends its reading also without a wait.
   void await(int fd, short events) {
+    signals::endIfRequested(signals::EndedBy::BreakOrTermination);
     if (signals::awaitUnlessEnding(fd, events, 0)) return;
     announce();
     signals::awaitUnlessEnding(fd, events, kNoLimit);
@@ -97,7 +100,9 @@ class Waiter {
     using signals::Wait;
     if (signals::waitFor(fd, POLLOUT, 0, EndedBy::Nothing) == Wait::Ready) return true;
     announce();
-    if (signals::waitFor(fd, POLLOUT, kNoLimit, EndedBy::Termination) == Wait::Ready) return true;
+    if (signals::waitFor(fd, POLLOUT, kNoLimit, EndedBy::BreakOrTermination) == Wait::Ready) {
+      return true;
+    }
     return signals::waitFor(fd, POLLOUT, kEndingGraceMs, EndedBy::Nothing) == Wait::Ready;
   }
 
@@ -399,7 +404,7 @@ class Replacement {
 
   void write(std::string_view bytes) {
     while (!bytes.empty()) {
-      signals::endIfTerminationRequested();
+      signals::endIfRequested();
       ssize_t count = ::write(fd_.get(), bytes.data(), std::min(bytes.size(), kWriteBlock));
       if (count > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -419,7 +424,7 @@ class Replacement {
   }
 
   void renameOver(const std::string& target) {
-    signals::endIfTerminationRequested();
+    signals::endIfRequested();
     if (::rename(path_.c_str(), target.c_str()) != 0) {
       int error = errno;
       raiseWithCause(failureForErrno(FileOperation::Create, error), subject_, "cannot replace",
@@ -467,7 +472,7 @@ std::string PosixFileSystem::readToEnd(const std::string& name, std::size_t most
   std::unique_ptr<InputFile> file = openForReading(name);
   std::string bytes;
   while (bytes.size() < most) {
-    signals::endIfTerminationRequested();
+    signals::endIfRequested();
     std::size_t start = bytes.size();
     std::size_t wanted = std::min(kReadBlock, most - start);
     bytes.resize(start + wanted);

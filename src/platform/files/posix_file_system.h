@@ -22,7 +22,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
-  // An ending signal ends the wait of an open or a read with TerminationRequested.
+  // An ending signal or the break ends the wait of an open or a read with TerminationRequested.
   std::string readToEnd(const std::string& name, std::size_t most) override;
   // Before the rename, an ending signal ends the work with TerminationRequested, the file as
   // it was.

@@ -21,9 +21,11 @@ constexpr int kStandardOutput = 1;
 constexpr int kPlainWidth = 80;
 
 // Writes everything, across short writes and interrupts. Output that can no longer be written
-// (a closed pipe, a terminal that hung up) is dropped; the run still ends as it should.
+// (a closed pipe, a terminal that hung up) is dropped; the run still ends as it should. A
+// terminal stopped with Ctrl-S or a pipe that nobody reads may keep a write waiting for ever.
 void writeOut(std::string_view bytes) {
   while (!bytes.empty()) {
+    signals::UnboundedWait mayNeverReturn;
     ssize_t written = write(kStandardOutput, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -34,8 +36,9 @@ void writeOut(std::string_view bytes) {
 }
 
 // The terminal's own output processing is asked at every write, so a change of it while merv
-// was suspended is followed.
+// was suspended is followed. From the background merv writes only as the terminal allows.
 void writeToTerminal(std::string_view bytes) {
+  if (!signals::mayWriteTerminal(kStandardOutput)) return;
   writeForTerminal(bytes, terminalAddsCarriageReturn(kStandardOutput), writeOut);
 }
 
@@ -64,7 +67,7 @@ PosixPlatform::PosixPlatform(const PlatformOptions& options)
 PosixPlatform::~PosixPlatform() {
   if (!terminalOutput_) return;
   display_->flush();
-  writeOut(kDefaultCursorShape);
+  writeToTerminal(kDefaultCursorShape);
 }
 
 }  // namespace merv

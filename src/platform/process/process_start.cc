@@ -62,4 +62,9 @@ bool startToolProcess() {
   return true;
 }
 
+int finishProcess(int exitStatus) {
+  if (int signal = signals::signalToEndBy(); signal != 0) signals::endBySignal(signal);
+  return exitStatus;
+}
+
 }  // namespace merv

@@ -10,5 +10,9 @@ bool startProcess();
 // merv-catalogue: the descriptors and the signal handlers as for merv, SIGINT ending the work
 // as SIGTERM does (the tool asks nothing), no reserve. False as startProcess.
 bool startToolProcess();
+// The end of either program, once its run has closed its files: gives `exitStatus`, or ends
+// the process by the signal that asked the run to end where its parent is to see that signal
+// (SIGUSR1, SIGALRM, SIGXCPU and the like; SIGPIPE for a standard output nobody reads).
+int finishProcess(int exitStatus);
 
 }  // namespace merv

@@ -11,15 +11,16 @@
 #include "tools/catalogue_tool.h"
 
 int main(int argc, char** argv) {
-  // A signal stops a build at its next step, the old catalogue kept; a file-size limit is
-  // an error of the write.
+  // A signal stops a build at its next step, however many come, the old catalogue kept and
+  // the new file removed; a file-size limit is an error of the write.
   if (!merv::startToolProcess()) return merv::kExitFailure;
+  int status = merv::kExitFailure;
   try {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     merv::PosixFileSystem files;
-    return merv::runCatalogueTool(arguments, files, std::cout, std::cerr);
+    status = merv::runCatalogueTool(arguments, files, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "merv-catalogue: %s\n", error.what());
-    return merv::kExitFailure;
   }
+  return merv::finishProcess(status);
 }
