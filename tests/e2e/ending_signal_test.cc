@@ -16,7 +16,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/fifo_writer.h"
 #include "support/process.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
@@ -134,6 +136,57 @@ TEST(EndingSignal, DuringALongReportEndsAtTheNextLineWithTheReportClosed) {
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, 1000000u);
     EXPECT_EQ(text.substr(body), lines.substr(0, written * line.size()));
+  }
+}
+
+// Two ending signals that come together once merv has read the lines of a compare file from
+// a FIFO, more than its buffer holds: the run still ends at a line end, the report whole with
+// its end mark, and the exit status is the break's.
+TEST(EndingSignal, TwoSignalsTogetherLeaveTheReportWhole) {
+  const std::string line = "-- a line --\r\n";
+  const std::string lines = testing::repeat(line, 10000);
+  const std::vector<std::string> scripted = {"-q", "-o", "REP.TXT", "-n", "12", "F.LST"};
+  struct Together {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string answers;
+    int first;
+    int second;
+  };
+  const Together cases[] = {
+      {"a scripted run, SIGTERM and SIGHUP", scripted, "", SIGTERM, SIGHUP},
+      {"a scripted run, Ctrl-C and SIGTERM", scripted, "", SIGINT, SIGTERM},
+      {"the dialogue, SIGHUP and SIGQUIT", {}, "\n\nF.LST\n12\n", SIGHUP, SIGQUIT},
+  };
+  for (const Together& together : cases) {
+    SCOPED_TRACE(together.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    testing::FifoWriter compareFile(dir.path() / "F.LST");
+    ASSERT_TRUE(compareFile.made());
+    bool sent = false;
+    auto signalOnceTheLinesAreRead = [&](pid_t pid, const std::string&) {
+      if (sent) return;
+      if (!compareFile.isOpen()) {
+        compareFile.openAndWrite(lines);
+      } else if (compareFile.allRead()) {
+        sent = testing::signalTogether(pid, together.first, together.second);
+      }
+    };
+    auto result = testing::runProcess(MERV_EXECUTABLE, together.arguments, together.answers,
+                                      dir.path(), std::chrono::seconds(20),
+                                      signalOnceTheLinesAreRead);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(result.exitStatus, 130);
+    const std::string report = dir.read("REP.TXT");
+    expectEndMark(report);
+    const std::string text = testing::reportText(report);
+    std::size_t body = text.find("\r\n \r\n");
+    ASSERT_NE(body, std::string::npos) << text;
+    const std::string written = text.substr(body + 5);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written.size() % line.size(), 0u);
+    EXPECT_TRUE(lines.starts_with(written)) << written.size() << " bytes of lines";
   }
 }
 

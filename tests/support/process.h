@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,30 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
+}
+
+// The state of the process `pid` as /proc shows it: 'R' running, 'S' sleeping, 'T' stopped;
+// 0 once it is gone.
+inline char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : 0;
+}
+
+// Sends `first` and `second` while the process is stopped, then continues it: it handles the
+// two one right after the other, before it does anything else. False when it did not stop.
+inline bool signalTogether(pid_t pid, int first, int second) {
+  kill(pid, SIGSTOP);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (processState(pid) != 'T') {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    poll(nullptr, 0, 1);
+  }
+  kill(pid, first);
+  kill(pid, second);
+  kill(pid, SIGCONT);
+  return true;
 }
 
 // A fresh temporary directory, removed with its contents at the end of the test.

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "support/child_setup.h"
 
@@ -36,11 +37,14 @@ inline bool sameAttributes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// How a session starts besides the terminal: keys that wait on the terminal before merv
-// starts (typed with the terminal's echo off, so that only merv writes to it), standard input
-// from a pipe of these bytes instead of the terminal, and the child's limits.
+// How a session starts besides the terminal: merv's arguments, keys that wait on the terminal
+// before merv starts (typed with the terminal's echo off, so that only merv writes to it),
+// the terminal's output stopped with Ctrl-S before merv starts, standard input from a pipe of
+// these bytes instead of the terminal, and the child's limits.
 struct SessionSetup {
+  std::vector<std::string> arguments{};
   std::string typedAhead{};
+  bool outputStopped = false;
   std::optional<std::string> pipedInput{};
   ChildSetup child{};
 };
@@ -56,10 +60,16 @@ class TerminalSession {
     size.ws_col = 80;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     if (!typeAhead(setup.typedAhead)) return;
+    if (setup.outputStopped && !stopOutput()) return;
     tcgetattr(slave_, &initial_);
     int input[2] = {-1, -1};
     if (setup.pipedInput && !fillPipe(input, *setup.pipedInput)) return;
     std::string program = MERV_EXECUTABLE;
+    std::vector<char*> argv{const_cast<char*>("merv")};
+    for (const std::string& argument : setup.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     std::string where = directory.string();
     pid_ = fork();
     if (pid_ == 0) {
@@ -67,7 +77,7 @@ class TerminalSession {
       if (login_tty(slave_) == 0 && chdir(where.c_str()) == 0 &&
           (input[0] < 0 || dup2(input[0], 0) == 0)) {
         setup.child.apply();
-        execl(program.c_str(), "merv", static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
       }
       _exit(127);
     }
@@ -110,16 +120,11 @@ class TerminalSession {
   void type(std::string_view keys) {
     [[maybe_unused]] ssize_t written = write(master_, keys.data(), keys.size());
   }
-  // The exit status, once the child has ended; -1 when it did not end in time (it is killed).
-  int exitStatus() {
-    auto deadline = SteadyClock::now() + kPatience;
-    while (!exited()) {
-      if (SteadyClock::now() > deadline) return -1;
-      drain();
-    }
-    drain();
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-  }
+  // The exit status, once the child has ended; -1 when it did not end in time (it is killed)
+  // or a signal ended it.
+  int exitStatus() { return awaitEnd() && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+  // The signal that ended the child, once it has ended; 0 when it exited or did not end in time.
+  int endingSignal() { return awaitEnd() && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
   // The bytes the terminal received, as they came.
   const std::string& raw() const { return output_; }
   // What merv wrote, without the carriage returns of its line ends.
@@ -173,6 +178,17 @@ class TerminalSession {
     }
     return true;
   }
+  // Ctrl-S typed into the terminal's flow control: true once the terminal takes no output.
+  bool stopOutput() {
+    type("\x13");
+    auto deadline = SteadyClock::now() + kPatience;
+    pollfd writable{slave_, POLLOUT, 0};
+    while (poll(&writable, 1, 0) != 0) {
+      if (SteadyClock::now() > deadline) return false;
+      poll(nullptr, 0, 1);
+    }
+    return true;
+  }
   // A pipe holding `bytes`, its writing end closed: the child's standard input.
   static bool fillPipe(int (&ends)[2], const std::string& bytes) {
     if (pipe(ends) != 0) return false;
@@ -187,6 +203,15 @@ class TerminalSession {
     char buffer[4096];
     ssize_t count = read(master_, buffer, sizeof buffer);
     if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
+  }
+  bool awaitEnd() {
+    auto deadline = SteadyClock::now() + kPatience;
+    while (!exited()) {
+      if (SteadyClock::now() > deadline) return false;
+      drain();
+    }
+    drain();
+    return true;
   }
   bool exited() {
     if (status_ >= 0) return true;

@@ -3,24 +3,22 @@
 // signal, a list that cannot be read), with no file of its own left behind.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/fifo_writer.h"
 #include "support/process.h"
 
 namespace merv {
 namespace {
 
+using testing::FifoWriter;
 using testing::runProcess;
 using testing::TemporaryDirectory;
 
@@ -60,40 +58,7 @@ bool catchesSignal(pid_t pid, int signal) {
 }
 
 // Whether the process sleeps: merv-catalogue sleeps only where it waits for a FIFO or a pipe.
-bool isWaiting(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(status)), {});
-  std::size_t end = text.rfind(')');
-  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
-}
-
-// The writing end of a FIFO, opened without waiting once the tool has the reading end open.
-class FifoWriter {
- public:
-  explicit FifoWriter(std::filesystem::path path) : path_(std::move(path)) {
-    made_ = mkfifo(path_.c_str(), 0600) == 0;
-  }
-  ~FifoWriter() { close(); }
-
-  bool made() const { return made_; }
-  bool isOpen() const { return fd_ >= 0; }
-  // Opens the FIFO when a reader waits on it, and writes `bytes`; false while none does.
-  bool openAndWrite(const std::string& bytes) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd_ < 0) return false;
-    fcntl(fd_, F_SETFL, 0);
-    return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  std::filesystem::path path_;
-  bool made_ = false;
-  int fd_ = -1;
-};
+bool isWaiting(pid_t pid) { return testing::processState(pid) == 'S'; }
 
 TEST(CatalogueBuildProcess, ReadsAListFromAPipeToItsEnd) {
   TemporaryDirectory dir;
@@ -159,6 +124,32 @@ TEST(CatalogueBuildProcess, ASignalDuringTheBuildLeavesTheOldCatalogueAsItWas) {
       EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"LIB.DAT", "LIST.FIFO"}));
     }
   }
+}
+
+// Two signals together, while the tool waits for the rest of its list: the build stops as at
+// one signal, and the second neither ends the tool at once nor leaves its new file behind.
+TEST(CatalogueBuildProcess, TwoSignalsTogetherStopTheBuildAsOneDoes) {
+  TemporaryDirectory dir;
+  dir.write("LIB.DAT", kOldCatalogue);
+  FifoWriter writer(dir.path() / "LIST.FIFO");
+  ASSERT_TRUE(writer.made());
+  bool sent = false;
+  auto result = runProcess(kTool, {"build", "LIST.FIFO", "LIB.DAT"}, "", dir.path(),
+                           std::chrono::seconds(20), [&](pid_t pid, const std::string&) {
+                             if (sent) return;
+                             if (!writer.isOpen()) {
+                               writer.openAndWrite("A.BAS first part of the list\n");
+                             } else if (writer.allRead()) {
+                               sent = testing::signalTogether(pid, SIGTERM, SIGHUP);
+                             }
+                           });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.err == "merv-catalogue: stopped by a signal (Hangup); LIB.DAT is as it was\n" ||
+              result.err == "merv-catalogue: stopped by a signal (Terminated); LIB.DAT is as it was\n")
+      << result.err;
+  EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"LIB.DAT", "LIST.FIFO"}));
 }
 
 // ulimit -f 16: the new catalogue does not fit, which is an error like a full disk.
