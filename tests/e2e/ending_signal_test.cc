@@ -2,14 +2,21 @@
 // report at the next compare line, and in every wait that might never end (a compare line
 // that never ends, a FIFO without its other end). Either way the report is closed with its
 // end mark, the screen shows "*Break*", the exit status is 130 and a terminal is left as it was.
+// Two such signals together still leave the report whole; a further one ends merv at once only
+// where it is blocked. Every other signal that ends a process does so after the same end. The
+// break key acts at once where merv waits on or reads what is not a disk file, and when it is
+// pressed again before the next key read.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,6 +146,44 @@ TEST(EndingSignal, DuringALongReportEndsAtTheNextLineWithTheReportClosed) {
   }
 }
 
+// Every other signal whose default action ends a process ends the run as the break does, the
+// terminal restored and the report closed, and merv then ends by that signal, so that its
+// parent sees what ended it. A fault restores the terminal and leaves the report alone.
+TEST(EndingSignal, OtherSignalsEndMervByThemselvesWithTheTerminalRestored) {
+  struct OtherSignal {
+    int number;
+    bool closesReport;
+  };
+  const OtherSignal others[] = {
+      {SIGALRM, true},   {SIGUSR1, true},   {SIGUSR2, true},  {SIGVTALRM, true},
+      {SIGPROF, true},   {SIGXCPU, true},   {SIGSYS, true},   {SIGTRAP, true},
+      {SIGPWR, true},    {SIGSTKFLT, true}, {SIGIO, true},    {SIGRTMIN, true},
+      {SIGRTMAX, true},  {SIGSEGV, false},  {SIGBUS, false},  {SIGFPE, false},
+      {SIGILL, false},   {SIGABRT, false},
+  };
+  for (const OtherSignal& other : others) {
+    SCOPED_TRACE(strsignal(other.number));
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    testing::TerminalSession merv(dir.path(), {.child = {.coreFileBytes = 0}});
+    ASSERT_TRUE(merv.answer({{testing::cataloguePrompt("LIB.DAT"), "\r"},
+                             {testing::reportPrompt("REP.TXT"), "\r"}}));
+    ASSERT_TRUE(merv.waitFor(testing::kCompareFilePrompt));
+    kill(merv.pid(), other.number);
+    EXPECT_EQ(merv.endingSignal(), other.number);
+    EXPECT_TRUE(merv.attributesRestored());
+    const std::string report = dir.read("REP.TXT");
+    if (other.closesReport) {
+      EXPECT_NE(merv.screen().find(testing::kCompareFilePrompt + "\n*Break*\n"),
+                std::string::npos)
+          << merv.screen();
+      expectEndMark(report);
+    } else {
+      EXPECT_EQ(report.find('\x1A'), std::string::npos);
+    }
+  }
+}
+
 // Two ending signals that come together once merv has read the lines of a compare file from
 // a FIFO, more than its buffer holds: the run still ends at a line end, the report whole with
 // its end mark, and the exit status is the break's.
@@ -170,7 +215,7 @@ TEST(EndingSignal, TwoSignalsTogetherLeaveTheReportWhole) {
       if (!compareFile.isOpen()) {
         compareFile.openAndWrite(lines);
       } else if (compareFile.allRead()) {
-        sent = testing::signalTogether(pid, together.first, together.second);
+        sent = testing::signalWhileStopped(pid, {together.first, together.second});
       }
     };
     auto result = testing::runProcess(MERV_EXECUTABLE, together.arguments, together.answers,
@@ -213,28 +258,30 @@ struct EndlessWait {
   bool busy;
 };
 
+const long kBusyTicks = sysconf(_SC_CLK_TCK) / 4;
+
+const EndlessWait kEndlessWaits[] = {
+    {"a compare line that never ends",
+     [](const TemporaryDirectory& dir) {
+       std::filesystem::create_symlink("/dev/zero", dir.path() / "ZERO.LST");
+     },
+     "\n\nZERO.LST\n12\n", testing::recordCount(2), true},
+    {"a compare file, a FIFO without a writer",
+     [](const TemporaryDirectory& dir) { mkfifo((dir.path() / "F.LST").c_str(), 0600); },
+     "\n\nF.LST\n12\n", testing::recordCount(2), false},
+    {"the report, a FIFO without a reader",
+     [](const TemporaryDirectory& dir) { mkfifo((dir.path() / "R.TXT").c_str(), 0600); },
+     "\nR.TXT\nF.LST\n12\n", testing::reportPrompt("REP.TXT") + "R.TXT\n", false},
+    {"merv.par, a FIFO without a writer",
+     [](const TemporaryDirectory& dir) {
+       std::filesystem::remove(dir.path() / "merv.par");
+       mkfifo((dir.path() / "merv.par").c_str(), 0600);
+     },
+     "\n\nF.LST\n12\n", testing::bannerText(), false},
+};
+
 TEST(EndingSignal, EndsEveryWaitThatWouldNotEnd) {
-  const long busyTicks = sysconf(_SC_CLK_TCK) / 4;
-  const EndlessWait waits[] = {
-      {"a compare line that never ends",
-       [](const TemporaryDirectory& dir) {
-         std::filesystem::create_symlink("/dev/zero", dir.path() / "ZERO.LST");
-       },
-       "\n\nZERO.LST\n12\n", testing::recordCount(2), true},
-      {"a compare file, a FIFO without a writer",
-       [](const TemporaryDirectory& dir) { mkfifo((dir.path() / "F.LST").c_str(), 0600); },
-       "\n\nF.LST\n12\n", testing::recordCount(2), false},
-      {"the report, a FIFO without a reader",
-       [](const TemporaryDirectory& dir) { mkfifo((dir.path() / "R.TXT").c_str(), 0600); },
-       "\nR.TXT\nF.LST\n12\n", testing::reportPrompt("REP.TXT") + "R.TXT\n", false},
-      {"merv.par, a FIFO without a writer",
-       [](const TemporaryDirectory& dir) {
-         std::filesystem::remove(dir.path() / "merv.par");
-         mkfifo((dir.path() / "merv.par").c_str(), 0600);
-       },
-       "\n\nF.LST\n12\n", testing::bannerText(), false},
-  };
-  for (const EndlessWait& wait : waits) {
+  for (const EndlessWait& wait : kEndlessWaits) {
     SCOPED_TRACE(wait.name);
     TemporaryDirectory dir;
     writeMachine(dir);
@@ -242,7 +289,7 @@ TEST(EndingSignal, EndsEveryWaitThatWouldNotEnd) {
     bool sent = false;
     auto signalOnceWaiting = [&](pid_t pid, const std::string& screen) {
       if (sent) return;
-      if (wait.busy ? processorTicks(pid) < busyTicks : !screen.ends_with(wait.shown)) return;
+      if (wait.busy ? processorTicks(pid) < kBusyTicks : !screen.ends_with(wait.shown)) return;
       kill(pid, SIGTERM);
       sent = true;
     };
@@ -255,6 +302,127 @@ TEST(EndingSignal, EndsEveryWaitThatWouldNotEnd) {
       expectEndMark(dir.read("REP.TXT"));
     }
   }
+}
+
+// The break key (Ctrl-C on the terminal) where merv waits on or reads what is not a disk file:
+// it acts at once instead of at the next key read, which would never come.
+TEST(BreakKey, ActsAtOnceWhereMervWaitsOnOrReadsWhatIsNotADiskFile) {
+  for (const EndlessWait& wait : kEndlessWaits) {
+    SCOPED_TRACE(wait.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    wait.prepare(dir);
+    std::string keys = wait.answers;
+    std::replace(keys.begin(), keys.end(), '\n', '\r');
+    testing::TerminalSession merv(dir.path(), {.typedAhead = keys});
+    ASSERT_TRUE(merv.started());
+    if (wait.busy) {
+      auto deadline = testing::SteadyClock::now() + testing::kPatience;
+      while (processorTicks(merv.pid()) < kBusyTicks && testing::SteadyClock::now() < deadline) {
+        poll(nullptr, 0, testing::kPollMs);
+      }
+    } else {
+      ASSERT_TRUE(merv.waitFor(wait.shown)) << merv.screen();
+    }
+    merv.type("\x03");
+    EXPECT_TRUE(merv.waitFor("\n*Break*\n")) << merv.screen();
+    EXPECT_EQ(merv.exitStatus(), 130);
+    EXPECT_TRUE(merv.attributesRestored());
+    if (std::filesystem::is_regular_file(dir.path() / "REP.TXT")) {
+      expectEndMark(dir.read("REP.TXT"));
+    }
+  }
+}
+
+// Whether `signal` waits to be handled by the process `pid` (its pending masks in /proc).
+bool signalPending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) return true;
+  }
+  return false;
+}
+
+// Ctrl-C, as the terminal sends it, with merv stopped meanwhile, so that it handles the break
+// before it goes on with its work; true once it has handled it.
+bool pressBreak(pid_t pid) {
+  if (!testing::signalWhileStopped(pid, {SIGINT})) return false;
+  auto deadline = testing::SteadyClock::now() + testing::kPatience;
+  while (signalPending(pid, SIGINT)) {
+    if (testing::SteadyClock::now() > deadline) return false;
+    poll(nullptr, 0, 1);
+  }
+  return true;
+}
+
+// During a regular compare file, however large, one press of the break key is remembered
+// until the next key read, the next-file question; pressed again before that read, it acts
+// at once, at the next line, and the report is whole.
+TEST(BreakKey, PressedAgainBeforeTheNextKeyReadActsAtOnce) {
+  const std::string line = "-- a line --\r\n";
+  const std::string lines = testing::repeat(line, 1000000);
+  for (int presses : {1, 2}) {
+    SCOPED_TRACE(std::to_string(presses) + " presses");
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("BIG.DIR", lines);
+    testing::TerminalSession merv(dir.path(), {.typedAhead = "\r\rBIG.DIR\r12\r"});
+    ASSERT_TRUE(merv.started());
+    const std::filesystem::path report = dir.path() / "REP.TXT";
+    auto deadline = testing::SteadyClock::now() + testing::kPatience;
+    std::error_code absent;
+    while (std::filesystem::file_size(report, absent) == 0 || absent) {
+      ASSERT_LT(testing::SteadyClock::now(), deadline) << "the report did not begin";
+      poll(nullptr, 0, 1);
+    }
+    for (int press = 0; press < presses; ++press) ASSERT_TRUE(pressBreak(merv.pid()));
+    EXPECT_EQ(merv.exitStatus(), 130);
+    const std::string afterTheFile = presses == 1 ? testing::kNextFilePrompt : testing::recordCount(2);
+    EXPECT_NE(merv.screen().find(afterTheFile + "\n*Break*\n"), std::string::npos)
+        << merv.screen();
+    const std::string bytes = dir.read("REP.TXT");
+    expectEndMark(bytes);
+    const std::string text = testing::reportText(bytes);
+    const std::size_t body = text.find("\r\n \r\n");
+    ASSERT_NE(body, std::string::npos);
+    const std::string written = text.substr(body + 5);
+    if (presses == 1) {
+      EXPECT_EQ(written, lines + "\f\r\n");
+    } else {
+      EXPECT_EQ(written.size() % line.size(), 0u);
+      EXPECT_LT(written.size(), lines.size());
+      EXPECT_TRUE(lines.starts_with(written));
+    }
+  }
+}
+
+// Where merv is blocked on something that may never come, here its screen, a terminal stopped
+// with Ctrl-S, the first signal cannot end the run; a further one ends merv at once once it
+// has been blocked for a moment, with the terminal as it was.
+TEST(EndingSignal, AFurtherSignalEndsMervAtOnceWhereItIsBlocked) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  dir.write("A.LST", "ALPHA.DAT\r\n");
+  testing::TerminalSession merv(
+      dir.path(), {.arguments = {"-o", "REP.TXT", "-n", "12", "A.LST"}, .outputStopped = true});
+  ASSERT_TRUE(merv.started());
+  auto deadline = testing::SteadyClock::now() + testing::kPatience;
+  while (testing::processState(merv.pid()) != 'S') {
+    ASSERT_LT(testing::SteadyClock::now(), deadline) << "merv never waited";
+    poll(nullptr, 0, 1);
+  }
+  kill(merv.pid(), SIGTERM);
+  while (signalPending(merv.pid(), SIGTERM)) {
+    ASSERT_LT(testing::SteadyClock::now(), deadline) << "merv never took the signal";
+    poll(nullptr, 0, 1);
+  }
+  constexpr int kLongerThanAMomentMs = 400;
+  poll(nullptr, 0, kLongerThanAMomentMs);
+  ASSERT_EQ(testing::processState(merv.pid()), 'S') << "the first signal ended the wait";
+  kill(merv.pid(), SIGTERM);
+  EXPECT_EQ(merv.exitStatus(), 130);
+  EXPECT_TRUE(merv.attributesRestored());
 }
 
 // A reader that takes nothing more keeps the end mark from the report: once the signal came,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fifo_writer.h"
 #include "support/process.h"
 #include "support/transcript.h"
 
@@ -284,6 +285,34 @@ TEST(ScriptedRun, ABreakOrAnEndingSignalEndsTheRunWithTheReportClosed) {
                                                       " # of significant char:  12 \r\n \r\n"))
         << report;
     EXPECT_NE(report.find('\x1A'), std::string::npos) << "no end mark";
+  }
+}
+
+// A signal while the checks wait for merv.par (a FIFO whose writer sends nothing yet) ends the
+// run as the break does, before it has begun: nothing shown, nothing created or emptied.
+TEST(ScriptedRun, AnEndingSignalDuringTheChecksEndsTheRunAsTheBreakWithNothingTouched) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    TemporaryDirectory dir;
+    writeLibrary(dir);
+    std::filesystem::remove(dir.path() / "merv.par");
+    testing::FifoWriter parameters(dir.path() / "merv.par");
+    ASSERT_TRUE(parameters.made());
+    dir.write("OLD.TXT", "an old report");
+    bool sent = false;
+    auto signalOnceReading = [&](pid_t pid, const std::string&) {
+      if (sent || !parameters.openAndWrite("")) return;
+      kill(pid, signal);
+      sent = true;
+    };
+    ProcessResult result = runProcess(kMerv, {"-o", "OLD.TXT", "-n", "12", "DISK1.DIR"}, "",
+                                      dir.path(), std::chrono::seconds(10), signalOnceReading);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(dir.read("OLD.TXT"), "an old report");
+    EXPECT_EQ(dir.read("LIB.DAT"), kCatalogue);
   }
 }
 

@@ -14,11 +14,13 @@ namespace merv::testing {
 struct ChildSetup {
   std::optional<rlim_t> addressSpaceBytes{};  // ulimit -v
   std::optional<rlim_t> fileSizeBytes{};      // ulimit -f
+  std::optional<rlim_t> coreFileBytes{};      // ulimit -c
   std::vector<int> closedDescriptors{};       // of 0, 1 and 2
 
   void apply() const {
     limit(RLIMIT_AS, addressSpaceBytes);
     limit(RLIMIT_FSIZE, fileSizeBytes);
+    limit(RLIMIT_CORE, coreFileBytes);
     for (int fd : closedDescriptors) close(fd);
   }
 

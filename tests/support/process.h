@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -126,17 +127,16 @@ inline char processState(pid_t pid) {
   return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : 0;
 }
 
-// Sends `first` and `second` while the process is stopped, then continues it: it handles the
-// two one right after the other, before it does anything else. False when it did not stop.
-inline bool signalTogether(pid_t pid, int first, int second) {
+// Sends `signals` while the process is stopped, then continues it: it handles them one right
+// after the other, before it does anything else. False when it did not stop.
+inline bool signalWhileStopped(pid_t pid, std::initializer_list<int> signals) {
   kill(pid, SIGSTOP);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (processState(pid) != 'T') {
     if (std::chrono::steady_clock::now() > deadline) return false;
     poll(nullptr, 0, 1);
   }
-  kill(pid, first);
-  kill(pid, second);
+  for (int signal : signals) kill(pid, signal);
   kill(pid, SIGCONT);
   return true;
 }

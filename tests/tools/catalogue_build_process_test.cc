@@ -140,7 +140,7 @@ TEST(CatalogueBuildProcess, TwoSignalsTogetherStopTheBuildAsOneDoes) {
                              if (!writer.isOpen()) {
                                writer.openAndWrite("A.BAS first part of the list\n");
                              } else if (writer.allRead()) {
-                               sent = testing::signalTogether(pid, SIGTERM, SIGHUP);
+                               sent = testing::signalWhileStopped(pid, {SIGTERM, SIGHUP});
                              }
                            });
   ASSERT_TRUE(sent);
