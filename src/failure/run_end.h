@@ -34,11 +34,12 @@ class StopRequested : public std::exception {
   int step_;
 };
 
-// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT; SIGINT where nothing asks questions)
-// came while the machine waited for a file or a device that did not answer (the open of a
-// FIFO without its other end, a read that has no data yet, a printer that does not take
-// bytes) or while a long piece of work went on. The run ends as at the break; merv-catalogue
-// leaves its catalogue as it was.
+// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT and the other ending signals; SIGINT
+// where nothing asks questions) came while the machine waited for a file or a device that did
+// not answer (the open of a FIFO without its other end, a read that has no data yet, a printer
+// that does not take bytes) or while a long piece of work went on; or the break key came
+// while the machine waited on or read what is not a disk file. The run ends as at the break;
+// merv-catalogue leaves its catalogue as it was.
 class TerminationRequested : public std::exception {
  public:
   explicit TerminationRequested(std::string signalName = {}) noexcept

@@ -45,8 +45,9 @@ class Keyboard {
   virtual Key readKey() = 0;
   // True for a terminal; false when keys come from a pipe or file.
   virtual bool interactive() const = 0;
-  // A signal asked the process to end (SIGTERM, SIGHUP, SIGQUIT): the run ends as at the
-  // break, at the next compare line, chunk of a compare file or key read.
+  // A signal asked the process to end (SIGTERM, SIGHUP, SIGQUIT and the other ending signals,
+  // or the break key pressed a second time before a key read): the run ends as at the break,
+  // at the next compare line, chunk of a compare file or key read.
   virtual bool terminationRequested() const = 0;
 };
 

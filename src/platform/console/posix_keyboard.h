@@ -1,8 +1,9 @@
 #pragma once
 // The keyboard on standard input. A terminal is put into raw mode for the whole life of the
-// keyboard and its keys are decoded from the terminal's sequences; any other input gives its
-// bytes as the keys, a line end as Enter. The end of input is the break, and so is a SIGINT
-// (remembered until the next read) or a SIGTERM, SIGHUP or SIGQUIT.
+// keyboard, while merv is in its foreground, and its keys are decoded from the terminal's
+// sequences; any other input gives its bytes as the keys, a line end as Enter. The end of
+// input is the break, and so is a SIGINT (remembered until the next read) or any signal that
+// asks the run to end.
 
 #include <cstdint>
 #include <deque>
