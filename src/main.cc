@@ -48,34 +48,39 @@ int runScripted(const merv::ScriptedAnswers& answers) {
   return outcome.exitStatus;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!merv::startProcess()) return merv::kExitFailure;
+// What the command line asks for, done; gives the exit status.
+int runInvocation(int argc, char** argv) {
   try {
     merv::Invocation invocation =
         merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (invocation.kind) {
       case merv::Invocation::Kind::Help:
         std::fputs(merv::kUsage, stdout);
-        return 0;
+        return merv::kExitSuccess;
       case merv::Invocation::Kind::Version:
         std::printf("merv %s\n", MERV_VERSION);
-        return 0;
+        return merv::kExitSuccess;
       case merv::Invocation::Kind::UsageError:
         printError("merv: " + invocation.error + " (try 'merv --help')");
         return merv::kExitUsage;
       case merv::Invocation::Kind::Scripted:
-        return merv::finishProcess(runScripted(invocation.answers));
+        return runScripted(invocation.answers);
       case merv::Invocation::Kind::Interactive:
         break;
     }
-    return merv::finishProcess(runInteractive());
+    return runInteractive();
   } catch (const std::bad_alloc&) {
     merv::memory::reportOutOfMemory();
     return merv::kExitFailure;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "merv: %s\n", error.what());
-    return 1;
+    return merv::kExitFailure;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!merv::startProcess()) return merv::kExitFailure;
+  return merv::finishProcess(runInvocation(argc, argv));
 }
