@@ -109,11 +109,14 @@ class ReportPipe {
   std::string bytes_;
 };
 
+// The break key does the same: merv waits for the reader, and the FIFO is not a disk file.
 TEST(EndingSignal, DuringALongReportEndsAtTheNextLineWithTheReportClosed) {
   const std::string line = "-- a line --\r\n";
   std::string lines;
   for (int i = 0; i < 1000000; ++i) lines += line;
-  for (const EndingSignal& signal : kEndingSignals) {
+  const EndingSignal signals[] = {kEndingSignals[0], kEndingSignals[1], kEndingSignals[2],
+                                  {SIGINT, "SIGINT"}};
+  for (const EndingSignal& signal : signals) {
     SCOPED_TRACE(signal.name);
     TemporaryDirectory dir;
     writeMachine(dir);

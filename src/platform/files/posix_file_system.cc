@@ -103,6 +103,7 @@ class Waiter {
     if (signals::waitFor(fd, POLLOUT, kNoLimit, EndedBy::BreakOrTermination) == Wait::Ready) {
       return true;
     }
+    signals::breakEndsTheRun();
     return signals::waitFor(fd, POLLOUT, kEndingGraceMs, EndedBy::Nothing) == Wait::Ready;
   }
 

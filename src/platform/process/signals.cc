@@ -219,6 +219,11 @@ bool stopsBackgroundWrites(int fd) {
   return tcgetattr(fd, &attributes) == 0 && (attributes.c_lflag & TOSTOP) != 0;
 }
 
+[[noreturn]] void endTheWork() {
+  breakEndsTheRun();
+  throw TerminationRequested(terminationSignalName());
+}
+
 timespec timespecOf(std::chrono::nanoseconds left) {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
   return timespec{static_cast<time_t>(seconds.count()),
@@ -341,14 +346,14 @@ bool awaitUnlessEnding(int fd, short events, int timeoutMs) {
     case Wait::TimedOut:
       if (timeoutMs == 0) return false;
       break;
-    case Wait::Interrupted: endIfRequested(); break;
+    case Wait::Interrupted: endTheWork();
   }
   switch (waitFor(fd, events, timeoutMs, EndedBy::BreakOrTermination)) {
     case Wait::Ready: return true;
     case Wait::TimedOut: return false;
     case Wait::Interrupted: break;
   }
-  throw TerminationRequested(terminationSignalName());
+  endTheWork();
 }
 
 void endWorkOnInterrupt() { interruptEndsWork = 1; }
@@ -358,7 +363,15 @@ const char* terminationSignalName() {
 }
 
 void endIfRequested(EndedBy endedBy) {
-  if (endsWait(endedBy)) throw TerminationRequested(terminationSignalName());
+  if (endsWait(endedBy)) endTheWork();
+}
+
+void breakEndsTheRun() {
+  sigset_t blocked = handledSignals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  if (breakPending && endingSignal == 0) endingSignal = SIGINT;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int signalToEndBy() {

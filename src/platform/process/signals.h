@@ -91,8 +91,12 @@ inline Wait waitForInput(int fd, int timeoutMs) {
 void endWorkOnInterrupt();
 // The system's name of the signal that asked the run to end ("Terminated"), or "".
 const char* terminationSignalName();
-// Ends the work with TerminationRequested when what `endedBy` names came.
+// Ends the work with TerminationRequested when what `endedBy` names came; a break that ends
+// it ends the run from then on (breakEndsTheRun).
 void endIfRequested(EndedBy endedBy = EndedBy::Termination);
+// A break that ended a wait on what is not a disk file ends the run from now on, as an
+// ending signal does: so every later wait, and the next chunk of a compare file, end it too.
+void breakEndsTheRun();
 
 // The signal that the process is to end by once the run has closed its files, or 0: an
 // ending signal other than the break's four (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or the one
