@@ -27,10 +27,9 @@ ListTally CatalogueBuilder::addList(std::string_view list,
 }
 
 std::vector<std::string> CatalogueBuilder::sortedRecords() && {
-  std::stable_sort(records_.begin(), records_.end(),
-                   [this](const std::string& a, const std::string& b) {
-                     return keyFieldBefore(a, b, layout_);
-                   });
+  std::stable_sort(
+      records_.begin(), records_.end(),
+      [this](const std::string& a, const std::string& b) { return keyFieldBefore(a, b, layout_); });
   return std::move(records_);
 }
 

@@ -43,8 +43,7 @@ std::string notLikeACatalogue(InputFile& file, RecordLayout layout) {
   const auto keyField = static_cast<std::size_t>(layout.keyFieldBytes);
   const std::uint64_t length = file.length();
   if (length % recordLength != 0) {
-    return "its length is not a whole number of " + std::to_string(recordLength) +
-           "-byte records";
+    return "its length is not a whole number of " + std::to_string(recordLength) + "-byte records";
   }
   const std::size_t recordsPerBlock = std::max<std::size_t>(1, kBlockBytes / recordLength);
   std::string block;

@@ -4,16 +4,16 @@
 #include <optional>
 #include <string_view>
 
-#include "bytes/text_content.h"
-
-#include "failure/failure.h"
 #include "bytes/cp437.h"
+#include "bytes/text_content.h"
+#include "failure/failure.h"
 #include "failure/run_end.h"
 #include "run/settings.h"
 #include "run/shown_text.h"
 #include "tools/build_summary.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
+#include "tools/check_report.h"
 #include "tools/list_source.h"
 #include "tools/record_layout.h"
 #include "tools/tool_invocation.h"
@@ -90,8 +90,6 @@ class ToolRun {
   bool withinReach(std::size_t namedFiles, RecordLayout layout);
   int build(const ToolInvocation& invocation);
   int writeCatalogue(const ToolInvocation& invocation);
-  void reportCheck(const std::string& catalogueArgument, const CatalogueCheck& result,
-                   RecordLayout layout);
   int check(const ToolInvocation& invocation);
   // One line on standard error, written at once; control bytes in it as \xNN.
   void report(std::string_view message) {
@@ -143,7 +141,8 @@ std::optional<std::string> ToolRun::fileName(const std::string& argument) {
 
 // The lists of a build: standard input once at most, and only where no list's own name is
 // asked for.
-std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(const ToolInvocation& invocation) {
+std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
+    const ToolInvocation& invocation) {
   std::vector<NamedList> lists;
   bool standardInput = false;
   for (auto argument = invocation.files.begin(); argument + 1 != invocation.files.end();
@@ -174,9 +173,8 @@ std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(const ToolInv
 std::optional<std::optional<std::string>> ToolRun::givenDisk(const ToolInvocation& invocation) {
   if (!invocation.disk) return std::optional<std::string>();
   std::optional<std::string> disk = utf8ToCp437(*invocation.disk);
-  bool printable = disk && std::none_of(disk->begin(), disk->end(), [](char c) {
-                     return static_cast<unsigned char>(c) < ' ';
-                   });
+  bool printable = disk && std::none_of(disk->begin(), disk->end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < ' '; });
   if (!disk || disk->empty() || !printable) {
     usageError("--disk needs a text of printable characters in code page 437");
     return std::nullopt;
@@ -256,9 +254,9 @@ bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<Nam
 bool ToolRun::withinReach(std::size_t namedFiles, RecordLayout layout) {
   std::uint64_t limit = maxCatalogueRecords(layout);
   if (namedFiles <= limit) return true;
-  report(counted(namedFiles, "record") + ", more than merv reaches in " +
-         "a catalogue of " + std::to_string(layout.recordLength) + "-byte records (" +
-         std::to_string(limit) + "); nothing written");
+  report(counted(namedFiles, "record") + ", more than merv reaches in a catalogue of " +
+         std::to_string(layout.recordLength) + "-byte records (" + std::to_string(limit) +
+         "); nothing written");
   return false;
 }
 
@@ -326,42 +324,6 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   return kExitSuccess;
 }
 
-void ToolRun::reportCheck(const std::string& catalogueArgument, const CatalogueCheck& result,
-                          RecordLayout layout) {
-  std::string recordLength = std::to_string(layout.recordLength);
-  auto line = [this](const std::string& text) { out_ << shownText(text) << '\n'; };
-  if (result.holdsMoreThanLength) {
-    line("the file gives more bytes than its length of " + std::to_string(result.fileLength) +
-         ": no disk file");
-  }
-  if (result.firstOutOfOrder != 0) {
-    line("record " + std::to_string(result.firstOutOfOrder) + " is out of order: \"" +
-         cp437ToUtf8(result.outOfOrderKey) + "\" sorts before \"" +
-         cp437ToUtf8(result.keyInFront) + "\" of record " +
-         std::to_string(result.firstOutOfOrder - 1));
-  }
-  if (result.surplusBytes != 0) {
-    line("the file ends in " + std::to_string(result.surplusBytes) +
-         " bytes that are no whole record of " + recordLength + " bytes");
-  }
-  if (result.countOverflows) {
-    line("merv counts more than 32767 records and fails with \"Overflow in line 1300\"; " +
-         std::string("a scripted run refuses the catalogue before it starts"));
-  }
-  if (result.beyondReach) {
-    line("merv reaches at most " + std::to_string(maxCatalogueRecords(layout)) +
-         " records of " + recordLength + " bytes");
-  }
-  if (result.repeatedKeys != 0) {
-    line(counted(result.repeatedKeys, "record") + " repeat" +
-         (result.repeatedKeys == 1 ? "s" : "") +
-         " the key field of the record in front (no fault: merv reports each entry)");
-  }
-  line(catalogueArgument + ": " + counted(result.wholeRecords, "record") + " of " + recordLength +
-       " bytes, key width " + std::to_string(layout.keyFieldBytes) + ": " +
-       (result.good() ? "a good catalogue" : "not a good catalogue"));
-}
-
 // A catalogue is a disk file: a FIFO, a device or a folder is refused before it is opened.
 int ToolRun::check(const ToolInvocation& invocation) {
   const std::string& catalogueArgument = invocation.files[0];
@@ -382,7 +344,9 @@ int ToolRun::check(const ToolInvocation& invocation) {
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
   }
-  reportCheck(catalogueArgument, result, *recordLayout);
+  for (const std::string& line : checkReport(catalogueArgument, result, *recordLayout)) {
+    out_ << shownText(line) << '\n';
+  }
   return result.good() ? kExitSuccess : kExitFailure;
 }
 

@@ -67,9 +67,9 @@ class EntryReader {
       std::string description = std::move(parsed.description);
       dropTrailingBlanks(description);
       cut(description);
-      open_ = OpenEntry{ListEntry{std::move(parsed.fileKey), std::move(description),
-                                  parsed.lowerCase},
-                        columns.all(), columns.allAndNothingElse()};
+      open_ =
+          OpenEntry{ListEntry{std::move(parsed.fileKey), std::move(description), parsed.lowerCase},
+                    columns.all(), columns.allAndNothingElse()};
       if (line.replaced) noteReplaced(lineNumber, std::move(line.text));
     }
   }

@@ -7,7 +7,7 @@ namespace merv {
 
 namespace {
 constexpr std::array<std::string_view, 4> kStandardInputNames = {"-", kStandardInputName,
-                                                                  "/dev/fd/0", "/proc/self/fd/0"};
+                                                                 "/dev/fd/0", "/proc/self/fd/0"};
 }  // namespace
 
 bool readsStandardInput(std::string_view argument) {

@@ -7,9 +7,9 @@
 namespace merv {
 
 struct ListingColumns {
-  bool date = false;  // 12/15/2010, 3-17-87, 2026-12-22, 15.12.2010
-  bool time = false;  // 06:34 PM, 1:10p, 23:59:59
-  bool size = false;  // 11258, 305,586, 11258 Bytes
+  bool date = false;        // 12/15/2010, 3-17-87, 2026-12-22, 15.12.2010
+  bool time = false;        // 06:34 PM, 1:10p, 23:59:59
+  bool size = false;        // 11258, 305,586, 11258 Bytes
   bool nothingElse = true;  // no word of the text is anything but these
 
   bool all() const { return date && time && size; }

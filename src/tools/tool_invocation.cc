@@ -14,9 +14,9 @@ using Command = ToolInvocation::Command;
 using Verbosity = ToolInvocation::Verbosity;
 
 constexpr OptionDefinition kOptions[] = {
-    {"record-length", 0, true}, {"key-width", 0, true},   {"force", 'f', false},
-    {"allow-empty", 0, false},  {"disk", 'd', true},      {"disk-from-list", 0, false},
-    {"quiet", 'q', false},      {"verbose", 'v', false},  {"help", 'h', false},
+    {"record-length", 0, true}, {"key-width", 0, true},  {"force", 'f', false},
+    {"allow-empty", 0, false},  {"disk", 'd', true},     {"disk-from-list", 0, false},
+    {"quiet", 'q', false},      {"verbose", 'v', false}, {"help", 'h', false},
     {"version", 0, false},
 };
 const OptionDefinition& kRecordLength = kOptions[0];

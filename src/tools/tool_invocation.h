@@ -15,8 +15,8 @@ struct ToolInvocation {
   Command command = Command::Help;
   std::optional<int> recordLength;
   std::optional<int> keyWidth;
-  bool force = false;       // build: replace a file that does not look like a catalogue
-  bool allowEmpty = false;  // build: a catalogue of no records is what is wanted
+  bool force = false;               // build: replace a file that does not look like a catalogue
+  bool allowEmpty = false;          // build: a catalogue of no records is what is wanted
   std::optional<std::string> disk;  // build: this text in place of each entry's description
   bool diskFromList = false;        // build: each list's own name in place of it
   Verbosity verbosity = Verbosity::Summary;

@@ -24,7 +24,7 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
 struct stat statusOf(const std::filesystem::path& path) {
-  struct stat status{};
+  struct stat status {};
   EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
   return status;
 }
@@ -37,7 +37,8 @@ TEST(CatalogueToolProcess, AReplacedCatalogueKeepsItsOwnerButNoSetIdBits) {
     mode_t mode;
     mode_t expected;
   };
-  for (const Case& c : {Case{04755, 0755}, Case{06750, 0750}, Case{02644, 0644}, Case{0600, 0600}}) {
+  for (const Case& c :
+       {Case{04755, 0755}, Case{06750, 0750}, Case{02644, 0644}, Case{0600, 0600}}) {
     SCOPED_TRACE(c.mode);
     TemporaryDirectory dir;
     dir.write("LIST.TXT", "ALPHA.BAS first\n");
@@ -65,9 +66,9 @@ TEST(CatalogueToolProcess, AUserWhoMayNotSetTheOwnerStillReplacesTheCatalogue) {
   const auto catalogue = dir.path() / "LIB.DAT";
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(chmod(catalogue.c_str(), 0666), 0);
-  auto result = runProcess(kTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path(),
-                           std::chrono::seconds(20), {},
-                           ChildSetup{.user = kNobody, .group = kNoGroup});
+  auto result =
+      runProcess(kTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path(),
+                 std::chrono::seconds(20), {}, ChildSetup{.user = kNobody, .group = kNoGroup});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.read("LIB.DAT"), kBuilt);
@@ -85,8 +86,9 @@ TEST(CatalogueToolProcess, OtherHardLinksKeepTheOldCatalogueAndAreNamed) {
   std::filesystem::create_hard_link(dir.path() / "LIB.DAT", dir.path() / "COPY2.DAT");
   auto result = runProcess(kTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path());
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.err, "merv-catalogue: warning: LIB.DAT had 2 other hard links, which still "
-                        "give the old catalogue\n");
+  EXPECT_EQ(result.err,
+            "merv-catalogue: warning: LIB.DAT had 2 other hard links, which still "
+            "give the old catalogue\n");
   EXPECT_EQ(dir.read("LIB.DAT"), kBuilt);
   EXPECT_EQ(dir.read("COPY1.DAT"), kOldCatalogue);
   EXPECT_EQ(statusOf(dir.path() / "LIB.DAT").st_nlink, 1u);
@@ -99,15 +101,17 @@ TEST(CatalogueToolProcess, NothingOrAProgramDoesNotReplaceTheCatalogue) {
   dir.write("LIB.DAT", kOldCatalogue);
   auto empty = runProcess(kTool, {"build", "/dev/stdin", "LIB.DAT"}, "", dir.path());
   EXPECT_EQ(empty.exitStatus, 1);
-  EXPECT_EQ(empty.err, "merv-catalogue: /dev/stdin: 0 records\n"
-                       "merv-catalogue: the lists name no file; LIB.DAT is as it was "
-                       "(--allow-empty writes an empty catalogue)\n");
+  EXPECT_EQ(empty.err,
+            "merv-catalogue: /dev/stdin: 0 records\n"
+            "merv-catalogue: the lists name no file; LIB.DAT is as it was "
+            "(--allow-empty writes an empty catalogue)\n");
   EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);
 
   auto program = runProcess(kTool, {"build", "/bin/ls", "LIB.DAT"}, "", dir.path());
   EXPECT_EQ(program.exitStatus, 1);
-  EXPECT_EQ(program.err, "merv-catalogue: /bin/ls: not a text list (control bytes where text "
-                         "would be); nothing written\n");
+  EXPECT_EQ(program.err,
+            "merv-catalogue: /bin/ls: not a text list (control bytes where text "
+            "would be); nothing written\n");
   EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);
 
   auto wanted = runProcess(kTool, {"build", "-q", "--allow-empty", "-", "LIB.DAT"}, "", dir.path());
@@ -125,15 +129,16 @@ TEST(CatalogueToolProcess, CheckRefusesWhatIsNoDiskFile) {
     SCOPED_TRACE(name);
     auto result = runProcess(kTool, {"check", name}, "", dir.path(), std::chrono::seconds(5));
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "merv-catalogue: " + std::string(name) +
-                              ": not a regular file, so no catalogue\n");
+    EXPECT_EQ(result.err,
+              "merv-catalogue: " + std::string(name) + ": not a regular file, so no catalogue\n");
     EXPECT_EQ(result.out, "");
   }
   auto proc = runProcess(kTool, {"check", "/proc/self/status"}, "", dir.path());
   EXPECT_EQ(proc.exitStatus, 1);
-  EXPECT_EQ(proc.out, "the file gives more bytes than its length of 0: no disk file\n"
-                      "/proc/self/status: 0 records of 34 bytes, key width 32: not a good "
-                      "catalogue\n");
+  EXPECT_EQ(proc.out,
+            "the file gives more bytes than its length of 0: no disk file\n"
+            "/proc/self/status: 0 records of 34 bytes, key width 32: not a good "
+            "catalogue\n");
 }
 
 }  // namespace
