@@ -276,6 +276,9 @@ int ToolRun::build(const ToolInvocation& invocation) {
 
 int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   const std::string& catalogueArgument = invocation.files.back();
+  if (catalogueArgument == "-") {
+    return usageError("the catalogue is a file that is replaced whole, not standard output");
+  }
   std::optional<std::vector<NamedList>> lists = namedLists(invocation);
   std::optional<std::string> catalogueName = lists ? fileName(catalogueArgument) : std::nullopt;
   std::optional<std::optional<std::string>> disk =

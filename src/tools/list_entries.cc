@@ -103,11 +103,9 @@ class EntryReader {
       return;
     }
     std::string& description = open_->entry->description;
-    if (open_->awaitsDescription) {
-      description.clear();
-      open_->awaitsDescription = false;
-    }
     if (!text.empty()) {
+      if (open_->awaitsDescription) description.clear();
+      open_->awaitsDescription = false;
       if (!description.empty()) description += ' ';
       description += text;
       dropTrailingBlanks(description);

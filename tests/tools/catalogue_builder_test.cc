@@ -174,6 +174,8 @@ std::vector<EntryCase> entryCases() {
        "zapper.zip  03/02/1994 11:20 PM  20480 Bytes\r\n" + kIndent + "Zaps stale files  \r\n" +
            kIndent + "on old disks\r\n",
        {wide("ZAPPER   ZIP Zaps stale files on old disks")}, {}, kWide},
+      {"BBS entry with an empty | line keeps its columns",
+       "A.ZIP  12/15/2010 06:34 PM  9 Bytes\n    |\n", {record("A        ZIP 12/15/2010 06:34 PM")}},
       {"BBS entry without continuation keeps its columns",
        "lonely.zip  01/01/1995 01:00 AM  100 Bytes\r\nnext.zip  01/01/1995 01:00 AM  1 Bytes\r\n",
        {record("LONELY   ZIP 01/01/1995 01:00 AM"), record("NEXT     ZIP 01/01/1995 01:00 AM")}},

@@ -113,6 +113,7 @@ TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
       {"build", "--disk=A\tB", kList, kCatalogue},
       {"build", "--disk=X", "--disk-from-list", kList, kCatalogue},
       {"build", "-q", "-v", kList, kCatalogue},
+      {"build", kList, "-"},
       {"check", "--force", kCatalogue},
   };
   for (const auto& arguments : cases) {
