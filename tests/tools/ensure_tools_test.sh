@@ -23,6 +23,9 @@ as_user() {
   fi
 }
 
+as_user test -r "$source/Makefile" ||
+  fail "make test runs here as a user who is not root, who cannot read $source/Makefile"
+
 quiet=$(as_user sh "$source/scripts/ensure-tools" 2>&1) ||
   fail "ensure-tools failed on this machine, which make test has set up: $quiet"
 test -z "$quiet" || fail "ensure-tools said something with everything here: $quiet"
