@@ -23,10 +23,15 @@ as_user() {
   fi
 }
 
-as_user test -r "$source/Makefile" ||
-  fail "make test runs here as a user who is not root, who cannot read $source/Makefile"
+# The Makefile and the script are all that runs before the refusal: a copy of them in a folder
+# that the other user may read, wherever the source tree itself stands.
+copy="$work/source"
+mkdir -p "$copy/scripts"
+cp "$source/Makefile" "$copy/"
+cp "$source/scripts/ensure-tools" "$copy/scripts/"
+chmod -R a+rX "$work"
 
-quiet=$(as_user sh "$source/scripts/ensure-tools" 2>&1) ||
+quiet=$(as_user sh "$copy/scripts/ensure-tools" 2>&1) ||
   fail "ensure-tools failed on this machine, which make test has set up: $quiet"
 test -z "$quiet" || fail "ensure-tools said something with everything here: $quiet"
 
@@ -57,7 +62,7 @@ refused() {
   bin=$(path_without "$case" "$@")
   build="$work/build-$case"
   status=0
-  as_user env PATH="$bin" make -s -C "$source" test BUILD="$build" >"$work/out" 2>&1 || status=$?
+  as_user env PATH="$bin" make -s -C "$copy" test BUILD="$build" >"$work/out" 2>&1 || status=$?
   test "$status" -ne 0 || fail "$case: make test went on without $*"
   test ! -e "$build" || fail "$case: make test configured or built before it stopped"
   expected="merv: this machine lacks what the build and the tests need; as root run: apt-get update && apt-get install -y --no-install-recommends $packages"
