@@ -446,11 +446,14 @@ class Replacement {
   // The owner, or else the group alone; a process that may set neither leaves the file its own.
   void keepOwner(uid_t owner, gid_t group) {
     if (fchown(fd_.get(), owner, group) == 0) return;
-    if (errno != EPERM) raiseErrno(FileOperation::Write, errno, subject_);
-    if (fchown(fd_.get(), static_cast<uid_t>(-1), group) != 0 && errno != EPERM) {
+    if (!isNotPermitted(errno)) raiseErrno(FileOperation::Write, errno, subject_);
+    if (fchown(fd_.get(), static_cast<uid_t>(-1), group) != 0 && !isNotPermitted(errno)) {
       raiseErrno(FileOperation::Write, errno, subject_);
     }
   }
+
+  // EINVAL: an owner that the process's user namespace does not map.
+  static bool isNotPermitted(int error) { return error == EPERM || error == EINVAL; }
 
   static std::string temporaryName(const std::string& target) {
     std::size_t slash = target.rfind('/');
