@@ -7,8 +7,8 @@ namespace merv {
 
 // merv. False, after one line on standard error, when the process cannot run.
 bool startProcess();
-// merv-catalogue: the descriptors and the signal handlers as for merv, SIGINT ending the work
-// as SIGTERM does (the tool asks nothing), no reserve. False as startProcess.
+// merv-catalogue: the descriptors, the signal handlers and the reserve as for merv, SIGINT
+// ending the work as SIGTERM does (the tool asks nothing). False as startProcess.
 bool startToolProcess();
 // The end of either program, once its run has closed its files: gives `exitStatus`, or ends
 // the process by the signal that asked the run to end where its parent is to see that signal
