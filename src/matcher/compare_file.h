@@ -69,6 +69,8 @@ class CompareFile {
     return std::span<LineAhead>(ahead_).subspan(firstAhead_, splitLines_ - firstAhead_);
   }
   FileIdentity identity() const;
+  // Whether a read may wait for what may never come: the keyboard, a pipe, a FIFO.
+  bool mayWait() const { return !file_ || file_->mayWait(); }
 
  private:
   CompareFile() = default;

@@ -35,6 +35,9 @@ class InputFile {
   // The file's length in bytes, as it is now.
   virtual std::uint64_t length() = 0;
   virtual FileIdentity identity() const = 0;
+  // Whether a read may wait for what may never come (a pipe, a FIFO, a terminal): anything
+  // that is not a disk file.
+  virtual bool mayWait() const { return false; }
 };
 
 struct WriteResult {
@@ -53,6 +56,9 @@ class OutputFile {
   // Closes the file; raises the failure of an error the close reports.
   virtual void close() = 0;
   virtual FileIdentity identity() const = 0;
+  // Whether an append may wait for a reader or a device that may never take the bytes:
+  // anything that is not a disk file.
+  virtual bool mayWait() const { return false; }
 };
 
 // What a look at a name finds, without opening anything for good: for the checks a scripted

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -37,6 +38,8 @@ struct MemoryFileState {
   int closeFailure = 0;
   int renameFailure = 0;
   std::uint64_t nextInode = 1;
+  // Held by every operation: a report may be written from a thread beside the run's.
+  mutable std::mutex mutex;
 
   std::uint64_t bytesHeld() const {
     std::uint64_t held = 0;
@@ -78,6 +81,7 @@ class MemoryInputFile final : public InputFile {
       : state_(std::move(state)), name_(std::move(name)), node_(std::move(node)) {}
 
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::lock_guard lock(state_->mutex);
     state_->countRead(name_, offset, size);
     const std::string& bytes = node_->bytes;
     std::size_t held =
@@ -89,7 +93,10 @@ class MemoryInputFile final : public InputFile {
     return held;
   }
 
-  std::uint64_t length() override { return node_->bytes.size(); }
+  std::uint64_t length() override {
+    std::lock_guard lock(state_->mutex);
+    return node_->bytes.size();
+  }
   FileIdentity identity() const override { return node_->identity; }
 
  private:
@@ -104,12 +111,16 @@ class MemoryOutputFile final : public OutputFile {
       : state_(std::move(state)), node_(std::move(node)) {
     node_->held = true;
   }
-  ~MemoryOutputFile() override { release(); }
+  ~MemoryOutputFile() override {
+    std::lock_guard lock(state_->mutex);
+    release();
+  }
   MemoryOutputFile(const MemoryOutputFile&) = delete;
   MemoryOutputFile& operator=(const MemoryOutputFile&) = delete;
 
   // A closed file takes nothing, as a closed descriptor would.
   WriteResult append(std::string_view bytes) override {
+    std::lock_guard lock(state_->mutex);
     if (closed_) return WriteResult{0, failureForErrno(FileOperation::Write, EBADF), nullptr};
     WriteResult result = state_->admit(bytes.size());
     node_->bytes.append(bytes.substr(0, result.written));
@@ -118,11 +129,13 @@ class MemoryOutputFile final : public OutputFile {
   }
 
   void truncate(std::uint64_t length) override {
+    std::lock_guard lock(state_->mutex);
     if (closed_) raiseFailure(failureForErrno(FileOperation::Write, EBADF));
     if (length < node_->bytes.size()) node_->bytes.resize(static_cast<std::size_t>(length));
   }
 
   void close() override {
+    std::lock_guard lock(state_->mutex);
     release();
     if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
   }
@@ -146,11 +159,13 @@ class MemoryOutputFile final : public OutputFile {
 MemoryFileSystem::MemoryFileSystem() : state_(std::make_shared<MemoryFileState>()) {}
 
 std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   return std::make_unique<MemoryInputFile>(state_, name,
                                            fileToOpen(name, FileOperation::OpenForReading, false));
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::Create, true);
   if (node->held) {
     raiseFailure(kFileAlreadyOpen,
@@ -161,11 +176,13 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::openRecordFile(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   return std::make_unique<MemoryInputFile>(state_, name,
                                            fileToOpen(name, FileOperation::OpenRecordFile, true));
 }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) return std::nullopt;
   return node->identity;
@@ -173,6 +190,7 @@ std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) 
 
 // A file that fails to open is one that cannot be read.
 FileFacts MemoryFileSystem::inspect(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   FileFacts facts;
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) {
@@ -187,6 +205,7 @@ FileFacts MemoryFileSystem::inspect(const std::string& name) {
 }
 
 std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t most) {
+  std::lock_guard lock(state_->mutex);
   std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::OpenForReading, false);
   std::size_t size = std::min(most, node->bytes.size());
   state_->countRead(name, 0, size);
@@ -195,6 +214,7 @@ std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t mos
 
 // The old file stays under the name until the new one, whole, takes its place.
 void MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+  std::lock_guard lock(state_->mutex);
   checkReplaceable(name);
   WriteResult admitted = state_->admit(bytes.size());
   state_->bytesWritten += admitted.written;
@@ -205,6 +225,7 @@ void MemoryFileSystem::replaceFile(const std::string& name, std::string_view byt
 }
 
 void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {
+  std::lock_guard lock(state_->mutex);
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) node = newNode(name);
   node->directory = false;
@@ -212,41 +233,62 @@ void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {
 }
 
 std::optional<std::string> MemoryFileSystem::contents(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node || node->directory) return std::nullopt;
   return node->bytes;
 }
 
-bool MemoryFileSystem::exists(const std::string& name) const { return nodeFor(name) != nullptr; }
+bool MemoryFileSystem::exists(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  return nodeFor(name) != nullptr;
+}
 
-void MemoryFileSystem::removeFile(const std::string& name) { state_->files.erase(name); }
+void MemoryFileSystem::removeFile(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  state_->files.erase(name);
+}
 
 void MemoryFileSystem::makeDirectory(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) node = newNode(name);
   node->directory = true;
   node->bytes.clear();
 }
 
-void MemoryFileSystem::setCapacity(std::uint64_t bytes) { state_->capacity = bytes; }
+void MemoryFileSystem::setCapacity(std::uint64_t bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->capacity = bytes;
+}
 
 void MemoryFileSystem::failWrites(int failure, std::uint64_t afterBytes) {
+  std::lock_guard lock(state_->mutex);
   state_->writeFault = MemoryFileState::WriteFault{failure, afterBytes};
 }
 
 void MemoryFileSystem::failReads(const std::string& name, int failure, std::uint64_t fromOffset) {
+  std::lock_guard lock(state_->mutex);
   state_->readFaults[name] = MemoryFileState::ReadFault{failure, fromOffset};
 }
 
 void MemoryFileSystem::failOpen(const std::string& name, int failure) {
+  std::lock_guard lock(state_->mutex);
   state_->openFaults[name] = failure;
 }
 
-void MemoryFileSystem::failClose(int failure) { state_->closeFailure = failure; }
+void MemoryFileSystem::failClose(int failure) {
+  std::lock_guard lock(state_->mutex);
+  state_->closeFailure = failure;
+}
 
-void MemoryFileSystem::failRename(int failure) { state_->renameFailure = failure; }
+void MemoryFileSystem::failRename(int failure) {
+  std::lock_guard lock(state_->mutex);
+  state_->renameFailure = failure;
+}
 
 std::size_t MemoryFileSystem::readCalls(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
   auto calls = state_->readCalls.find(name);
   return calls == state_->readCalls.end() ? 0 : calls->second;
 }

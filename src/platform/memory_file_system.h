@@ -4,6 +4,7 @@
 // Files are shared by name like real ones: what one handle writes, a reader of the same file
 // sees at once. A handle keeps its file when the name is removed or given new contents. A file
 // open for writing is held as a real one is locked: creating it again is refused with 55.
+// The files may be used from several threads at once (a report written beside the run).
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
+#include "platform/threads.h"
 
 namespace merv {
 
@@ -19,6 +20,7 @@ struct Platform {
   Keyboard& keyboard;
   std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
   Clock& clock;
+  Threads* threads = nullptr;  // none: the run does all its work on its own thread
 };
 
 }  // namespace merv

@@ -152,6 +152,7 @@ class PosixInputFile final : public InputFile {
   }
 
   FileIdentity identity() const override { return identity_; }
+  bool mayWait() const override { return !regular_; }
 
  private:
   // Offsets from here on lie beyond any file and read as 00h.
@@ -208,7 +209,8 @@ class PosixOutputFile final : public OutputFile {
                            waiter_)) {
     struct stat status = statusOf(fd_.get(), FileOperation::Create, path_);
     identity_ = identityOf(status);
-    if (S_ISREG(status.st_mode)) {
+    regular_ = S_ISREG(status.st_mode);
+    if (regular_) {
       holdForThisRun();
       if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
     }
@@ -250,6 +252,7 @@ class PosixOutputFile final : public OutputFile {
   }
 
   FileIdentity identity() const override { return identity_; }
+  bool mayWait() const override { return !regular_; }
 
  private:
   // An exclusive lock for as long as the file is open: a file that another run holds is
@@ -264,6 +267,7 @@ class PosixOutputFile final : public OutputFile {
   Waiter waiter_;
   Descriptor fd_;
   FileIdentity identity_;
+  bool regular_ = true;
 };
 
 }  // namespace

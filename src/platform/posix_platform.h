@@ -10,6 +10,7 @@
 #include "platform/linux_printer_port.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
+#include "platform/posix_threads.h"
 #include "platform/system_clock.h"
 
 namespace merv {
@@ -40,6 +41,7 @@ class PosixPlatform {
   LinuxPrinterPort printer2_{2};
   LinuxPrinterPort printer3_{3};
   SystemClock clock_;
+  PosixThreads threads_;
   Platform platform_;
 };
 

@@ -71,7 +71,7 @@ OutputChannel& Channels::openReport(const std::string& name) {
         raiseFailure(kFileAlreadyOpen);
       }
       auto file = std::make_unique<DiskFileChannel>(platform_.files.createForWriting(target.path),
-                                                    steps_);
+                                                    steps_, kBlocksHeldBack, platform_.threads);
       reportFile_ = file.get();
       report_ = std::move(file);
       break;
@@ -118,6 +118,7 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
     default:
       refuseName(target.kind);
   }
+  if (reportFile_ != nullptr) reportFile_->allowWritingBeside(!compareFile_->mayWait());
   return *compareFile_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "failure/failure.h"
 #include "textio/byte_words.h"
@@ -25,13 +26,14 @@ void ignoringFailure(Action action) {
 }  // namespace
 
 DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepRegister& steps,
-                                 std::size_t blocksHeldBack)
+                                 std::size_t blocksHeldBack, Threads* threads)
     : OutputChannel(kNoLineLimit),
       file_(std::move(file)),
       identity_(file_->identity()),
       steps_(steps),
       blocksHeldBack_(blocksHeldBack),
-      pending_((blocksHeldBack_ + 1) * kBlockSize) {
+      pending_((blocksHeldBack_ + 1) * kBlockSize),
+      threads_(file_->mayWait() ? nullptr : threads) {
   blockSteps_.reserve(blocksHeldBack_);
   setUsed(0);
 }
@@ -123,11 +125,61 @@ void DiskFileChannel::writeLineEnd() {
 
 void DiskFileChannel::blockFilled() {
   blockSteps_.push_back(steps_.current());
-  if (blockSteps_.size() >= blocksHeldBack_) writeHeldBlocks();
+  if (blockSteps_.size() < blocksHeldBack_) return;
+  if (writerReady()) {
+    handHeldBlocks();
+  } else {
+    finishWriting();
+    writeHeldBlocks();
+  }
+}
+
+// The writer and its buffer are made at the first batch that may go beside the work, so a
+// short report never starts a thread. Without either, the blocks are written in place.
+bool DiskFileChannel::writerReady() {
+  if (!besideAllowed_ || threads_ == nullptr) return false;
+  if (!writerTried_) {
+    writerTried_ = true;
+    try {
+      inFlight_.resize(pending_.size());
+      inFlightSteps_.reserve(blocksHeldBack_);
+      writer_ = BlockWriter::start(*threads_, *file_);
+    } catch (const std::bad_alloc&) {
+      writer_.reset();
+    }
+  }
+  return writer_ != nullptr;
+}
+
+// The buffers change places: the whole blocks go to the writer, the block being filled to the
+// front of the other buffer, once the writer is done with it.
+void DiskFileChannel::handHeldBlocks() {
+  finishWriting();
+  const std::size_t held = blockSteps_.size() * kBlockSize;
+  countColumns();
+  std::copy(pending_.data() + held, pending_.data() + used(), inFlight_.data());
+  const std::size_t filling = used() - held;
+  pending_.swap(inFlight_);
+  blockSteps_.swap(inFlightSteps_);
+  blockSteps_.clear();
+  setUsed(filling);
+  counted_ -= held;
+  writer_->write(std::string_view(inFlight_.data(), held));
+}
+
+// The outcome of the batch in flight, if any: what reached the file, or its failure.
+void DiskFileChannel::finishWriting() {
+  if (inFlightSteps_.empty()) return;
+  WriteResult result = writer_->finish();
+  written_ += result.written;
+  if (result.failure != 0) failWrite(result, inFlightSteps_);
+  inFlightSteps_.clear();
 }
 
 void DiskFileChannel::flush() {
-  if (isOpen()) writeHeldBlocks();
+  if (!isOpen()) return;
+  finishWriting();
+  writeHeldBlocks();
 }
 
 void DiskFileChannel::close() {
@@ -140,7 +192,9 @@ void DiskFileChannel::close() {
     setUsed(used() + kBlockSize - partial);
   }
   blockSteps_.push_back(steps_.current());
+  finishWriting();
   writeHeldBlocks();
+  writer_.reset();
   std::unique_ptr<OutputFile> file = std::move(file_);
   setUsed(used());
   file->close();
@@ -151,10 +205,7 @@ void DiskFileChannel::writeHeldBlocks() {
   if (held == 0) return;
   WriteResult result = file_->append(std::string_view(pending_.data(), held));
   written_ += result.written;
-  if (result.failure != 0) {
-    std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
-    failClosed(Failure(result.failure, blockSteps_[blocksThrough], std::move(result.cause)));
-  }
+  if (result.failure != 0) failWrite(result, blockSteps_);
   countColumns();
   std::copy(pending_.data() + held, pending_.data() + used(), pending_.data());
   setUsed(used() - held);
@@ -162,12 +213,20 @@ void DiskFileChannel::writeHeldBlocks() {
   blockSteps_.clear();
 }
 
+// The failure is that of the first block of the write that did not reach the file whole.
+void DiskFileChannel::failWrite(const WriteResult& result, const std::vector<int>& steps) {
+  std::size_t blocksThrough = std::min(result.written / kBlockSize, steps.size() - 1);
+  failClosed(Failure(result.failure, steps[blocksThrough], result.cause));
+}
+
 void DiskFileChannel::failClosed(Failure failure) {
+  writer_.reset();
   std::unique_ptr<OutputFile> file = std::move(file_);
   setUsed(0);
   counted_ = 0;
   uncountedPrintable_ = true;
   blockSteps_.clear();
+  inFlightSteps_.clear();
   std::uint64_t wholeBlocks = written_ - written_ % kBlockSize;
   // The failure of the write is the one reported; the file is left as far as it goes.
   ignoringFailure([&] {

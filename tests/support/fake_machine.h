@@ -1,7 +1,7 @@
 #pragma once
 // A whole machine of fakes for running merv in-process: files in memory, a display that keeps
-// what it shows as plain text, keys from a script of piped input, three printer ports and a
-// fixed date.
+// what it shows as plain text, keys from a script of piped input, three printer ports, a
+// fixed date, and the threads of the process for a report written beside the work.
 
 #include <string>
 #include <string_view>
@@ -11,6 +11,7 @@
 #include "platform/memory_file_system.h"
 #include "platform/plain_display.h"
 #include "platform/platform.h"
+#include "platform/posix_threads.h"
 #include "platform/scripted_keyboard.h"
 #include "run/run.h"
 #include "support/transcript.h"
@@ -23,7 +24,8 @@ struct FakeMachine {
         printer1(printers), printer2(printers), printer3(printers) {}
 
   Platform platform() {
-    return Platform{files, display, keyboard, {&printer1, &printer2, &printer3}, clock};
+    return Platform{files, display, keyboard, {&printer1, &printer2, &printer3}, clock,
+                    &threads};
   }
   int run() {
     Platform machine = platform();
@@ -37,6 +39,7 @@ struct FakeMachine {
   ScriptedKeyboard keyboard;
   FakePrinterPort printer1, printer2, printer3;
   FixedClock clock{CalendarDate{1986, 3, 5}};
+  PosixThreads threads;
 };
 
 }  // namespace merv::testing
