@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -27,6 +30,11 @@ struct MemoryFileState {
     int failure;
     std::uint64_t afterBytes;
   };
+  struct ReadAction {
+    std::string name;
+    std::uint64_t offset;
+    std::function<void()> action;
+  };
 
   std::map<std::string, std::shared_ptr<MemoryNode>> files;
   std::map<std::string, ReadFault> readFaults;
@@ -38,8 +46,23 @@ struct MemoryFileState {
   int closeFailure = 0;
   int renameFailure = 0;
   std::uint64_t nextInode = 1;
+  std::vector<ReadAction> readActions;
+  bool writesHeld = false;
   // Held by every operation: a report may be written from a thread beside the run's.
   mutable std::mutex mutex;
+  std::condition_variable writesReleased;
+
+  // The actions due at a read, taken out of the list.
+  std::vector<std::function<void()>> takeReadActions(const std::string& name,
+                                                     std::uint64_t offset, std::size_t size) {
+    std::vector<std::function<void()>> due;
+    std::erase_if(readActions, [&](ReadAction& planned) {
+      if (planned.name != name || offset + size <= planned.offset) return false;
+      due.push_back(std::move(planned.action));
+      return true;
+    });
+    return due;
+  }
 
   std::uint64_t bytesHeld() const {
     std::uint64_t held = 0;
@@ -81,7 +104,11 @@ class MemoryInputFile final : public InputFile {
       : state_(std::move(state)), name_(std::move(name)), node_(std::move(node)) {}
 
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
+    auto due = state_->takeReadActions(name_, offset, size);
+    lock.unlock();
+    for (auto& action : due) action();
+    lock.lock();
     state_->countRead(name_, offset, size);
     const std::string& bytes = node_->bytes;
     std::size_t held =
@@ -120,7 +147,8 @@ class MemoryOutputFile final : public OutputFile {
 
   // A closed file takes nothing, as a closed descriptor would.
   WriteResult append(std::string_view bytes) override {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
+    state_->writesReleased.wait(lock, [this] { return !state_->writesHeld; });
     if (closed_) return WriteResult{0, failureForErrno(FileOperation::Write, EBADF), nullptr};
     WriteResult result = state_->admit(bytes.size());
     node_->bytes.append(bytes.substr(0, result.written));
@@ -285,6 +313,25 @@ void MemoryFileSystem::failClose(int failure) {
 void MemoryFileSystem::failRename(int failure) {
   std::lock_guard lock(state_->mutex);
   state_->renameFailure = failure;
+}
+
+void MemoryFileSystem::holdWrites() {
+  std::lock_guard lock(state_->mutex);
+  state_->writesHeld = true;
+}
+
+void MemoryFileSystem::releaseWrites() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->writesHeld = false;
+  }
+  state_->writesReleased.notify_all();
+}
+
+void MemoryFileSystem::atRead(const std::string& name, std::uint64_t offset,
+                              std::function<void()> action) {
+  std::lock_guard lock(state_->mutex);
+  state_->readActions.push_back(MemoryFileState::ReadAction{name, offset, std::move(action)});
 }
 
 std::size_t MemoryFileSystem::readCalls(const std::string& name) const {

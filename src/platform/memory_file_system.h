@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,13 @@ class MemoryFileSystem final : public FileSystem {
   void failClose(int failure);
   // Renaming a replacement over its file (replaceFile) raises `failure`.
   void failRename(int failure);
+  // A slow disk: appends wait from now until releaseWrites() (called from another thread, or
+  // by an action at a read).
+  void holdWrites();
+  void releaseWrites();
+  // Runs `action` once, in the reading thread, before the first readAt of that file that
+  // reaches `offset` or beyond (and before that read meets any fault).
+  void atRead(const std::string& name, std::uint64_t offset, std::function<void()> action);
   // How many readAt calls reached the file of that name.
   std::size_t readCalls(const std::string& name) const;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "platform/posix_threads.h"
 #include "failure/failure.h"
 #include "textio/step_register.h"
 
@@ -129,12 +130,14 @@ std::string reportBytes() {
   return bytes;
 }
 
+// Written in place, or beside the work when `threads` are given.
 Outcome writeReport(std::size_t blocksHeldBack,
-                    const std::function<void(MemoryFileSystem&)>& fault) {
+                    const std::function<void(MemoryFileSystem&)>& fault,
+                    Threads* threads = nullptr) {
   MemoryFileSystem files;
   fault(files);
   StepRegister steps;
-  DiskFileChannel channel(files.createForWriting(kReportName), steps, blocksHeldBack);
+  DiskFileChannel channel(files.createForWriting(kReportName), steps, blocksHeldBack, threads);
   Outcome outcome;
   std::string bytes = reportBytes();
   try {
@@ -178,15 +181,19 @@ TEST(DiskFileFailure, KeepsTheWholeBlocksBeforeItAndNamesTheStepOfTheFirstLostBl
        kDiskMediaError, 6, 508},
   };
   std::string bytes = reportBytes();
+  PosixThreads besideTheWork;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (std::size_t held : {std::size_t{1}, std::size_t{3}, std::size_t{512}}) {
-      SCOPED_TRACE(::testing::Message() << held << " blocks held back");
-      Outcome outcome = writeReport(held, c.fault);
-      EXPECT_EQ(outcome.failure, c.failure);
-      EXPECT_EQ(outcome.step, c.step);
-      EXPECT_EQ(outcome.file, bytes.substr(0, c.blocksKept * kBlockSize));
-      EXPECT_FALSE(outcome.channelOpen);
+      for (Threads* threads : {static_cast<Threads*>(nullptr), static_cast<Threads*>(&besideTheWork)}) {
+        SCOPED_TRACE(::testing::Message() << held << " blocks held back, written "
+                                          << (threads ? "beside the work" : "in place"));
+        Outcome outcome = writeReport(held, c.fault, threads);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.step, c.step);
+        EXPECT_EQ(outcome.file, bytes.substr(0, c.blocksKept * kBlockSize));
+        EXPECT_FALSE(outcome.channelOpen);
+      }
     }
   }
 }
@@ -250,11 +257,11 @@ std::vector<Item> randomItems(std::mt19937& random) {
 // The file, the columns looked at and the failure of the items written to a disk that holds
 // `capacity` bytes, the printable texts as printable or as any other.
 std::string writeItems(const std::vector<Item>& items, bool asPrintable, std::size_t held,
-                       std::uint64_t capacity) {
+                       std::uint64_t capacity, Threads* threads = nullptr) {
   MemoryFileSystem files;
   files.setCapacity(capacity);
   StepRegister steps;
-  DiskFileChannel channel(files.createForWriting(kReportName), steps, held);
+  DiskFileChannel channel(files.createForWriting(kReportName), steps, held, threads);
   std::string seen;
   try {
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -285,7 +292,7 @@ std::string writeItems(const std::vector<Item>& items, bool asPrintable, std::si
     steps.enter(2000);
     channel.close();
   } catch (const Failure& failure) {
-    seen += "failure " + std::to_string(failure.number()) + " in " + std::to_string(failure.step());
+    seen += "\nfailure " + std::to_string(failure.number()) + " in " + std::to_string(failure.step());
   }
   return seen + "\n" + files.contents(kReportName).value_or("<none>");
 }
@@ -305,6 +312,26 @@ TEST(DiskFilePrintableText, GivesTheFileColumnsAndFailuresOfTheSameTextWrittenAs
   }
 }
 
+// Written beside the work, the blocks leave later than in place, but the file, the failure and
+// its step are the same, and so are the columns until the failure is raised.
+TEST(DiskFileBeside, GivesTheFileColumnsAndFailuresOfTheSameTextWrittenInPlace) {
+  std::mt19937 random(2040);
+  PosixThreads besideTheWork;
+  for (int run = 0; run < 20; ++run) {
+    const std::vector<Item> items = randomItems(random);
+    for (std::size_t held : {std::size_t{1}, std::size_t{3}}) {
+      for (std::uint64_t capacity : {std::uint64_t{1} << 30, std::uint64_t{5000} + run * 611}) {
+        SCOPED_TRACE(::testing::Message() << "run " << run << ", " << held
+                                          << " blocks held back, capacity " << capacity);
+        const std::string inPlace = writeItems(items, true, held, capacity);
+        const std::string beside = writeItems(items, true, held, capacity, &besideTheWork);
+        const std::size_t columnsEnd = inPlace.find('\n');
+        EXPECT_EQ(beside.substr(0, columnsEnd), inPlace.substr(0, columnsEnd));
+        EXPECT_EQ(beside.substr(beside.find('\n')), inPlace.substr(columnsEnd));
+      }
+    }
+  }
+}
 
 // The column asked for after texts of every kind, whole blocks handed on between them: the
 // printable bytes behind the last CR since the last line end, modulo 256.
