@@ -1,11 +1,12 @@
 # Thin wrapper around CMake, so that a newcomer needs only `make run` and `make test`.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-sanitize run install clean bench
+.PHONY: all build test test-sanitize test-tsan run install clean bench
 
 all: build
 
@@ -25,11 +26,20 @@ test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+$(TSAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_BUILD) -DMERV_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+
+# The tests under ThreadSanitizer: the report's writer beside the line work.
+test-tsan: $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+
 # merv against the mawk hash join on an archive workload (bench/run.sh); a Release build.
+# BASELINE=path/to/older/merv times that one too, in turns with this one.
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
-	sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
+	BASELINE="$(BASELINE)" sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
 
 run: build
 	cd examples && ../$(BUILD)/merv || true
@@ -38,4 +48,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "support/sanitizers.h"
+
 namespace merv {
 namespace {
 
@@ -71,6 +73,14 @@ void oneCore() {
   sched_setaffinity(0, sizeof one, &one);
 }
 
+TEST(PosixThreads, GiveNoneOnOneCore) {
+  ASSERT_TRUE(twoCoresToRunOn()) << "the test needs two cores to run on";
+  EXPECT_EQ(startedInChild([] {}), 1) << "no thread without a limit";
+  EXPECT_EQ(startedInChild(oneCore), 0);
+}
+
+// Left out of a sanitized build (support/sanitizers.h).
+#ifndef MERV_UNDER_SANITIZERS
 // Just what the process uses now: no room for another stack. A stack that the C library kept
 // from an ended thread is taken first, by a thread that stays.
 void noAddressSpaceLeft() {
@@ -83,12 +93,11 @@ void noAddressSpaceLeft() {
   setrlimit(RLIMIT_AS, &limit);
 }
 
-TEST(PosixThreads, GiveNoneOnOneCoreOrWithoutRoomForTheStack) {
+TEST(PosixThreads, GiveNoneWithoutRoomForTheStack) {
   ASSERT_TRUE(twoCoresToRunOn()) << "the test needs two cores to run on";
-  EXPECT_EQ(startedInChild([] {}), 1) << "no thread without a limit";
-  EXPECT_EQ(startedInChild(oneCore), 0);
   EXPECT_EQ(startedInChild(noAddressSpaceLeft), 0);
 }
+#endif
 
 }  // namespace
 }  // namespace merv
