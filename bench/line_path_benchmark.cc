@@ -15,9 +15,9 @@
 #include "matcher/compare_file.h"
 #include "matcher/listing_matcher.h"
 #include "matcher/search_key.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "textio/disk_file_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 #include "support/null_channel.h"
 
 namespace merv {
@@ -40,14 +40,14 @@ struct Workload {
     catalogue = Catalogue::open(files, "CATALOG.DAT", 34);
     catalogue->layKeyField(32);
     testing::NullChannel screen;
-    catalogue->countRecords(screen);
+    catalogue->countRecords();
     CompareFile listing(files.openForReading("ARCHIVE.DIR"));
     std::string line;
     SearchKey key;
     while (!listing.atEnd()) {
       listing.readLine(line);
       lines.push_back(line);
-      if (buildSearchKey(line, 12, key) == LineKind::Lookup) keys.push_back(key.text);
+      if (buildSearchKey(line, 12, key) == LineKind::Lookup) keys.emplace_back(key.text);
     }
   }
 

@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "matcher/compare_file.h"
 #include "matcher/search_key.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "failure/failure.h"
 
 namespace merv::fuzz {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "run/parameter_file.h"
 #include "failure/failure.h"
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/ansi_display.h"
-#include "platform/plain_display.h"
-#include "platform/scripted_keyboard.h"
-#include "platform/screen.h"
+#include "platform/console/ansi_display.h"
+#include "platform/console/plain_display.h"
+#include "platform/fakes/fake_keyboard.h"
+#include "platform/console/screen.h"
 #include "textio/line_editor.h"
 #include "textio/reply_parser.h"
-#include "textio/run_end.h"
-#include "textio/whole_number.h"
+#include "failure/run_end.h"
+#include "numbers/whole_number.h"
 
 namespace merv::fuzz {
 namespace {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   std::unique_ptr<Display> display = fuzz::displayFor(data[0]);
   Screen screen(*display);
-  ScriptedKeyboard keyboard(fuzz::keysOf(data + 1, size - 1), display->interactive());
+  FakeKeyboard keyboard(fuzz::keysOf(data + 1, size - 1), display->interactive());
   LineEditor editor(screen, keyboard);
   // Lines until the keys run out, which reads as the break; a break key before that ends one
   // reply, and the next reply starts with the keys after it.

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (smallDisk) m.files.setCapacity(size + (options >> 4) * 128);
 
   int status = m.run();
-  fuzz::require(status == kExitStop || status == kExitFailure || status == kExitBreak,
+  fuzz::require(status == kExitSuccess || status == kExitFailure || status == kExitBreak,
                 "the exit status is 0, 1 or 130");
   const std::string& screen = m.screen();
   fuzz::require(screen.ends_with("\n\n") || screen.ends_with("*Break*\n"),

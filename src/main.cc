@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_reserve.h"
-#include "platform/posix_file_system.h"
-#include "platform/posix_platform.h"
-#include "platform/process_start.h"
+#include "platform/process/memory_reserve.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/machine/posix_platform.h"
+#include "platform/process/process_start.h"
+#include "platform/process/signals.h"
 #include "run/run.h"
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
@@ -26,11 +27,11 @@ int runInteractive() {
 
 // Every answer is checked before anything is opened; then the dialogue runs on them.
 int runScripted(const merv::ScriptedAnswers& answers) {
-  merv::endWorkOnInterrupt();
+  merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
   merv::ScriptCheck check = merv::checkScriptedRun(files, answers);
   for (const std::string& line : check.problems) printError(line);
-  if (!check.problems.empty()) return merv::kExitRefused;
+  if (!check.problems.empty()) return merv::kExitUsage;
   for (const std::string& line : check.warnings) printError(line);
 
   merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         return 0;
       case merv::Invocation::Kind::UsageError:
         printError("merv: " + invocation.error + " (try 'merv --help')");
-        return merv::kExitRefused;
+        return merv::kExitUsage;
       case merv::Invocation::Kind::Scripted:
         return runScripted(invocation.answers);
       case merv::Invocation::Kind::Interactive:

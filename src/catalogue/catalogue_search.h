@@ -21,19 +21,9 @@
 #include "catalogue/keyed_records.h"
 #include "catalogue/prefix_index.h"
 #include "catalogue/read_hint.h"
-#include "textio/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace merv {
-
-// Texts in order: bytes as unsigned values, the shorter text the smaller when it begins the
-// other. Written out because the keys are a few bytes long and a call to memcmp costs more.
-inline bool textPrecedes(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-  }
-  return a.size() < b.size();
-}
 
 template <typename Records = KeyedRecords>
 class CatalogueSearch {
@@ -49,8 +39,8 @@ class CatalogueSearch {
     return lowerBound(key);
   }
 
-  // A lookup begun ahead of its key's turn: its reads of the table and of the likely record
-  // are under way while other work goes on.
+  // A lookup prefetched ahead of its key's turn: its reads of the table and of the likely
+  // record are under way while other work goes on.
   struct Lookup {
     PrefixIndex::Probe probe;
     int likely = 0;  // the record of the probe's slot, if its check bits are the key's
@@ -58,8 +48,8 @@ class CatalogueSearch {
     std::size_t likelySize = 0;
   };
 
-  // Begins the lookups of the keys of `length` bytes that `keys` point to, side by side: the
-  // slot of every key, then the likely record of every key. False, and nothing begun, when
+  // Prefetches the lookups of a batch of keys of `length` bytes that `keys` point to: the
+  // slot of every key, then the likely record of every key. False, and nothing done, when
   // no prefix index of that length answers them, or there are no records. The records of an
   // index are held in memory: the prefixes fetched here stay as they are until the finish.
   bool beginEach(std::span<const char* const> keys, std::size_t length,
@@ -98,7 +88,7 @@ class CatalogueSearch {
     int high = count + 1;  // the bound lies in low..high
     while (low < high) {
       int middle = low + (high - low) / 2;
-      if (textPrecedes(records_.fetchKeyPrefix(middle, length), key)) {
+      if (byte_words::compareBytes(records_.fetchKeyPrefix(middle, length), key) < 0) {
         low = middle + 1;
       } else {
         high = middle;

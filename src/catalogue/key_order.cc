@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "bytes/byte_words.h"
+
 namespace merv {
 
 namespace {
@@ -22,9 +24,8 @@ KeyOrder checkKeyOrder(InputFile& file, std::uint64_t records, std::size_t recor
     block.resize(count * recordLength);
     file.readAt((first - 1) * recordLength, block.data(), block.size());
     for (std::uint64_t i = 0; i < count; ++i) {
-      // std::string_view compares its bytes as unsigned char.
       std::string_view key = std::string_view(block).substr(i * recordLength, keyFieldBytes);
-      if (first + i > 1 && key < previousKey) {
+      if (first + i > 1 && byte_words::compareBytes(key, previousKey) < 0) {
         order.firstOutOfOrder = first + i;
         order.outOfOrderKey = key;
         order.keyInFront = std::move(previousKey);

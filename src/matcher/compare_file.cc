@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "textio/byte_words.h"
-#include "textio/run_end.h"
+#include "bytes/byte_words.h"
+#include "failure/run_end.h"
 
 namespace merv {
 
@@ -115,7 +115,7 @@ void CompareFile::splitAhead() {
       if (static_cast<unsigned char>(bytes[length]) != kCarriageReturn) return;
       end += bytes[length + 1] == kLineFeed ? 2 : 1;
     }
-    ahead_[splitLines_] = LineAhead{std::string_view(bytes, length)};
+    ahead_[splitLines_] = std::string_view(bytes, length);
     aheadEnds_[splitLines_++] = end;
     start = end;
   }

@@ -83,7 +83,7 @@ OutputChannel& Channels::openReport(const std::string& name) {
       break;
     }
     case ChannelName::Kind::Screen:
-      report_ = std::make_unique<ScreenChannel>(console_.screen().screen());
+      report_ = std::make_unique<ScreenChannel>(console_.screenChannel().screen());
       break;
     default:
       refuseName(target.kind);
@@ -141,7 +141,7 @@ void Channels::closeAll() {
     report_.reset();
     reportFile_ = nullptr;
   }
-  console_.screen().close();
+  console_.screenChannel().close();
   if (first) throw *first;
 }
 

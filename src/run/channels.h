@@ -10,12 +10,12 @@
 
 #include "catalogue/catalogue.h"
 #include "matcher/compare_file.h"
-#include "platform/platform.h"
+#include "platform/machine/platform.h"
 #include "run/parameter_file.h"
 #include "textio/disk_file_channel.h"
 #include "textio/output_channel.h"
 #include "textio/printer_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 #include "textio/text_console.h"
 
 namespace merv {

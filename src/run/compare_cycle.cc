@@ -3,7 +3,7 @@
 #include "matcher/listing_matcher.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
-#include "textio/run_end.h"
+#include "failure/run_end.h"
 
 namespace merv {
 
@@ -22,7 +22,7 @@ constexpr std::string_view kFormFeed = "\f";
 
 void setUpReport(RunContext& run) {
   Settings& settings = run.settings;
-  OutputChannel& screen = run.console.screen();
+  OutputChannel& screen = run.console.screenChannel();
   run.steps.enter(step::kReportPrompt);
   if (settings.defaultReportName.size() > kWidestDefaultReportName) {
     raiseFailure(kIllegalFunctionCall);
@@ -69,7 +69,7 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   CompareFile& compareFile = run.channels.openCompareFile(compareFileName);
   run.steps.enter(step::kRecordCount);
   run.channels.flushReport();
-  run.channels.catalogue().countRecords(run.console.screen());
+  showRecordCount(run.console.screenChannel(), run.channels.catalogue().countRecords());
   writeHeading(run, compareFileName);
   for (;;) {
     run.steps.enter(step::kEndTest);
@@ -79,7 +79,7 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   }
   run.channels.report().writeTextLine(kFormFeed);
   run.channels.flushReport();
-  run.console.screen().writeTextLine("");
+  run.console.screenChannel().writeTextLine("");
   return run.console.askText(kNextCompareFilePrompt);
 }
 
@@ -101,7 +101,7 @@ void runCompareFiles(RunContext& run) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {
       run.channels.report().writeTextLine(settings.closingText);
-      run.guard.stopRun(step::kStopTest);
+      stopRun(step::kStopTest);
     }
     compareFileName = compareOneFile(run, matcher, compareFileName);
   }

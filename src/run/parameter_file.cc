@@ -1,8 +1,8 @@
 #include "run/parameter_file.h"
 
 #include "failure/failure.h"
-#include "textio/number_text.h"
-#include "textio/whole_number.h"
+#include "numbers/number_text.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 
@@ -130,7 +130,7 @@ void readParameterItems(ParameterFile& file, Settings& settings) {
   }
 }
 
-ParameterFileReading readParameterFile(FileSystem& files) {
+ParameterFileReading previewParameterFile(FileSystem& files) {
   ParameterFileReading reading;
   reading.found = files.identify(kParameterFileName).has_value();
   if (!reading.found) return reading;

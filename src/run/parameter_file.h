@@ -14,7 +14,7 @@
 
 #include "failure/failure.h"
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "run/settings.h"
 
 namespace merv {
@@ -55,12 +55,13 @@ class ParameterFile {
 // each only while data remain. Failures are raised for the caller's guard.
 void readParameterItems(ParameterFile& file, Settings& settings);
 
-// merv.par as start-up reads it, for a look ahead at the settings a run will start with.
+// merv.par read as start-up will read it, for a look ahead at the settings a run will start with
+// (a scripted run's checks, merv-catalogue's record layout).
 struct ParameterFileReading {
   Settings settings;               // the built-in values and whatever was read
   bool found = false;              // merv.par exists
   std::optional<Failure> failure;  // what ended the reading early (start-up's guard takes it)
 };
-ParameterFileReading readParameterFile(FileSystem& files);
+ParameterFileReading previewParameterFile(FileSystem& files);
 
 }  // namespace merv

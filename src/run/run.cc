@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/termination_requested.h"
+#include "failure/run_end.h"
 #include "run/compare_cycle.h"
 #include "run/run_context.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
-#include "textio/run_end.h"
+#include "failure/run_end.h"
 
 namespace merv {
 
@@ -33,8 +33,8 @@ void showBreakNotice(OutputChannel& screen) {
   screen.writeText("*Break*");
 }
 
-// Blocks of the report held back are written before any notice: a disk that filled while they
-// were written is the failure that came first.
+// Blocks of the report still in its buffer are written before any notice: a disk that filled
+// while they were written is the failure that came first.
 std::optional<Failure> flushReport(RunContext& run) {
   try {
     run.channels.flushReport();
@@ -48,7 +48,7 @@ std::optional<Failure> flushReport(RunContext& run) {
 // The end of every run: a line end, every channel closed. A failure while closing (the last
 // block of the report that does not fit) is shown, and the run ends as failed.
 int endRun(RunContext& run, int status) {
-  OutputChannel& screen = run.console.screen();
+  OutputChannel& screen = run.console.screenChannel();
   screen.writeTextLine("");
   try {
     run.channels.closeAll();
@@ -73,7 +73,7 @@ RunOutcome outcomeOf(RunContext& run, int exitStatus) {
 RunOutcome endWithFailure(RunContext& run, Failure failure) {
   failure.stampStep(run.steps.current());
   if (auto earlier = flushReport(run)) failure = *earlier;
-  showFailureReport(run.console.screen(), failure);
+  showFailureReport(run.console.screenChannel(), failure);
   RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
   outcome.failure = failure;
   return outcome;
@@ -83,7 +83,7 @@ RunOutcome endWithFailure(RunContext& run, Failure failure) {
 RunOutcome endWithQuestionAskedAgain(RunContext& run) {
   int question = run.steps.current();
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
-  RunOutcome outcome = outcomeOf(run, endRun(run, kExitRefused));
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitUsage));
   outcome.questionAskedAgain = question;
   return outcome;
 }
@@ -91,7 +91,7 @@ RunOutcome endWithQuestionAskedAgain(RunContext& run) {
 // The break key, the end of keyboard input, or a signal that ends the run.
 RunOutcome endWithBreak(RunContext& run) {
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
-  showBreakNotice(run.console.screen());
+  showBreakNotice(run.console.screenChannel());
   return outcomeOf(run, endRun(run, kExitBreak));
 }
 
@@ -112,8 +112,8 @@ RunOutcome runMerv(Platform& platform, const RunOptions& options) {
     return endWithFailure(run, failure);
   } catch (const StopRequested& stop) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
-    showStopNotice(run.console.screen(), stop.step());
-    return outcomeOf(run, endRun(run, kExitStop));
+    showStopNotice(run.console.screenChannel(), stop.step());
+    return outcomeOf(run, endRun(run, kExitSuccess));
   } catch (const BreakRequested&) {
     return endWithBreak(run);
   } catch (const TerminationRequested&) {

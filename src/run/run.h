@@ -3,17 +3,12 @@
 
 #include <optional>
 
+#include "failure/exit_status.h"
 #include "failure/failure.h"
-#include "platform/platform.h"
+#include "platform/machine/platform.h"
 #include "run/settings.h"
 
 namespace merv {
-
-inline constexpr int kExitStop = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitBreak = 130;
-
-inline constexpr int kExitRefused = 2;
 
 struct RunOptions {
   // A scripted run: every answer is given in advance, so a question asked again ends the run.
@@ -22,7 +17,7 @@ struct RunOptions {
 
 // How a run ended, for a caller that has more to say than the screen (a scripted run).
 struct RunOutcome {
-  int exitStatus = kExitStop;
+  int exitStatus = kExitSuccess;
   std::optional<Failure> failure;  // the fatal failure that the screen reported
   int questionAskedAgain = 0;      // the step of a question asked again, or 0
   Settings settings;               // as the run had them at its end

@@ -2,12 +2,12 @@
 // Everything one run holds: the machine, the screen and keyboard, the step it is in, the
 // failure guard, the settings and the channels.
 
-#include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/platform.h"
+#include "platform/console/screen.h"
 #include "run/channels.h"
 #include "run/settings.h"
-#include "textio/failure_guard.h"
-#include "textio/step_register.h"
+#include "run/failure_guard.h"
+#include "failure/step_register.h"
 #include "textio/text_console.h"
 
 namespace merv {

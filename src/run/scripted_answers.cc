@@ -1,6 +1,6 @@
 #include "run/scripted_answers.h"
 
-#include "platform/command_line.h"
+#include "platform/process/command_line.h"
 #include "run/shown_text.h"
 
 namespace merv {

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "catalogue/key_order.h"
-#include "platform/cp437.h"
+#include "bytes/cp437.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
 #include "textio/reply_parser.h"
-#include "textio/whole_number.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 
@@ -143,7 +143,7 @@ class RunCheck {
 };
 
 void RunCheck::run() {
-  ParameterFileReading parameters = readParameterFile(files_);
+  ParameterFileReading parameters = previewParameterFile(files_);
   settings_ = parameters.settings;
   if (parameters.found) checkParameterFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);

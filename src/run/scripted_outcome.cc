@@ -4,7 +4,7 @@
 #include "matcher/compare_file.h"
 #include "matcher/listing_matcher.h"
 #include "matcher/search_key.h"
-#include "platform/cp437.h"
+#include "bytes/cp437.h"
 #include "run/compare_cycle.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "failure/failure.h"
-#include "textio/run_end.h"
-#include "textio/whole_number.h"
+#include "failure/run_end.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 
@@ -53,7 +53,7 @@ bool guarded(RunContext& run, Work work) {
     failure.stampStep(run.steps.current());
     if (!run.guard.takeFailure(failure)) throw;
     run.steps.enter(step::kStartUpHandler);
-    showNoParameterFile(run.console.screen());
+    showNoParameterFile(run.console.screenChannel());
     run.guard.resumeAt(step::kCatalogueQuestion);
     return false;
   }
@@ -67,7 +67,7 @@ void readParameterFile(RunContext& run) {
 }
 
 void askCatalogueName(RunContext& run) {
-  OutputChannel& screen = run.console.screen();
+  OutputChannel& screen = run.console.screenChannel();
   run.steps.enter(step::kCatalogueQuestion);
   screen.writeTextLine("");
   run.steps.enter(step::kCataloguePrompt);
@@ -128,7 +128,7 @@ std::string alignedPrompt(std::string_view wording, std::string_view defaultName
 
 void startUp(RunContext& run) {
   run.settings = Settings{};
-  showBanner(run.console.screen());
+  showBanner(run.console.screenChannel());
   run.steps.enter(step::kSetGuard);
   run.guard.setGuard(step::kStartUpHandler);
   guarded(run, [&] { readParameterFile(run); });

@@ -6,21 +6,9 @@
 #include <string_view>
 
 #include "run/run_context.h"
+#include "failure/steps.h"
 
 namespace merv {
-
-namespace step {
-inline constexpr int kSetGuard = 240;
-inline constexpr int kOpenParameterFile = 250;
-inline constexpr int kReadNumbers = 260;
-inline constexpr int kStartUpHandler = 320;
-inline constexpr int kCatalogueQuestion = 360;
-inline constexpr int kCataloguePrompt = 370;
-inline constexpr int kCatalogueReply = 380;
-inline constexpr int kOpenCatalogue = 390;
-inline constexpr int kLayKeyField = 400;
-inline constexpr int kEndOfStartUp = 430;
-}  // namespace step
 
 // The banner lines, code page 437, without their line ends.
 const std::array<std::string, 8>& bannerLines();

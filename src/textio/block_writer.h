@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/file_system.h"
-#include "platform/threads.h"
+#include "platform/files/file_system.h"
+#include "platform/process/threads.h"
 
 namespace merv {
 

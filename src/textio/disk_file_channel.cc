@@ -5,7 +5,7 @@
 #include <new>
 
 #include "failure/failure.h"
-#include "textio/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace merv {
 

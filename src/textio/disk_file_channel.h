@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "platform/file_system.h"
-#include "platform/threads.h"
+#include "platform/files/file_system.h"
+#include "platform/process/threads.h"
 #include "textio/block_writer.h"
 #include "textio/output_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 
 namespace merv {
 

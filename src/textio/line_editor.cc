@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "textio/run_end.h"
+#include "failure/run_end.h"
 
 namespace merv {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 
 namespace merv {
 

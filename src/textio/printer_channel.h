@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/printer_port.h"
+#include "platform/printers/printer_port.h"
 #include "textio/output_channel.h"
 
 namespace merv {

@@ -1,8 +1,8 @@
 #include "textio/reply_parser.h"
 
 #include "failure/failure.h"
-#include "textio/number_text.h"
-#include "textio/whole_number.h"
+#include "numbers/number_text.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 

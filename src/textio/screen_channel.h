@@ -1,7 +1,7 @@
 #pragma once
 // The screen as an output channel: its width and column are the screen model's.
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "textio/output_channel.h"
 
 namespace merv {

@@ -2,7 +2,7 @@
 
 #include "textio/line_editor.h"
 #include "textio/reply_parser.h"
-#include "textio/run_end.h"
+#include "failure/run_end.h"
 
 namespace merv {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
 #include "textio/screen_channel.h"
 
 namespace merv {
@@ -21,7 +21,7 @@ class TextConsole {
   bool answersGivenInAdvance() const { return answersGivenInAdvance_; }
 
   // The screen as an output channel.
-  ScreenChannel& screen() { return channel_; }
+  ScreenChannel& screenChannel() { return channel_; }
   Keyboard& keyboard() { return keyboard_; }
 
   // Shows the prompt and "? ", reads a reply and gives its text item; a malformed reply is

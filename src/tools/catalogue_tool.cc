@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "failure/failure.h"
-#include "platform/cp437.h"
-#include "platform/termination_requested.h"
+#include "bytes/cp437.h"
+#include "failure/run_end.h"
 #include "run/settings.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
@@ -76,7 +76,7 @@ class ToolRun {
 
 int ToolRun::usageError(std::string_view message) {
   report(std::string(message) + " (try '" + std::string(kProgram) + " --help')");
-  return kToolUsage;
+  return kExitUsage;
 }
 
 // R and K: each from its option, else as merv has it after reading ./merv.par.
@@ -90,7 +90,7 @@ std::optional<RecordLayout> ToolRun::layout(const ToolInvocation& invocation, in
                     invocation.keyWidth ? *invocation.keyWidth : settings.keyFieldWidth, problem);
   if (!layout) {
     bool fromOptions = invocation.recordLength || invocation.keyWidth;
-    status = fromOptions ? usageError(problem) : kToolFailure;
+    status = fromOptions ? usageError(problem) : kExitFailure;
     if (!fromOptions) report(problem + " (from merv.par)");
   }
   return layout;
@@ -113,7 +113,7 @@ int ToolRun::fileFailure(std::string_view name, const Failure& failure) {
   report(std::string(name) + ": " +
          (cause ? cause->action + ": " + cause->reason
                 : std::string(failureMessage(failure.number()))));
-  return kToolFailure;
+  return kExitFailure;
 }
 
 // "1 record", "2 records".
@@ -160,7 +160,7 @@ int ToolRun::build(const ToolInvocation& invocation) {
   } catch (const TerminationRequested& stop) {
     report("stopped by a signal (" + stop.signalName() + "); " + invocation.files[1] +
            " is as it was");
-    return kToolFailure;
+    return kExitFailure;
   }
 }
 
@@ -169,21 +169,21 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   const std::string& catalogueArgument = invocation.files[1];
   std::optional<std::string> listName = fileName(listArgument);
   std::optional<std::string> catalogueName = listName ? fileName(catalogueArgument) : std::nullopt;
-  if (!catalogueName) return kToolUsage;
-  int status = kToolSuccess;
+  if (!catalogueName) return kExitUsage;
+  int status = kExitSuccess;
   std::optional<RecordLayout> recordLayout = layout(invocation, status);
   if (!recordLayout) return status;
 
   std::optional<FileIdentity> catalogueIdentity = files_.identify(*catalogueName);
   if (catalogueIdentity && catalogueIdentity == files_.identify(*listName)) {
     report(catalogueArgument + " is the list itself; it is not overwritten");
-    return kToolFailure;
+    return kExitFailure;
   }
   std::optional<std::string> list = readList(listArgument, *listName);
-  if (!list) return kToolFailure;
+  if (!list) return kExitFailure;
   BuiltCatalogue catalogue = buildCatalogue(
       *list, *recordLayout, [&](const ListLineNote& note) { reportNote(listArgument, note); });
-  if (!withinReach(catalogue, *recordLayout)) return kToolFailure;
+  if (!withinReach(catalogue, *recordLayout)) return kExitFailure;
 
   std::string bytes;
   for (const std::string& record : catalogue.records) bytes += record;
@@ -196,14 +196,14 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
          " (record length " + std::to_string(recordLayout->recordLength) + ", key width " +
          std::to_string(recordLayout->keyFieldBytes) + "), skipped " +
          counted(catalogue.skippedLines, "line"));
-  return kToolSuccess;
+  return kExitSuccess;
 }
 
 int ToolRun::check(const ToolInvocation& invocation) {
   const std::string& catalogueArgument = invocation.files[0];
   std::optional<std::string> catalogueName = fileName(catalogueArgument);
-  if (!catalogueName) return kToolUsage;
-  int status = kToolSuccess;
+  if (!catalogueName) return kExitUsage;
+  int status = kExitSuccess;
   std::optional<RecordLayout> recordLayout = layout(invocation, status);
   if (!recordLayout) return status;
 
@@ -230,15 +230,15 @@ int ToolRun::check(const ToolInvocation& invocation) {
   out_ << catalogueArgument << ": " << counted(result.wholeRecords, "record") << " of "
        << recordLength << " bytes, key width " << recordLayout->keyFieldBytes << ": "
        << (result.good() ? "a good catalogue" : "not a good catalogue") << '\n';
-  return result.good() ? kToolSuccess : kToolFailure;
+  return result.good() ? kExitSuccess : kExitFailure;
 }
 
 int ToolRun::run(const std::vector<std::string>& arguments) {
   ToolInvocation invocation = parseToolInvocation(arguments);
   if (!invocation.error.empty()) return usageError(invocation.error);
   switch (invocation.command) {
-    case Command::Help: out_ << kUsage; return kToolSuccess;
-    case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kToolSuccess;
+    case Command::Help: out_ << kUsage; return kExitSuccess;
+    case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kExitSuccess;
     case Command::Build: return build(invocation);
     case Command::Check: break;
   }

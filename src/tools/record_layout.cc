@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
+#include "bytes/byte_words.h"
 #include "catalogue/catalogue.h"
 #include "run/parameter_file.h"
 #include "failure/failure.h"
@@ -43,7 +43,7 @@ std::uint64_t maxCatalogueRecords(RecordLayout layout) {
 }
 
 Settings parameterFileSettings(FileSystem& files, std::string& warning) {
-  ParameterFileReading reading = readParameterFile(files);
+  ParameterFileReading reading = previewParameterFile(files);
   if (reading.failure) {
     warning = std::string(kParameterFileName) + ": " +
               std::string(failureMessage(reading.failure->number())) +
@@ -53,8 +53,8 @@ Settings parameterFileSettings(FileSystem& files, std::string& warning) {
 }
 
 bool keyFieldBefore(std::string_view a, std::string_view b, RecordLayout layout) {
-  // std::memcmp compares the bytes as unsigned char.
-  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(layout.keyFieldBytes)) < 0;
+  const auto keyField = static_cast<std::size_t>(layout.keyFieldBytes);
+  return byte_words::compareBytes(a.substr(0, keyField), b.substr(0, keyField)) < 0;
 }
 
 std::string layOutRecord(std::string_view fileKey, std::string_view description,

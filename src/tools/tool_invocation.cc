@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "platform/process/command_line.h"
 #include "tools/record_layout.h"
 
 namespace merv {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "failure/failure.h"
 #include "support/failure_of.h"
 
@@ -70,7 +70,7 @@ TEST_F(CatalogueTest, CountsAPartRecordWhenItHoldsAtLeastHalfARecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE("file of " + std::to_string(c.fileLength) + " bytes");
     auto catalogue = openWith(std::string(c.fileLength, 'x'), 34, 32);
-    EXPECT_EQ(catalogue->countRecords(screen), c.records);
+    EXPECT_EQ(catalogue->countRecords(), c.records);
     EXPECT_EQ(catalogue->recordCount(), c.records);
     EXPECT_EQ(catalogue->fileLength(), c.fileLength);
   }
@@ -78,8 +78,8 @@ TEST_F(CatalogueTest, CountsAPartRecordWhenItHoldsAtLeastHalfARecord) {
 
 TEST_F(CatalogueTest, ShowsTheCountBehindAnEmptyLineForEveryCount) {
   auto catalogue = openWith(std::string(34 * 1234, 'x'), 34, 32);
-  catalogue->countRecords(screen);
-  catalogue->countRecords(screen);
+  showRecordCount(screen, catalogue->countRecords());
+  showRecordCount(screen, catalogue->countRecords());
   const std::string shown = "\n    Number of records in file: 1234 \n";
   EXPECT_EQ(screen.text(), shown + shown);
 }
@@ -99,7 +99,7 @@ TEST_F(CatalogueTest, CountFailuresNameTheCountStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto catalogue = openWith(std::string(c.fileLength, 'x'), c.recordLength, 32);
-    Failure failure = failureOf([&] { catalogue->countRecords(screen); });
+    Failure failure = failureOf([&] { catalogue->countRecords(); });
     EXPECT_EQ(failure.number(), c.failure);
     EXPECT_EQ(failure.step(), step::kCountRecords);
   }
@@ -233,7 +233,7 @@ TEST_F(CatalogueTest, RefusesANegativeRecordLength) {
 TEST_F(CatalogueTest, AMissingCatalogueIsCreatedEmpty) {
   auto catalogue = Catalogue::open(files, "NEW.DAT", 34);
   catalogue->layKeyField(32);
-  EXPECT_EQ(catalogue->countRecords(screen), 0);
+  EXPECT_EQ(catalogue->countRecords(), 0);
   EXPECT_EQ(files.contents("NEW.DAT"), std::string());
 }
 

@@ -14,7 +14,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_search.h"
 #include "failure/failure.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "support/null_channel.h"
 
 namespace merv {
@@ -105,7 +105,7 @@ std::unique_ptr<Catalogue> countedCatalogue(MemoryFileSystem& files, const std::
   auto catalogue = Catalogue::open(files, kName, layout.recordLength);
   catalogue->layKeyField(layout.keyField);
   testing::NullChannel screen;
-  catalogue->countRecords(screen);
+  catalogue->countRecords();
   return catalogue;
 }
 
@@ -233,7 +233,7 @@ TEST(PrefixIndex, IsKeptOnlyForPrefixesInOrder) {
   auto catalogue = Catalogue::open(files, kName, 10);
   catalogue->layKeyField(10);
   testing::NullChannel screen;
-  ASSERT_EQ(catalogue->countRecords(screen), 5);
+  ASSERT_EQ(catalogue->countRecords(), 5);
   for (int length : {0, 8, 9}) {
     EXPECT_NE(catalogue->prefixIndex(length), nullptr) << "prefixes of " << length;
   }
@@ -269,7 +269,7 @@ TEST(PrefixIndex, IsNotBuiltWhereAFetchOfTheSearchCouldFail) {
     auto catalogue = Catalogue::open(files, kName, c.recordLength);
     catalogue->layKeyField(32);
     testing::NullChannel screen;
-    catalogue->countRecords(screen);
+    catalogue->countRecords();
     EXPECT_EQ(catalogue->prefixIndex(12), nullptr);
     EXPECT_THROW(CatalogueSearch(*catalogue).findFirst("LLLLLLLLLLLL"), Failure);
   }
@@ -289,7 +289,7 @@ TEST(PrefixIndex, ALookupReadsFewRecordsOfTheLargestCatalogue) {
   auto catalogue = Catalogue::open(files, kName, 34);
   catalogue->layKeyField(32);
   testing::NullChannel screen;
-  catalogue->countRecords(screen);
+  catalogue->countRecords();
   FetchesOnly counted(*catalogue);
   PrefixIndex index(counted, 12);
   int mostReads = 0;

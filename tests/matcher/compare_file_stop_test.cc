@@ -6,8 +6,8 @@
 #include <string>
 
 #include "matcher/compare_file.h"
-#include "platform/memory_file_system.h"
-#include "textio/run_end.h"
+#include "platform/fakes/memory_file_system.h"
+#include "failure/run_end.h"
 
 namespace merv {
 namespace {

@@ -16,10 +16,10 @@
 #include "catalogue/catalogue.h"
 #include "failure/failure.h"
 #include "matcher/compare_file.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "support/null_channel.h"
 #include "textio/disk_file_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 
 namespace merv {
 namespace {
@@ -155,7 +155,7 @@ std::string reportOf(const Job& job, std::size_t piece, bool varied) {
   auto catalogue = Catalogue::open(files, kCatalogueName, kRecordLength);
   catalogue->layKeyField(kRecordLength - 2);
   testing::NullChannel screen;
-  catalogue->countRecords(screen);
+  catalogue->countRecords();
   files.setCapacity(job.capacity);
   StepRegister steps;
   DiskFileChannel report(files.createForWriting(kReportName), steps);

@@ -1,6 +1,6 @@
 // The bytes the terminal gets for each drawing operation, alone and through the screen model.
 
-#include "platform/ansi_display.h"
+#include "platform/console/ansi_display.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace merv {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/fixed_clock.h"
-#include "platform/system_clock.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/clock/system_clock.h"
 
 namespace merv {
 namespace {

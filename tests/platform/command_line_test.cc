@@ -1,6 +1,6 @@
 // The command line taken apart as every Unix tool takes it apart.
 
-#include "platform/command_line.h"
+#include "platform/process/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/errno_failures.h"
+#include "platform/files/errno_failures.h"
 
 #include <gtest/gtest.h>
 

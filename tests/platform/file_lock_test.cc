@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/memory_file_system.h"
-#include "platform/posix_file_system.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/files/posix_file_system.h"
 #include "support/failure_of.h"
 #include "support/process.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "platform/posix_file_system.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/files/posix_file_system.h"
 #include "failure/failure.h"
 #include "support/failure_of.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux_printer_port.h"
-#include "platform/posix_file_system.h"
-#include "platform/signals.h"
-#include "platform/termination_requested.h"
+#include "platform/printers/linux_printer_port.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/process/signals.h"
+#include "failure/run_end.h"
 #include "support/failure_of.h"
 #include "support/process.h"
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace merv {
 

@@ -1,6 +1,6 @@
 // Keys from piped input: the bytes as they stand, a line end as Enter, UTF-8 in code page 437.
 
-#include "platform/pipe_key_decoder.h"
+#include "platform/console/pipe_key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The real keyboard over a pseudo-terminal and over a pipe: raw mode and its restoring,
 // typeahead, escape sequences and their timeout, the break, and the end of input.
 
-#include "platform/posix_keyboard.h"
+#include "platform/console/posix_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

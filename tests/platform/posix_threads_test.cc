@@ -1,7 +1,7 @@
 // Threads beside the run: the work runs and is waited for, the signals the run acts on never
 // reach it, and a machine that cannot give one (one core, no room for a stack) gives none.
 
-#include "platform/posix_threads.h"
+#include "platform/process/posix_threads.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_printer_port.h"
-#include "platform/linux_printer_port.h"
+#include "platform/fakes/fake_printer_port.h"
+#include "platform/printers/linux_printer_port.h"
 
 namespace merv {
 namespace {

@@ -1,13 +1,13 @@
 // The screen model, rendered as plain text: the column, the wrap, tabs and the control codes.
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/plain_display.h"
+#include "platform/console/plain_display.h"
 
 namespace merv {
 namespace {

@@ -1,6 +1,6 @@
 // The terminal's bytes and escape sequences, turned into the key codes of the line editor.
 
-#include "platform/terminal_key_decoder.h"
+#include "platform/console/terminal_key_decoder.h"
 
 #include <gtest/gtest.h>
 

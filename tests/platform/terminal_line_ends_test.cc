@@ -1,6 +1,6 @@
 // Line ends on their way to a terminal: the LF alone where the terminal adds the CR itself.
 
-#include "platform/terminal_line_ends.h"
+#include "platform/console/terminal_line_ends.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "failure/failure.h"
 
 namespace merv {

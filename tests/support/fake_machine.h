@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fake_printer_port.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/plain_display.h"
-#include "platform/platform.h"
-#include "platform/posix_threads.h"
-#include "platform/scripted_keyboard.h"
+#include "platform/fakes/fake_printer_port.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/console/plain_display.h"
+#include "platform/machine/platform.h"
+#include "platform/process/posix_threads.h"
+#include "platform/fakes/fake_keyboard.h"
 #include "run/run.h"
 #include "support/transcript.h"
 
@@ -20,7 +20,7 @@ namespace merv::testing {
 
 struct FakeMachine {
   explicit FakeMachine(std::string_view pipedInput = "", bool printers = false)
-      : keyboard(ScriptedKeyboard::fromPipedInput(pipedInput)),
+      : keyboard(FakeKeyboard::fromPipedInput(pipedInput)),
         printer1(printers), printer2(printers), printer3(printers) {}
 
   Platform platform() {
@@ -36,7 +36,7 @@ struct FakeMachine {
 
   MemoryFileSystem files;
   PlainDisplay display;
-  ScriptedKeyboard keyboard;
+  FakeKeyboard keyboard;
   FakePrinterPort printer1, printer2, printer3;
   FixedClock clock{CalendarDate{1986, 3, 5}};
   PosixThreads threads;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "platform/posix_threads.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/process/posix_threads.h"
 #include "failure/failure.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 
 namespace merv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/plain_display.h"
-#include "platform/scripted_keyboard.h"
-#include "textio/run_end.h"
+#include "platform/console/plain_display.h"
+#include "platform/fakes/fake_keyboard.h"
+#include "failure/run_end.h"
 
 namespace merv {
 namespace {
@@ -100,7 +100,7 @@ struct EditorRun {
 
   GridDisplay display;
   Screen screen;
-  ScriptedKeyboard keyboard;
+  FakeKeyboard keyboard;
 };
 
 struct EditCase {
@@ -315,7 +315,7 @@ TEST(LineEditorFromPipe, DrawsNothingUntilTheLineEnds) {
 TEST(LineEditorFromPipe, ShowsTheLineAsItStandsOnAPlainDisplay) {
   PlainDisplay display;
   Screen screen(display);
-  ScriptedKeyboard keyboard = ScriptedKeyboard::fromPipedInput("ab\x08" "c\n");
+  FakeKeyboard keyboard = FakeKeyboard::fromPipedInput("ab\x08" "c\n");
   screen.write("? ");
   EXPECT_EQ(LineEditor(screen, keyboard).readLine(), "ac");
   EXPECT_EQ(display.text(), "? ac");

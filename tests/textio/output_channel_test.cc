@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_printer_port.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/plain_display.h"
-#include "platform/screen.h"
+#include "platform/fakes/fake_printer_port.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/memory_file_system.h"
+#include "platform/console/plain_display.h"
+#include "platform/console/screen.h"
 #include "textio/disk_file_channel.h"
 #include "textio/printer_channel.h"
 #include "textio/screen_channel.h"
-#include "textio/step_register.h"
+#include "failure/step_register.h"
 
 namespace merv {
 namespace {

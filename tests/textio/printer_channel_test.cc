@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_printer_port.h"
+#include "platform/fakes/fake_printer_port.h"
 #include "failure/failure.h"
 
 namespace merv {

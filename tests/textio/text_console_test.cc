@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/plain_display.h"
-#include "platform/scripted_keyboard.h"
-#include "textio/run_end.h"
+#include "platform/console/plain_display.h"
+#include "platform/fakes/fake_keyboard.h"
+#include "failure/run_end.h"
 
 namespace merv {
 namespace {
@@ -18,12 +18,12 @@ constexpr std::string_view kNumberPrompt =
 // The console over a plain display, with the keys that piped input of `input` gives.
 struct ConsoleRun {
   explicit ConsoleRun(std::string_view input)
-      : screen(display), keyboard(ScriptedKeyboard::fromPipedInput(input)),
+      : screen(display), keyboard(FakeKeyboard::fromPipedInput(input)),
         console(screen, keyboard) {}
 
   PlainDisplay display;
   Screen screen;
-  ScriptedKeyboard keyboard;
+  FakeKeyboard keyboard;
   TextConsole console;
 };
 
@@ -87,7 +87,7 @@ TEST(Questions, EndOfInputBreaksOffLeavingTheReplyShown) {
 class WatchingKeyboard final : public Keyboard {
  public:
   WatchingKeyboard(std::string_view input, const std::string& shown)
-      : keys_(ScriptedKeyboard::fromPipedInput(input)), shown_(shown) {}
+      : keys_(FakeKeyboard::fromPipedInput(input)), shown_(shown) {}
   Key readKey() override {
     shownAtRead.push_back(shown_);
     return keys_.readKey();
@@ -98,7 +98,7 @@ class WatchingKeyboard final : public Keyboard {
   std::vector<std::string> shownAtRead;
 
  private:
-  ScriptedKeyboard keys_;
+  FakeKeyboard keys_;
   const std::string& shown_;
 };
 

@@ -10,7 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_search.h"
 #include "matcher/search_key.h"
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "support/process.h"
 #include "tools/catalogue_builder.h"
 #include "tools/list_lines.h"
@@ -55,7 +55,7 @@ TEST(BuiltCatalogueSearch, MervsSearchFindsEveryNameOfTheExampleList) {
   std::unique_ptr<Catalogue> catalogue = Catalogue::open(files, "LIB.DAT", 34);
   catalogue->layKeyField(32);
   testing::NullChannel screen;
-  ASSERT_EQ(catalogue->countRecords(screen), static_cast<int>(built.records.size()));
+  ASSERT_EQ(catalogue->countRecords(), static_cast<int>(built.records.size()));
   CatalogueSearch search(*catalogue);
 
   std::vector<std::string> names = listedNames(list);

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "tools/catalogue_builder.h"
 
 namespace merv {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "platform/fakes/memory_file_system.h"
 #include "failure/failure.h"
 
 namespace merv {
@@ -39,7 +39,7 @@ class CatalogueToolTest : public ::testing::Test {
 
 TEST_F(CatalogueToolTest, BuildWritesTheSortedCatalogueAndReportsSkippedLines) {
   files.setFile(kList, "# tools\nzip.exe  packer\nTOOLONGNAME.EXE x\nARC.EXE  archiver\n");
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
   std::string arc = "ARC      EXE archiver";
   std::string zip = "ZIP      EXE packer";
   EXPECT_EQ(files.contents(kCatalogue), arc + std::string(32 - arc.size(), ' ') + "\r\n" + zip +
@@ -71,7 +71,7 @@ TEST_F(CatalogueToolTest, RecordLengthAndKeyWidthComeFromMervParUnlessAnOptionGi
     std::vector<std::string> arguments = {"build"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.insert(arguments.end(), {kList, kCatalogue});
-    EXPECT_EQ(run(arguments), kToolSuccess);
+    EXPECT_EQ(run(arguments), kExitSuccess);
     EXPECT_EQ(files.contents(kCatalogue), c.record);
   }
 }
@@ -79,36 +79,36 @@ TEST_F(CatalogueToolTest, RecordLengthAndKeyWidthComeFromMervParUnlessAnOptionGi
 TEST_F(CatalogueToolTest, UnreadableMervParLeavesWhatMervWouldUseWithAWarning) {
   files.setFile("merv.par", "20\r\n");  // item 2 missing: merv keeps 34 and 32
   files.setFile(kList, "A.BAS\n");
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
   EXPECT_EQ(files.contents(kCatalogue)->size(), 34u);
   EXPECT_NE(err.str().find("merv.par: Input past end"), std::string::npos);
 }
 
 TEST_F(CatalogueToolTest, LayoutThatMervCannotUseIsRefused) {
   files.setFile(kList, "A.BAS\n");
-  EXPECT_EQ(run({"build", "--key-width", "35", kList, kCatalogue}), kToolUsage);
+  EXPECT_EQ(run({"build", "--key-width", "35", kList, kCatalogue}), kExitUsage);
   EXPECT_EQ(errLines(), 1u);
   files.setFile("merv.par", "34,40,80\r\n");
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitFailure);
   EXPECT_NE(err.str().find("key width 40 is outside 0 to the record length 34"), std::string::npos);
   EXPECT_FALSE(files.exists(kCatalogue));
 }
 
 TEST_F(CatalogueToolTest, BuildRefusesToOverwriteItsOwnList) {
   files.setFile(kList, "A.BAS\n");
-  EXPECT_EQ(run({"build", kList, kList}), kToolFailure);
+  EXPECT_EQ(run({"build", kList, kList}), kExitFailure);
   EXPECT_EQ(files.contents(kList), "A.BAS\n");
   EXPECT_NE(err.str().find("is the list itself"), std::string::npos);
 }
 
 TEST_F(CatalogueToolTest, BuildFailuresOfTheFilesAreReportedWithTheirName) {
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitFailure);
   EXPECT_EQ(err.str(), "merv-catalogue: LIST.TXT: cannot open: No such file or directory\n");
   EXPECT_FALSE(files.exists(kCatalogue));
 
   files.setFile(kList, "A.BAS\nB.BAS\n");
   files.failWrites(kDiskFull, 40);
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitFailure);
   EXPECT_EQ(err.str(), "merv-catalogue: LIB.DAT: Disk full\n");
   EXPECT_FALSE(files.exists(kCatalogue));
 }
@@ -137,7 +137,7 @@ TEST_F(CatalogueToolTest, AFailedBuildLeavesTheOldCatalogueAsItWas) {
     fresh.setFile(kCatalogue, old);
     c.fault(fresh);
     std::ostringstream output, errors;
-    EXPECT_EQ(runCatalogueTool({"build", kList, kCatalogue}, fresh, output, errors), kToolFailure);
+    EXPECT_EQ(runCatalogueTool({"build", kList, kCatalogue}, fresh, output, errors), kExitFailure);
     EXPECT_EQ(fresh.contents(kCatalogue), old);
     EXPECT_EQ(errors.str(), "merv-catalogue: " + c.message + "\n");
   }
@@ -145,7 +145,7 @@ TEST_F(CatalogueToolTest, AFailedBuildLeavesTheOldCatalogueAsItWas) {
 
 TEST_F(CatalogueToolTest, BuildWarnsOfEachLineThatLostCharactersToCodePage437) {
   files.setFile(kList, "A.TXT caf\xC3\xA9\nB.TXT \xE2\x9C\x93 done \xE2\x9C\x93\n");
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
   EXPECT_EQ(files.contents(kCatalogue), "A        TXT caf\x82               \r\n"
                                         "B        TXT ? done ?           \r\n");
   EXPECT_EQ(err.str(),
@@ -159,20 +159,20 @@ TEST_F(CatalogueToolTest, BuildRefusesMoreRecordsThanMervReachesAndWritesNothing
   std::string list;
   for (int i = 0; i < 32768; ++i) list += "F" + std::to_string(i) + ".DAT\n";
   files.setFile(kList, list);
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kToolFailure);
+  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitFailure);
   EXPECT_FALSE(files.exists(kCatalogue));
   EXPECT_NE(err.str().find("32768 records"), std::string::npos);
 }
 
 TEST_F(CatalogueToolTest, CheckPassesABuiltCatalogueAndFindsASwappedPair) {
   files.setFile(kList, "A.BAS\nB.BAS\nC.BAS\n");
-  ASSERT_EQ(run({"build", kList, kCatalogue}), kToolSuccess);
-  EXPECT_EQ(run({"check", kCatalogue}), kToolSuccess);
+  ASSERT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
+  EXPECT_EQ(run({"check", kCatalogue}), kExitSuccess);
   EXPECT_EQ(out.str(), "LIB.DAT: 3 records of 34 bytes, key width 32: a good catalogue\n");
 
   std::string bytes = *files.contents(kCatalogue);
   files.setFile(kCatalogue, bytes.substr(0, 34) + bytes.substr(68, 34) + bytes.substr(34, 34));
-  EXPECT_EQ(run({"check", kCatalogue}), kToolFailure);
+  EXPECT_EQ(run({"check", kCatalogue}), kExitFailure);
   EXPECT_NE(out.str().find("record 3 is out of order: \"B        BAS"), std::string::npos);
   EXPECT_NE(out.str().find("of record 2\n"), std::string::npos);
   EXPECT_NE(out.str().find("not a good catalogue\n"), std::string::npos);
@@ -180,9 +180,9 @@ TEST_F(CatalogueToolTest, CheckPassesABuiltCatalogueAndFindsASwappedPair) {
 
 TEST_F(CatalogueToolTest, CheckRefusesAPartRecordAndAMissingFile) {
   files.setFile(kCatalogue, std::string(40, 'A'));
-  EXPECT_EQ(run({"check", kCatalogue}), kToolFailure);
+  EXPECT_EQ(run({"check", kCatalogue}), kExitFailure);
   EXPECT_NE(out.str().find("6 bytes that are no whole record of 34 bytes"), std::string::npos);
-  EXPECT_EQ(run({"check", "NONE.DAT"}), kToolFailure);
+  EXPECT_EQ(run({"check", "NONE.DAT"}), kExitFailure);
   EXPECT_EQ(err.str(), "merv-catalogue: NONE.DAT: cannot open: No such file or directory\n");
   EXPECT_FALSE(files.exists("NONE.DAT"));
 }
@@ -192,11 +192,11 @@ TEST_F(CatalogueToolTest, HelpAndVersionGoToStandardOutputWhereverTheyStand) {
       {"--help"}, {"-h"}, {"build", kList, "--help"}, {"--help", "--bogus"}, {"--he"}};
   for (const auto& arguments : help) {
     SCOPED_TRACE(arguments.back());
-    EXPECT_EQ(run(arguments), kToolSuccess);
+    EXPECT_EQ(run(arguments), kExitSuccess);
     EXPECT_EQ(out.str().rfind("Usage: merv-catalogue build", 0), 0u);
     EXPECT_EQ(err.str(), "");
   }
-  EXPECT_EQ(run({"check", "--version", "--help"}), kToolSuccess);
+  EXPECT_EQ(run({"check", "--version", "--help"}), kExitSuccess);
   EXPECT_EQ(out.str().rfind("merv-catalogue ", 0), 0u);
   EXPECT_EQ(out.str().find('\n'), out.str().size() - 1);
   EXPECT_EQ(err.str(), "");
@@ -228,7 +228,7 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
     std::string joined;
     for (const std::string& a : arguments) joined += a + " ";
     SCOPED_TRACE(joined);
-    EXPECT_EQ(run(arguments), kToolUsage);
+    EXPECT_EQ(run(arguments), kExitUsage);
     EXPECT_EQ(errLines(), 1u);
     EXPECT_EQ(out.str(), "");
     EXPECT_FALSE(files.exists(kCatalogue));
@@ -258,7 +258,7 @@ TEST_F(CatalogueToolTest, OptionsFollowTheUsualRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.catalogue);
-    EXPECT_EQ(run(c.arguments), kToolSuccess) << err.str();
+    EXPECT_EQ(run(c.arguments), kExitSuccess) << err.str();
     EXPECT_EQ(files.contents(kCatalogue), c.catalogue);
   }
 }

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_file_system.h"
-#include "platform/process_start.h"
+#include "platform/files/posix_file_system.h"
+#include "platform/process/process_start.h"
 #include "tools/catalogue_tool.h"
 
 int main(int argc, char** argv) {
   // A signal stops a build at its next step, the old catalogue kept; a file-size limit is
   // an error of the write.
-  if (!merv::startToolProcess()) return merv::kToolFailure;
+  if (!merv::startToolProcess()) return merv::kExitFailure;
   try {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     merv::PosixFileSystem files;
     return merv::runCatalogueTool(arguments, files, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "merv-catalogue: %s\n", error.what());
-    return merv::kToolFailure;
+    return merv::kExitFailure;
   }
 }

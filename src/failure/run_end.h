@@ -1,0 +1,57 @@
+#pragma once
+// The ways a run ends besides a fatal failure: the stop, the break key, a signal that asks the
+// run to end, and a question asked again in a scripted run.
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace merv {
+
+// The break key (Ctrl-C, Ctrl-Break), the end of keyboard input, or a signal that ends the
+// process: the run ends with "*Break*".
+class BreakRequested : public std::exception {
+ public:
+  const char* what() const noexcept override { return "break"; }
+};
+
+// A question is about to be asked again (its reply was refused, or what it named could not be
+// opened) while the answers were all given in advance: the next answer would go to the wrong
+// question, so the run ends instead.
+class QuestionAskedAgain : public std::exception {
+ public:
+  const char* what() const noexcept override { return "question asked again"; }
+};
+
+// The user asked for no further compare file: the run ends with "STOP in line <step>".
+class StopRequested : public std::exception {
+ public:
+  explicit StopRequested(int step) noexcept : step_(step) {}
+  int step() const noexcept { return step_; }
+  const char* what() const noexcept override { return "stop"; }
+
+ private:
+  int step_;
+};
+
+// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT; SIGINT where nothing asks questions)
+// came while the machine waited for a file or a device that did not answer (the open of a
+// FIFO without its other end, a read that has no data yet, a printer that does not take
+// bytes) or while a long piece of work went on. The run ends as at the break; merv-catalogue
+// leaves its catalogue as it was.
+class TerminationRequested : public std::exception {
+ public:
+  explicit TerminationRequested(std::string signalName = {}) noexcept
+      : signalName_(std::move(signalName)) {}
+  // The signal in the system's words: "Terminated", "Hangup", "Interrupt".
+  const std::string& signalName() const noexcept { return signalName_; }
+  const char* what() const noexcept override { return "termination requested"; }
+
+ private:
+  std::string signalName_;
+};
+
+// The stop notice for `step` and the end of the run.
+[[noreturn]] inline void stopRun(int step) { throw StopRequested(step); }
+
+}  // namespace merv

@@ -1,0 +1,391 @@
+#include "platform/fakes/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+#include <string_view>
+
+#include "failure/failure.h"
+
+namespace merv {
+
+struct MemoryNode {
+  std::string bytes;
+  bool directory = false;
+  bool held = false;  // open for writing: another create is refused until it is closed
+  FileIdentity identity;
+};
+
+struct MemoryFileState {
+  struct ReadFault {
+    int failure;
+    std::uint64_t fromOffset;
+  };
+  struct WriteFault {
+    int failure;
+    std::uint64_t afterBytes;
+  };
+  struct ReadAction {
+    std::string name;
+    std::uint64_t offset;
+    std::function<void()> action;
+  };
+
+  std::map<std::string, std::shared_ptr<MemoryNode>> files;
+  std::map<std::string, ReadFault> readFaults;
+  std::map<std::string, int> openFaults;
+  std::map<std::string, std::size_t> readCalls;
+  std::optional<std::uint64_t> capacity;
+  std::optional<WriteFault> writeFault;
+  std::uint64_t bytesWritten = 0;
+  int closeFailure = 0;
+  int renameFailure = 0;
+  std::uint64_t nextInode = 1;
+  std::vector<ReadAction> readActions;
+  bool writesHeld = false;
+  // Held by every operation: a report may be written from a thread beside the run's.
+  mutable std::mutex mutex;
+  std::condition_variable writesReleased;
+
+  // The actions due at a read, taken out of the list.
+  std::vector<std::function<void()>> takeReadActions(const std::string& name,
+                                                     std::uint64_t offset, std::size_t size) {
+    std::vector<std::function<void()>> due;
+    std::erase_if(readActions, [&](ReadAction& planned) {
+      if (planned.name != name || offset + size <= planned.offset) return false;
+      due.push_back(std::move(planned.action));
+      return true;
+    });
+    return due;
+  }
+
+  std::uint64_t bytesHeld() const {
+    std::uint64_t held = 0;
+    for (const auto& [name, node] : files) held += node->bytes.size();
+    return held;
+  }
+
+  // How much of an append of `size` bytes gets through, and the failure that stops the rest.
+  WriteResult admit(std::size_t size) const {
+    WriteResult result{size, 0, nullptr};
+    auto limit = [&result, size](std::uint64_t used, std::uint64_t most, int failure) {
+      std::uint64_t room = used < most ? most - used : 0;
+      if (room < size && (result.failure == 0 || room < result.written)) {
+        result = WriteResult{static_cast<std::size_t>(room), failure, nullptr};
+      }
+    };
+    if (capacity) limit(bytesHeld(), *capacity, kDiskFull);
+    if (writeFault) limit(bytesWritten, writeFault->afterBytes, writeFault->failure);
+    return result;
+  }
+
+  void countRead(const std::string& name, std::uint64_t offset, std::size_t size) {
+    ++readCalls[name];
+    auto fault = readFaults.find(name);
+    if (fault == readFaults.end() || size == 0) return;
+    std::uint64_t from = fault->second.fromOffset;
+    if (offset >= from || size > from - offset) raiseFailure(fault->second.failure);
+  }
+};
+
+namespace {
+
+constexpr std::uint64_t kMemoryDevice = 1;
+
+class MemoryInputFile final : public InputFile {
+ public:
+  MemoryInputFile(std::shared_ptr<MemoryFileState> state, std::string name,
+                  std::shared_ptr<MemoryNode> node)
+      : state_(std::move(state)), name_(std::move(name)), node_(std::move(node)) {}
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::unique_lock lock(state_->mutex);
+    auto due = state_->takeReadActions(name_, offset, size);
+    lock.unlock();
+    for (auto& action : due) action();
+    lock.lock();
+    state_->countRead(name_, offset, size);
+    const std::string& bytes = node_->bytes;
+    std::size_t held =
+        offset < bytes.size()
+            ? static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size() - offset))
+            : 0;
+    if (held > 0) std::copy_n(bytes.data() + offset, held, buffer);
+    std::fill(buffer + held, buffer + size, '\0');
+    return held;
+  }
+
+  std::uint64_t length() override {
+    std::lock_guard lock(state_->mutex);
+    return node_->bytes.size();
+  }
+  FileIdentity identity() const override { return node_->identity; }
+
+ private:
+  std::shared_ptr<MemoryFileState> state_;
+  std::string name_;
+  std::shared_ptr<MemoryNode> node_;
+};
+
+class MemoryOutputFile final : public OutputFile {
+ public:
+  MemoryOutputFile(std::shared_ptr<MemoryFileState> state, std::shared_ptr<MemoryNode> node)
+      : state_(std::move(state)), node_(std::move(node)) {
+    node_->held = true;
+  }
+  ~MemoryOutputFile() override {
+    std::lock_guard lock(state_->mutex);
+    release();
+  }
+  MemoryOutputFile(const MemoryOutputFile&) = delete;
+  MemoryOutputFile& operator=(const MemoryOutputFile&) = delete;
+
+  // A closed file takes nothing, as a closed descriptor would.
+  WriteResult append(std::string_view bytes) override {
+    std::unique_lock lock(state_->mutex);
+    state_->writesReleased.wait(lock, [this] { return !state_->writesHeld; });
+    if (closed_) return WriteResult{0, failureForErrno(FileOperation::Write, EBADF), nullptr};
+    WriteResult result = state_->admit(bytes.size());
+    node_->bytes.append(bytes.substr(0, result.written));
+    state_->bytesWritten += result.written;
+    return result;
+  }
+
+  void truncate(std::uint64_t length) override {
+    std::lock_guard lock(state_->mutex);
+    if (closed_) raiseFailure(failureForErrno(FileOperation::Write, EBADF));
+    if (length < node_->bytes.size()) node_->bytes.resize(static_cast<std::size_t>(length));
+  }
+
+  void close() override {
+    std::lock_guard lock(state_->mutex);
+    release();
+    if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
+  }
+
+  FileIdentity identity() const override { return node_->identity; }
+
+ private:
+  // Closed, the file no longer holds its node; a later create may hold it again.
+  void release() {
+    if (!closed_) node_->held = false;
+    closed_ = true;
+  }
+
+  std::shared_ptr<MemoryFileState> state_;
+  std::shared_ptr<MemoryNode> node_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : state_(std::make_shared<MemoryFileState>()) {}
+
+std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  return std::make_unique<MemoryInputFile>(state_, name,
+                                           fileToOpen(name, FileOperation::OpenForReading, false));
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::Create, true);
+  if (node->held) {
+    raiseFailure(kFileAlreadyOpen,
+                 shareCause(FailureCause{name, "cannot create", "in use by another run"}));
+  }
+  node->bytes.clear();
+  return std::make_unique<MemoryOutputFile>(state_, std::move(node));
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::openRecordFile(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  return std::make_unique<MemoryInputFile>(state_, name,
+                                           fileToOpen(name, FileOperation::OpenRecordFile, true));
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node) return std::nullopt;
+  return node->identity;
+}
+
+// A file that fails to open is one that cannot be read.
+FileFacts MemoryFileSystem::inspect(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  FileFacts facts;
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node) {
+    facts.problem = std::strerror(ENOENT);
+    return facts;
+  }
+  facts.identity = node->identity;
+  facts.kind = node->directory ? FileFacts::Kind::Directory : FileFacts::Kind::Regular;
+  facts.readable = state_->openFaults.count(name) == 0;
+  if (!facts.readable) facts.problem = std::strerror(EACCES);
+  return facts;
+}
+
+std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t most) {
+  std::lock_guard lock(state_->mutex);
+  std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::OpenForReading, false);
+  std::size_t size = std::min(most, node->bytes.size());
+  state_->countRead(name, 0, size);
+  return node->bytes.substr(0, size);
+}
+
+// The old file stays under the name until the new one, whole, takes its place.
+void MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+  std::lock_guard lock(state_->mutex);
+  checkReplaceable(name);
+  WriteResult admitted = state_->admit(bytes.size());
+  state_->bytesWritten += admitted.written;
+  if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
+  if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
+  if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
+  newNode(name)->bytes = bytes;
+}
+
+void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {
+  std::lock_guard lock(state_->mutex);
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node) node = newNode(name);
+  node->directory = false;
+  node->bytes = std::move(bytes);
+}
+
+std::optional<std::string> MemoryFileSystem::contents(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node || node->directory) return std::nullopt;
+  return node->bytes;
+}
+
+bool MemoryFileSystem::exists(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  return nodeFor(name) != nullptr;
+}
+
+void MemoryFileSystem::removeFile(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  state_->files.erase(name);
+}
+
+void MemoryFileSystem::makeDirectory(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node) node = newNode(name);
+  node->directory = true;
+  node->bytes.clear();
+}
+
+void MemoryFileSystem::setCapacity(std::uint64_t bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->capacity = bytes;
+}
+
+void MemoryFileSystem::failWrites(int failure, std::uint64_t afterBytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->writeFault = MemoryFileState::WriteFault{failure, afterBytes};
+}
+
+void MemoryFileSystem::failReads(const std::string& name, int failure, std::uint64_t fromOffset) {
+  std::lock_guard lock(state_->mutex);
+  state_->readFaults[name] = MemoryFileState::ReadFault{failure, fromOffset};
+}
+
+void MemoryFileSystem::failOpen(const std::string& name, int failure) {
+  std::lock_guard lock(state_->mutex);
+  state_->openFaults[name] = failure;
+}
+
+void MemoryFileSystem::failClose(int failure) {
+  std::lock_guard lock(state_->mutex);
+  state_->closeFailure = failure;
+}
+
+void MemoryFileSystem::failRename(int failure) {
+  std::lock_guard lock(state_->mutex);
+  state_->renameFailure = failure;
+}
+
+void MemoryFileSystem::holdWrites() {
+  std::lock_guard lock(state_->mutex);
+  state_->writesHeld = true;
+}
+
+void MemoryFileSystem::releaseWrites() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->writesHeld = false;
+  }
+  state_->writesReleased.notify_all();
+}
+
+void MemoryFileSystem::atRead(const std::string& name, std::uint64_t offset,
+                              std::function<void()> action) {
+  std::lock_guard lock(state_->mutex);
+  state_->readActions.push_back(MemoryFileState::ReadAction{name, offset, std::move(action)});
+}
+
+std::size_t MemoryFileSystem::readCalls(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  auto calls = state_->readCalls.find(name);
+  return calls == state_->readCalls.end() ? 0 : calls->second;
+}
+
+std::shared_ptr<MemoryNode> MemoryFileSystem::nodeFor(const std::string& name) const {
+  auto file = state_->files.find(name);
+  return file == state_->files.end() ? nullptr : file->second;
+}
+
+std::shared_ptr<MemoryNode> MemoryFileSystem::newNode(const std::string& name) {
+  auto node = std::make_shared<MemoryNode>();
+  node->identity = FileIdentity{kMemoryDevice, state_->nextInode++};
+  state_->files[name] = node;
+  return node;
+}
+
+// A new file needs its directory: the part of the name before the last "/", when there is one,
+// must have been made with makeDirectory.
+int MemoryFileSystem::directoryError(const std::string& name) const {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash == 0) return 0;
+  std::shared_ptr<MemoryNode> directory = nodeFor(name.substr(0, slash));
+  if (!directory) return ENOENT;
+  return directory->directory ? 0 : ENOTDIR;
+}
+
+std::shared_ptr<MemoryNode> MemoryFileSystem::fileToOpen(const std::string& name,
+                                                         FileOperation operation, bool create) {
+  if (auto fault = state_->openFaults.find(name); fault != state_->openFaults.end()) {
+    raiseFailure(fault->second);
+  }
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node && !create) raiseErrno(operation, ENOENT, name);
+  if (!node) {
+    if (int error = directoryError(name); error != 0) raiseErrno(operation, error, name);
+    node = newNode(name);
+  }
+  if (node->directory) raiseErrno(operation, EISDIR, name);
+  return node;
+}
+
+// What creating the file would meet: the open faults, a directory of that name, a missing
+// directory for a new file.
+void MemoryFileSystem::checkReplaceable(const std::string& name) const {
+  if (auto fault = state_->openFaults.find(name); fault != state_->openFaults.end()) {
+    raiseFailure(fault->second);
+  }
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  int error = !node ? directoryError(name) : node->directory ? EISDIR : 0;
+  if (error != 0) raiseErrno(FileOperation::Create, error, name);
+}
+
+}  // namespace merv

@@ -1,0 +1,85 @@
+#pragma once
+// Files in memory, for tests, with the faults of a real disk on demand: a full disk, write
+// errors after so many bytes, read errors from an offset on, opens and closes that fail.
+// Files are shared by name like real ones: what one handle writes, a reader of the same file
+// sees at once. A handle keeps its file when the name is removed or given new contents. A file
+// open for writing is held as a real one is locked: creating it again is refused with 55.
+// The files may be used from several threads at once (a report written beside the run).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/files/errno_failures.h"
+#include "platform/files/file_system.h"
+
+namespace merv {
+
+struct MemoryFileState;
+struct MemoryNode;
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  MemoryFileSystem();
+
+  std::unique_ptr<InputFile> openForReading(const std::string& name) override;
+  std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
+  std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
+  FileFacts inspect(const std::string& name) override;
+  std::string readToEnd(const std::string& name, std::size_t most) override;
+  // The new file counts against the capacity and the write faults beside the old one, as on
+  // a real disk; a failing close (failClose) stands for a failing sync.
+  void replaceFile(const std::string& name, std::string_view bytes) override;
+
+  // Puts a file of these bytes under the name (the same file, when the name has one already).
+  void setFile(const std::string& name, std::string bytes);
+  // The bytes of the file of that name; nothing for no file or a directory.
+  std::optional<std::string> contents(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  void removeFile(const std::string& name);
+  // A directory of that name: opening it as a file fails as a real directory does.
+  void makeDirectory(const std::string& name);
+
+  // Total bytes that all files together may hold: an append writes what fits and reports 61.
+  void setCapacity(std::uint64_t bytes);
+  // An append that takes the total of bytes written through this file system past
+  // `afterBytes` writes up to it and reports `failure`.
+  void failWrites(int failure, std::uint64_t afterBytes);
+  // Reads of that file that touch bytes at or beyond `fromOffset` raise `failure`.
+  void failReads(const std::string& name, int failure, std::uint64_t fromOffset = 0);
+  // Opening that name in any way raises `failure`.
+  void failOpen(const std::string& name, int failure);
+  // Closing an output file raises `failure` (the file is closed all the same).
+  void failClose(int failure);
+  // Renaming a replacement over its file (replaceFile) raises `failure`.
+  void failRename(int failure);
+  // A slow disk: appends wait from now until releaseWrites() (called from another thread, or
+  // by an action at a read).
+  void holdWrites();
+  void releaseWrites();
+  // Runs `action` once, in the reading thread, before the first readAt of that file that
+  // reaches `offset` or beyond (and before that read meets any fault).
+  void atRead(const std::string& name, std::uint64_t offset, std::function<void()> action);
+  // How many readAt calls reached the file of that name.
+  std::size_t readCalls(const std::string& name) const;
+
+ private:
+  std::shared_ptr<MemoryNode> nodeFor(const std::string& name) const;
+  std::shared_ptr<MemoryNode> newNode(const std::string& name);
+  // The errno that keeps a file of that name from being made, or 0.
+  int directoryError(const std::string& name) const;
+  // Raises what creating a file of that name would raise, and changes nothing.
+  void checkReplaceable(const std::string& name) const;
+  // The file to open under the name, made empty first when `create` and there is none.
+  std::shared_ptr<MemoryNode> fileToOpen(const std::string& name, FileOperation operation,
+                                         bool create);
+
+  // Shared with the open files, which may outlive the file system.
+  std::shared_ptr<MemoryFileState> state_;
+};
+
+}  // namespace merv

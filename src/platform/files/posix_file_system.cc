@@ -1,0 +1,496 @@
+#include "platform/files/posix_file_system.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "bytes/cp437.h"
+#include "platform/files/errno_failures.h"
+#include "platform/process/signals.h"
+#include "failure/run_end.h"
+
+namespace merv {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+constexpr int kClosed = -1;
+constexpr int kNoFile = -1;
+constexpr int kNoLimit = -1;
+// How often the open of a FIFO for writing looks for a reader.
+constexpr int kReaderPollMs = 50;
+// How long a write still waits for a reader that is behind once the run is to end.
+constexpr int kEndingGraceMs = 500;
+
+std::string pathOf(const std::string& name) { return cp437ToUtf8(name); }
+
+FileIdentity identityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+struct stat statusOf(int fd, FileOperation operation, const std::string& path) {
+  struct stat status{};
+  if (fstat(fd, &status) != 0) raiseErrno(operation, errno, path);
+  return status;
+}
+
+// One open descriptor, closed when the holder ends unless closed before.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ != kClosed) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  // Closes the descriptor; gives the errno of a failed close, or 0. An interrupted close has
+  // still released the descriptor on Linux and is not retried.
+  int close() {
+    int result = ::close(fd_);
+    fd_ = kClosed;
+    return result == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+bool isFifo(const std::string& path) {
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// The waits of an open file. Before it really waits it says so, and a signal that ends the run
+// ends the wait with TerminationRequested.
+class Waiter {
+ public:
+  explicit Waiter(PosixFileSystem::BeforeWaiting beforeWaiting)
+      : beforeWaiting_(std::move(beforeWaiting)) {}
+
+  // Until `fd` is ready for `events`.
+  void await(int fd, short events) {
+    if (signals::awaitUnlessEnding(fd, events, 0)) return;
+    announce();
+    signals::awaitUnlessEnding(fd, events, kNoLimit);
+  }
+  // A pause, where there is nothing to wait on yet.
+  void pause(int ms) {
+    announce();
+    signals::awaitUnlessEnding(kNoFile, 0, ms);
+  }
+  // Until `fd` takes bytes again; once the run is to end, only for a short grace: false when
+  // it took none in that time.
+  bool awaitRoom(int fd) {
+    using signals::EndedBy;
+    using signals::Wait;
+    if (signals::waitFor(fd, POLLOUT, 0, EndedBy::Nothing) == Wait::Ready) return true;
+    announce();
+    if (signals::waitFor(fd, POLLOUT, kNoLimit, EndedBy::Termination) == Wait::Ready) return true;
+    return signals::waitFor(fd, POLLOUT, kEndingGraceMs, EndedBy::Nothing) == Wait::Ready;
+  }
+
+ private:
+  void announce() {
+    if (beforeWaiting_) beforeWaiting_();
+  }
+
+  PosixFileSystem::BeforeWaiting beforeWaiting_;
+};
+
+// Opened without blocking, so that no open waits for what may never come: a FIFO opened for
+// reading has no writer yet (its reads wait instead), one opened for writing waits here for
+// its reader.
+int openDescriptor(const std::string& path, int flags, FileOperation operation, Waiter& waiter) {
+  for (;;) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+    if (fd >= 0) return fd;
+    if (errno == ENXIO && isFifo(path)) {
+      waiter.pause(kReaderPollMs);
+    } else if (errno != EINTR) {
+      raiseErrno(operation, errno, path);
+    }
+  }
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(std::string path, FileOperation operation, Waiter waiter)
+      : path_(std::move(path)),
+        waiter_(std::move(waiter)),
+        fd_(openDescriptor(path_, flagsFor(operation), operation, waiter_)) {
+    struct stat status = statusOf(fd_.get(), operation, path_);
+    if (S_ISDIR(status.st_mode)) raiseErrno(operation, EISDIR, path_);
+    identity_ = identityOf(status);
+    regular_ = S_ISREG(status.st_mode);
+    sequential_ = lseek(fd_.get(), 0, SEEK_CUR) < 0;
+  }
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t held = 0;
+    if (offset < kLastOffset && size > 0) {
+      std::uint64_t readable = std::min<std::uint64_t>(size, kLastOffset - offset);
+      held = readHeld(offset, buffer, static_cast<std::size_t>(readable));
+    }
+    std::memset(buffer + held, 0, size - held);
+    return held;
+  }
+
+  std::uint64_t length() override {
+    return static_cast<std::uint64_t>(statusOf(fd_.get(), FileOperation::Read, path_).st_size);
+  }
+
+  FileIdentity identity() const override { return identity_; }
+  bool mayWait() const override { return !regular_; }
+
+ private:
+  // Offsets from here on lie beyond any file and read as 00h.
+  static constexpr std::uint64_t kLastOffset = std::numeric_limits<off_t>::max();
+
+  // Reads until `size` bytes or the end of the file; gives how many it got. A pipe, FIFO or
+  // terminal is read as it comes, from where the last read ended; anything that is not a
+  // disk file may have no data yet and is waited for.
+  std::size_t readHeld(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (sequential_ && offset != position_) raiseErrno(FileOperation::Read, ESPIPE, path_);
+    std::size_t held = 0;
+    while (held < size) {
+      if (!regular_) waiter_.await(fd_.get(), POLLIN);
+      ssize_t count = readSome(offset + held, buffer + held, size - held);
+      if (count == 0) break;
+      if (count > 0) {
+        held += static_cast<std::size_t>(count);
+      } else if (errno != EINTR && errno != EAGAIN) {
+        raiseErrno(FileOperation::Read, errno, path_);
+      }
+    }
+    position_ = offset + held;
+    return held;
+  }
+
+  ssize_t readSome(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (sequential_) return read(fd_.get(), buffer, size);
+    return pread(fd_.get(), buffer, size, static_cast<off_t>(offset));
+  }
+
+  // Read only, so that a catalogue the user may not write still opens; O_CREAT makes a
+  // missing record file, empty, and opens an existing one without asking for write access.
+  static int flagsFor(FileOperation operation) {
+    return operation == FileOperation::OpenRecordFile ? O_RDONLY | O_CREAT : O_RDONLY;
+  }
+
+  std::string path_;
+  Waiter waiter_;
+  Descriptor fd_;
+  FileIdentity identity_;
+  bool regular_ = true;
+  bool sequential_ = false;    // not seekable: read from where the last read ended
+  std::uint64_t position_ = 0;  // where the last read ended
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole. A disk file
+  // is emptied only once this run holds it.
+  PosixOutputFile(std::string path, Waiter waiter)
+      : path_(std::move(path)),
+        waiter_(std::move(waiter)),
+        fd_(openDescriptor(path_, O_WRONLY | O_CREAT | O_APPEND, FileOperation::Create,
+                           waiter_)) {
+    struct stat status = statusOf(fd_.get(), FileOperation::Create, path_);
+    identity_ = identityOf(status);
+    regular_ = S_ISREG(status.st_mode);
+    if (regular_) {
+      holdForThisRun();
+      if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
+    }
+  }
+
+  WriteResult append(std::string_view bytes) override {
+    WriteResult result;
+    while (result.written < bytes.size()) {
+      ssize_t count =
+          write(fd_.get(), bytes.data() + result.written, bytes.size() - result.written);
+      if (count > 0) {
+        result.written += static_cast<std::size_t>(count);
+      } else if (count < 0 && errno == EINTR) {
+        continue;
+      } else if (count < 0 && errno == EAGAIN) {
+        if (waiter_.awaitRoom(fd_.get())) continue;
+        result.failure = kDeviceTimeout;
+        result.cause = shareCause(FailureCause{path_, "cannot write", "no reader takes the bytes"});
+        break;
+      } else {
+        // A write that takes nothing without an error has no room left.
+        int error = count < 0 ? errno : ENOSPC;
+        result.failure = failureForErrno(FileOperation::Write, error);
+        result.cause = errnoCause(FileOperation::Write, error, path_);
+        break;
+      }
+    }
+    return result;
+  }
+
+  void truncate(std::uint64_t length) override {
+    if (ftruncate(fd_.get(), static_cast<off_t>(length)) != 0) {
+      raiseErrno(FileOperation::Write, errno, path_);
+    }
+  }
+
+  void close() override {
+    if (int error = fd_.close(); error != 0) raiseErrno(FileOperation::Close, error, path_);
+  }
+
+  FileIdentity identity() const override { return identity_; }
+  bool mayWait() const override { return !regular_; }
+
+ private:
+  // An exclusive lock for as long as the file is open: a file that another run holds is
+  // refused and left as it is. A file system that has no locks lets the file be used without.
+  void holdForThisRun() {
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    raiseFailure(kFileAlreadyOpen,
+                 shareCause(FailureCause{path_, "cannot create", "in use by another run"}));
+  }
+
+  std::string path_;
+  Waiter waiter_;
+  Descriptor fd_;
+  FileIdentity identity_;
+  bool regular_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& name) {
+  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenForReading,
+                                          Waiter(beforeWaiting_));
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createForWriting(const std::string& name) {
+  return std::make_unique<PosixOutputFile>(pathOf(name), Waiter(beforeWaiting_));
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::openRecordFile(const std::string& name) {
+  return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenRecordFile,
+                                          Waiter(beforeWaiting_));
+}
+
+std::optional<FileIdentity> PosixFileSystem::identify(const std::string& name) {
+  struct stat status{};
+  if (stat(pathOf(name).c_str(), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+// A look by stat and access: access asks the question of the real user, which merv is.
+FileFacts PosixFileSystem::inspect(const std::string& name) {
+  std::string path = pathOf(name);
+  FileFacts facts;
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) {
+    facts.problem = std::strerror(errno);
+    return facts;
+  }
+  facts.identity = identityOf(status);
+  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
+               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
+                                         : FileFacts::Kind::Other;
+  facts.readable = access(path.c_str(), R_OK) == 0;
+  if (!facts.readable) facts.problem = std::strerror(errno);
+  return facts;
+}
+
+namespace {
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+// Writes go in blocks, so that a stop request is seen while a large file is written.
+constexpr std::size_t kWriteBlock = 1024 * 1024;
+// Room in the temporary file's name for its marks, within the 255 bytes a name may have.
+constexpr std::size_t kMostNameInTemporary = 200;
+constexpr mode_t kPermissionBits = 07777;
+
+[[noreturn]] void raiseWithCause(int failure, const std::string& subject, std::string_view action,
+                                 std::string_view reason) {
+  raiseFailure(failure,
+               shareCause(FailureCause{subject, std::string(action), std::string(reason)}));
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t newFilePermissions() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return kNewFileMode & ~mask;
+}
+
+// The file that a replacement takes the place of, and the permissions it is to have.
+struct ReplacedFile {
+  std::string path;
+  mode_t permissions = 0;
+};
+
+// The file that the link `path` names; for a link to a file not made yet, the name the link
+// gives, taken from the link's folder when it is relative.
+std::string linkedFile(const std::string& path) {
+  if (char* resolved = realpath(path.c_str(), nullptr)) {
+    std::string file = resolved;
+    std::free(resolved);
+    return file;
+  }
+  std::string link(PATH_MAX, '\0');
+  ssize_t length = readlink(path.c_str(), link.data(), link.size());
+  if (length < 0) raiseErrno(FileOperation::Create, errno, path);
+  link.resize(static_cast<std::size_t>(length));
+  return link.starts_with('/') ? link : folderOf(path) + "/" + link;
+}
+
+// A link is followed, so that the file it names is replaced and the link stays. A file that
+// is there must be one that could be written in place.
+ReplacedFile replacedFile(const std::string& path) {
+  ReplacedFile target{path, newFilePermissions()};
+  struct stat status{};
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    target.path = linkedFile(path);
+  }
+  if (stat(target.path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return target;
+    raiseErrno(FileOperation::Create, errno, path);
+  }
+  if (S_ISDIR(status.st_mode)) raiseErrno(FileOperation::Create, EISDIR, path);
+  if (!S_ISREG(status.st_mode)) {
+    raiseWithCause(kTooManyFiles, path, "cannot replace", "not a regular file");
+  }
+  if (access(target.path.c_str(), W_OK) != 0) raiseErrno(FileOperation::Create, errno, path);
+  target.permissions = status.st_mode & kPermissionBits;
+  return target;
+}
+
+int openFolder(const std::string& folder, const std::string& subject) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    raiseWithCause(failureForErrno(FileOperation::Create, error), subject,
+                   "cannot open its folder", std::strerror(error));
+  }
+  return fd;
+}
+
+// A new file beside the one it is to replace, named after it; removed again unless it has
+// taken that one's place. Failures name `subject`, the file as the caller named it.
+class Replacement {
+ public:
+  Replacement(const std::string& target, std::string subject)
+      : subject_(std::move(subject)), path_(temporaryName(target)), fd_(create(path_, subject_)) {}
+  ~Replacement() {
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  void write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      signals::endIfTerminationRequested();
+      ssize_t count = ::write(fd_.get(), bytes.data(), std::min(bytes.size(), kWriteBlock));
+      if (count > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        raiseErrno(FileOperation::Write, count < 0 ? errno : ENOSPC, subject_);
+      }
+    }
+  }
+
+  // Gives the file its permissions and puts it on the disk.
+  void finish(mode_t permissions) {
+    if (fchmod(fd_.get(), permissions) != 0) raiseErrno(FileOperation::Write, errno, subject_);
+    while (fsync(fd_.get()) != 0) {
+      if (errno != EINTR) raiseErrno(FileOperation::Write, errno, subject_);
+    }
+    if (int error = fd_.close(); error != 0) raiseErrno(FileOperation::Close, error, subject_);
+  }
+
+  void renameOver(const std::string& target) {
+    signals::endIfTerminationRequested();
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+      int error = errno;
+      raiseWithCause(failureForErrno(FileOperation::Create, error), subject_, "cannot replace",
+                     std::strerror(error));
+    }
+    renamed_ = true;
+  }
+
+ private:
+  static std::string temporaryName(const std::string& target) {
+    std::size_t slash = target.rfind('/');
+    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, nameStart) + "." +
+           target.substr(nameStart, kMostNameInTemporary) + ".XXXXXX";
+  }
+
+  // Made with no access for others until its permissions are set.
+  static int create(std::string& pattern, const std::string& subject) {
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) raiseErrno(FileOperation::Create, errno, subject);
+    return fd;
+  }
+
+  std::string subject_;
+  std::string path_;
+  Descriptor fd_;
+  bool renamed_ = false;
+};
+
+void syncFolder(const Descriptor& folder, const std::string& subject) {
+  while (fsync(folder.get()) != 0) {
+    if (errno == EINVAL) return;  // a file system that does not sync folders
+    if (int error = errno; error != EINTR) {
+      raiseWithCause(failureForErrno(FileOperation::Write, error), subject,
+                     "cannot sync its folder", std::strerror(error));
+    }
+  }
+}
+
+}  // namespace
+
+// One read after another through the waits of an open file, so that a FIFO or a pipe gives
+// what its writer sends until it closes, and an ending signal ends the wait.
+std::string PosixFileSystem::readToEnd(const std::string& name, std::size_t most) {
+  std::unique_ptr<InputFile> file = openForReading(name);
+  std::string bytes;
+  while (bytes.size() < most) {
+    signals::endIfTerminationRequested();
+    std::size_t start = bytes.size();
+    std::size_t wanted = std::min(kReadBlock, most - start);
+    bytes.resize(start + wanted);
+    std::size_t held = file->readAt(start, bytes.data() + start, wanted);
+    bytes.resize(start + held);
+    if (held < wanted) break;
+  }
+  return bytes;
+}
+
+void PosixFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+  const std::string path = pathOf(name);
+  ReplacedFile target = replacedFile(path);
+  Descriptor folder(openFolder(folderOf(target.path), path));
+  Replacement replacement(target.path, path);
+  replacement.write(bytes);
+  replacement.finish(target.permissions);
+  replacement.renameOver(target.path);
+  syncFolder(folder, path);
+}
+
+}  // namespace merv

@@ -1,0 +1,35 @@
+#pragma once
+// The files of the real machine. Names are code page 437 and become UTF-8 paths; each open
+// file holds one descriptor, closed when the file object ends.
+
+#include <functional>
+
+#include "platform/files/file_system.h"
+
+namespace merv {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // Called before an open or a read waits for what is not there yet (the other end of a FIFO,
+  // data from a pipe, room in a pipe), so that the screen shows what merv wrote before it.
+  using BeforeWaiting = std::function<void()>;
+
+  explicit PosixFileSystem(BeforeWaiting beforeWaiting = {})
+      : beforeWaiting_(std::move(beforeWaiting)) {}
+
+  std::unique_ptr<InputFile> openForReading(const std::string& name) override;
+  std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
+  std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
+  FileFacts inspect(const std::string& name) override;
+  // An ending signal ends the wait of an open or a read with TerminationRequested.
+  std::string readToEnd(const std::string& name, std::size_t most) override;
+  // Before the rename, an ending signal ends the work with TerminationRequested, the file as
+  // it was.
+  void replaceFile(const std::string& name, std::string_view bytes) override;
+
+ private:
+  BeforeWaiting beforeWaiting_;
+};
+
+}  // namespace merv

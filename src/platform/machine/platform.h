@@ -1,0 +1,26 @@
+#pragma once
+// The machine that merv runs on, as one bundle handed to the run.
+
+#include <array>
+
+#include "platform/clock/clock.h"
+#include "platform/console/display.h"
+#include "platform/files/file_system.h"
+#include "platform/console/keyboard.h"
+#include "platform/printers/printer_port.h"
+#include "platform/process/threads.h"
+
+namespace merv {
+
+inline constexpr int kPrinterPorts = 3;
+
+struct Platform {
+  FileSystem& files;
+  Display& display;
+  Keyboard& keyboard;
+  std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
+  Clock& clock;
+  Threads* threads = nullptr;  // none: the run does all its work on its own thread
+};
+
+}  // namespace merv
