@@ -227,43 +227,5 @@ TEST(EndingSignal, AReportReaderThatTakesNothingMoreEndsTheRunAsAFailure) {
   EXPECT_TRUE(result.out.ends_with("\n\nDevice Timeout in line 1190\n\n")) << result.out;
 }
 
-// A long report on a disk file is written beside the lines by a thread of its own, which stays
-// until the end; a signal while the next compare file, a FIFO, has no writer reaches the run's
-// thread all the same, and the report is closed whole.
-TEST(EndingSignal, ReachesTheRunWhileTheReportsWriterWaitsBesideIt) {
-  std::string lines;
-  for (int i = 0; i < 20000; ++i) lines += "-- line " + std::to_string(i) + " --\r\n";
-  for (const EndingSignal& signal : kEndingSignals) {
-    SCOPED_TRACE(signal.name);
-    TemporaryDirectory dir;
-    writeMachine(dir);
-    dir.write("BIG.DIR", lines);
-    mkfifo((dir.path() / "F.LST").c_str(), 0600);
-    bool sent = false;
-    auto signalOnceWaitingOnTheFifo = [&](pid_t pid, const std::string& screen) {
-      if (sent || !screen.ends_with(testing::kNextFilePrompt + "F.LST\n" +
-                                    testing::recordCount(2))) {
-        return;
-      }
-      kill(pid, signal.number);
-      sent = true;
-    };
-    auto result = testing::runProcess(MERV_EXECUTABLE, {}, "\n\nBIG.DIR\n12\nF.LST\n",
-                                      dir.path(), std::chrono::seconds(10),
-                                      signalOnceWaitingOnTheFifo);
-    ASSERT_TRUE(sent) << result.out;
-    EXPECT_EQ(result.exitStatus, 130);
-    EXPECT_TRUE(result.out.ends_with("\n*Break*\n")) << result.out;
-    std::string report = dir.read("REP.TXT");
-    expectEndMark(report);
-    std::string text = testing::reportText(report);
-    EXPECT_NE(text.find(lines + "\f\r\n"), std::string::npos);
-    EXPECT_TRUE(text.ends_with("Compare filename: F.LST\r\n"
-                               "       Output filename: REP.TXT\r\n"
-                               " # of significant char:  12 \r\n \r\n"))
-        << text.substr(text.size() - 200);
-  }
-}
-
 }  // namespace
 }  // namespace merv

@@ -20,7 +20,10 @@ struct Platform {
   Keyboard& keyboard;
   std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
   Clock& clock;
-  Threads* threads = nullptr;  // none: the run does all its work on its own thread
+  // Threads for a disk report written beside the line work; none: the run writes it itself.
+  // The real machine gives none: on the machines measured, handing each batch to another
+  // core (the wake-up, the bytes moving between caches) costs more than the write it saves.
+  Threads* threads = nullptr;
 };
 
 }  // namespace merv

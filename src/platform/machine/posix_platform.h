@@ -10,7 +10,6 @@
 #include "platform/printers/linux_printer_port.h"
 #include "platform/machine/platform.h"
 #include "platform/files/posix_file_system.h"
-#include "platform/process/posix_threads.h"
 #include "platform/clock/system_clock.h"
 
 namespace merv {
@@ -41,7 +40,6 @@ class PosixPlatform {
   LinuxPrinterPort printer2_{2};
   LinuxPrinterPort printer3_{3};
   SystemClock clock_;
-  PosixThreads threads_;
   Platform platform_;
 };
 
