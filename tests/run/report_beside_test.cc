@@ -12,6 +12,7 @@
 #include "failure/failure.h"
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "textio/disk_file_channel.h"
 
 namespace merv {
 namespace {
@@ -20,7 +21,8 @@ using testing::FakeMachine;
 using testing::reportText;
 
 constexpr std::uint64_t kChunk = 64 * 1024;  // the compare file is read a chunk at a time
-constexpr std::size_t kBatch = 512 * 128;     // the report is written a batch at a time
+constexpr std::size_t kBatch = kBlocksHeldBack * kBlockSize;  // the report, a batch at a time
+static_assert(kBatch % kChunk == 0);
 constexpr int kPassedLineStep = 1190;
 
 const std::string kEntryLine = "COMMAND  COM      512   3-08-85   1:10p";
@@ -28,12 +30,12 @@ const std::string kCatalogue =
     "COMMAND  COM first              \r\nCOMMAND  COM second             \r\n";
 
 // Found lines first, which the report holds at six times their length: the report's first
-// batch is full before the compare file's second chunk is read, and its second batch only
-// after it. Then passed-through lines, about three batches of them.
+// batch is full before the compare file is read at the batch's size, and its second batch
+// only after that. Then passed-through lines, about three batches of them.
 std::string longCompareFile() {
   std::string lines;
   for (int i = 0; i < 20; ++i) lines += kEntryLine + "\r\n";
-  for (int i = 0; lines.size() < 3 * kChunk; ++i) {
+  for (int i = 0; lines.size() < 3 * kBatch; ++i) {
     lines += " passed-through line number " + std::to_string(i) + "\r\n";
   }
   return lines;
@@ -57,10 +59,10 @@ std::uint64_t bytesBesideTheReport(const FakeMachine& m) {
 }
 
 // The first batch is handed to the writer, which waits to write it until the lines have gone
-// on into the second chunk; there `alsoThen` happens to the run.
-void slowDiskUntilTheSecondChunk(FakeMachine& m, std::function<void(FakeMachine&)> alsoThen) {
+// on past as many bytes of the compare file; there `alsoThen` happens to the run.
+void slowDiskUntilTheLinesGoOn(FakeMachine& m, std::function<void(FakeMachine&)> alsoThen) {
   m.files.holdWrites();
-  m.files.atRead("DISK.DIR", kChunk, [&m, alsoThen] {
+  m.files.atRead("DISK.DIR", kBatch, [&m, alsoThen] {
     if (alsoThen) alsoThen(m);
     m.files.releaseWrites();
   });
@@ -86,14 +88,14 @@ TEST(ReportBeside, AWriteFailureMetWhileTheLinesWentOnIsShownBeforeAnythingAfter
   const LaterEvent events[] = {
       {"the lines go on into the next batch", nullptr},
       {"a read error of the compare file",
-       [](FakeMachine& m) { m.files.failReads("DISK.DIR", kDiskMediaError, kChunk); }},
+       [](FakeMachine& m) { m.files.failReads("DISK.DIR", kDiskMediaError, kBatch); }},
       {"an ending signal", [](FakeMachine& m) { m.keyboard.requestTermination(); }},
   };
   for (const LaterEvent& event : events) {
     SCOPED_TRACE(event.name);
     auto m = machine(input);
     m->files.setCapacity(bytesBesideTheReport(*m) + kept * 128 + 50);
-    slowDiskUntilTheSecondChunk(*m, event.happen);
+    slowDiskUntilTheLinesGoOn(*m, event.happen);
     EXPECT_EQ(m->run(), 1);
     const std::string shown = std::string(failureMessage(kDiskFull)) + " in line " +
                               std::to_string(kPassedLineStep);
@@ -125,7 +127,7 @@ TEST(ReportBeside, AnEndingSignalAtEveryStageOfTheWriterClosesTheReportWhole) {
        [terminate](FakeMachine& m) { m.files.atRead("DISK.DIR", 0, [&m, terminate] { terminate(m); }); },
        0},
       {"a batch waiting to be written", bothFiles,
-       [terminate](FakeMachine& m) { slowDiskUntilTheSecondChunk(m, terminate); }, kBatch},
+       [terminate](FakeMachine& m) { slowDiskUntilTheLinesGoOn(m, terminate); }, kBatch},
       {"the writer idle between compare files", bothFiles,
        [terminate](FakeMachine& m) { m.files.atRead("SMALL.DIR", 0, [&m, terminate] { terminate(m); }); },
        3 * kBatch},
