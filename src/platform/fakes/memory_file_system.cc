@@ -241,7 +241,7 @@ std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t mos
 }
 
 // The old file stays under the name until the new one, whole, takes its place.
-void MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+FileReplacement MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
   std::lock_guard lock(state_->mutex);
   checkReplaceable(name);
   WriteResult admitted = state_->admit(bytes.size());
@@ -249,7 +249,18 @@ void MemoryFileSystem::replaceFile(const std::string& name, std::string_view byt
   if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
   if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
   if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
+  std::shared_ptr<MemoryNode> old = nodeFor(name);
   newNode(name)->bytes = bytes;
+  FileReplacement replacement;
+  for (const auto& [otherName, node] : state_->files) {
+    if (old && node == old) ++replacement.otherLinks;
+  }
+  return replacement;
+}
+
+void MemoryFileSystem::linkFile(const std::string& existing, const std::string& name) {
+  std::lock_guard lock(state_->mutex);
+  state_->files[name] = nodeFor(existing);
 }
 
 void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {
