@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/sanitizers.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
 
@@ -116,16 +117,7 @@ TEST(ProcessLimits, ClosedStandardDescriptorsAreTakenByNoFileOfTheRun) {
   }
 }
 
-// The address-space sweep. A sanitized build is left without it: the sanitizers' shadow
-// memory needs far more address space than any limit of the sweep, so there it would test
-// the sanitizers, not merv.
-#if defined(__SANITIZE_ADDRESS__)
-#define MERV_UNDER_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MERV_UNDER_SANITIZERS 1
-#endif
-#endif
+// The address-space sweep, left out of a sanitized build (support/sanitizers.h).
 #ifndef MERV_UNDER_SANITIZERS
 
 constexpr rlim_t kSweepStep = 8 * 1024;

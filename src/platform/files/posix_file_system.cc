@@ -218,7 +218,7 @@ class PosixOutputFile final : public OutputFile {
     identity_ = identityOf(status);
     if (S_ISREG(status.st_mode)) {
       holdForThisRun();
-      if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
+      empty();
     }
   }
 
@@ -260,6 +260,14 @@ class PosixOutputFile final : public OutputFile {
   FileIdentity identity() const override { return identity_; }
 
  private:
+  // A file that holds nothing yet (a new one) is left as it is: on ext4 a cut to nothing makes
+  // the close write the whole report back to the disk at once, a safeguard for a file rewritten
+  // in place that a new file does not need.
+  void empty() {
+    if (statusOf(fd_.get(), FileOperation::Create, path_).st_size == 0) return;
+    if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
+  }
+
   // An exclusive lock for as long as the file is open: a file that another run holds is
   // refused and left as it is. A file system that has no locks lets the file be used without.
   void holdForThisRun() {
