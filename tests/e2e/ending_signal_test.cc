@@ -27,6 +27,7 @@
 
 #include "support/fifo_writer.h"
 #include "support/process.h"
+#include "support/sanitizers.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
 
@@ -402,7 +403,9 @@ TEST(BreakKey, PressedAgainBeforeTheNextKeyReadActsAtOnce) {
 
 // Where merv is blocked on something that may never come, here its screen, a terminal stopped
 // with Ctrl-S, the first signal cannot end the run; a further one ends merv at once once it
-// has been blocked for a moment, with the terminal as it was.
+// has been blocked for a moment, with the terminal as it was. Left out of a build under
+// ThreadSanitizer (support/sanitizers.h).
+#ifndef MERV_UNDER_THREAD_SANITIZER
 TEST(EndingSignal, AFurtherSignalEndsMervAtOnceWhereItIsBlocked) {
   TemporaryDirectory dir;
   writeMachine(dir);
@@ -427,6 +430,7 @@ TEST(EndingSignal, AFurtherSignalEndsMervAtOnceWhereItIsBlocked) {
   EXPECT_EQ(merv.exitStatus(), 130);
   EXPECT_TRUE(merv.attributesRestored());
 }
+#endif
 
 // A reader that takes nothing more keeps the end mark from the report: once the signal came,
 // the run waits for it only briefly, and the report that could not be closed is a failure.

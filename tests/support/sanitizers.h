@@ -10,3 +10,14 @@
 #define MERV_UNDER_SANITIZERS 1
 #endif
 #endif
+
+// MERV_UNDER_THREAD_SANITIZER in a build under ThreadSanitizer, which holds a signal back until
+// the system call that it came during returns: a test of a signal that must act while merv is
+// blocked in a write that never returns is left out there.
+#if defined(__SANITIZE_THREAD__)
+#define MERV_UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MERV_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
