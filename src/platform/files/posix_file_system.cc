@@ -219,18 +219,14 @@ class PosixOutputFile final : public OutputFile {
     while (result.written < bytes.size()) {
       ssize_t count =
           write(fd_.get(), bytes.data() + result.written, bytes.size() - result.written);
+      // A write that takes nothing without an error has no room left; one that still finds
+      // no room after its wait has no reader that keeps up.
+      int error = count < 0 ? errno : ENOSPC;
       if (count > 0) {
         result.written += static_cast<std::size_t>(count);
-      } else if (count < 0 && errno == EINTR) {
+      } else if (error == EINTR || (error == EAGAIN && waiter_.awaitRoom(fd_.get()))) {
         continue;
-      } else if (count < 0 && errno == EAGAIN) {
-        if (waiter_.awaitRoom(fd_.get())) continue;
-        result.failure = kDeviceTimeout;
-        result.cause = shareCause(FailureCause{path_, "cannot write", "no reader takes the bytes"});
-        break;
       } else {
-        // A write that takes nothing without an error has no room left.
-        int error = count < 0 ? errno : ENOSPC;
         result.failure = failureForErrno(FileOperation::Write, error);
         result.cause = errnoCause(FileOperation::Write, error, path_);
         break;
@@ -256,8 +252,7 @@ class PosixOutputFile final : public OutputFile {
   // refused and left as it is. A file system that has no locks lets the file be used without.
   void holdForThisRun() {
     if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-    raiseFailure(kFileAlreadyOpen,
-                 shareCause(FailureCause{path_, "cannot create", "in use by another run"}));
+    raiseErrno(FileOperation::Lock, errno, path_);
   }
 
   std::string path_;
