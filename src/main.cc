@@ -20,9 +20,20 @@ namespace {
 
 void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
+// Standard output that was lost ends the process once the machine is gone (the terminal
+// restored, every file closed).
+int endOfProcess(const merv::RunOutcome& outcome) {
+  if (outcome.screenLost) return merv::endAfterLostOutput(*outcome.screenLost);
+  return outcome.exitStatus;
+}
+
 int runInteractive() {
-  merv::PosixPlatform machine;
-  return merv::runMerv(machine.platform());
+  merv::RunOutcome outcome;
+  {
+    merv::PosixPlatform machine;
+    outcome = merv::runMerv(machine.platform(), merv::RunOptions{});
+  }
+  return endOfProcess(outcome);
 }
 
 // Every answer is checked before anything is opened; then the dialogue runs on them.
@@ -34,11 +45,13 @@ int runScripted(const merv::ScriptedAnswers& answers) {
   if (!check.problems.empty()) return merv::kExitUsage;
   for (const std::string& line : check.warnings) printError(line);
 
-  merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
-  merv::RunOutcome outcome =
-      merv::runMerv(machine.platform(), merv::RunOptions{.answersGivenInAdvance = true});
+  merv::RunOutcome outcome;
+  {
+    merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
+    outcome = merv::runMerv(machine.platform(), merv::RunOptions{.answersGivenInAdvance = true});
+  }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
-  return outcome.exitStatus;
+  return endOfProcess(outcome);
 }
 
 }  // namespace

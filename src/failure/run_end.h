@@ -51,6 +51,24 @@ class TerminationRequested : public std::exception {
   std::string signalName_;
 };
 
+// Standard output, on which the screen is drawn, cannot be written: a full disk, a file-size
+// limit, a closed pipe. The run ends at once with every channel closed (a report file gets its
+// end mark) and nothing more on the screen; the process then says why, or, for a closed pipe,
+// ends quietly as a writer to a closed pipe does.
+class ScreenLost : public std::exception {
+ public:
+  ScreenLost(std::string reason, bool closedPipe) noexcept
+      : reason_(std::move(reason)), closedPipe_(closedPipe) {}
+  // The system's words for what stopped the write: "No space left on device".
+  const std::string& reason() const noexcept { return reason_; }
+  bool closedPipe() const noexcept { return closedPipe_; }
+  const char* what() const noexcept override { return "standard output lost"; }
+
+ private:
+  std::string reason_;
+  bool closedPipe_;
+};
+
 // The stop notice for `step` and the end of the run.
 [[noreturn]] inline void stopRun(int step) { throw StopRequested(step); }
 

@@ -9,7 +9,6 @@
 #include "run/run_context.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
-#include "failure/run_end.h"
 
 namespace merv {
 
@@ -95,10 +94,21 @@ RunOutcome endWithBreak(RunContext& run) {
   return outcomeOf(run, endRun(run, kExitBreak));
 }
 
-}  // namespace
+// Standard output is lost: nothing more can be shown, but every channel is still closed, so a
+// report file gets its end mark.
+RunOutcome endWithScreenLost(RunContext& run, const ScreenLost& lost) {
+  RunOutcome outcome = outcomeOf(run, kExitFailure);
+  try {
+    run.channels.closeAll();
+  } catch (Failure& failure) {
+    failure.stampStep(run.steps.current());
+    outcome.failure = failure;
+  }
+  outcome.screenLost = lost;
+  return outcome;
+}
 
-RunOutcome runMerv(Platform& platform, const RunOptions& options) {
-  RunContext run(platform);
+RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
     try {
@@ -120,6 +130,17 @@ RunOutcome runMerv(Platform& platform, const RunOptions& options) {
     return endWithBreak(run);
   } catch (const QuestionAskedAgain&) {
     return endWithQuestionAskedAgain(run);
+  }
+}
+
+}  // namespace
+
+RunOutcome runMerv(Platform& platform, const RunOptions& options) {
+  RunContext run(platform);
+  try {
+    return runToItsEnd(run, options);
+  } catch (const ScreenLost& lost) {
+    return endWithScreenLost(run, lost);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "failure/exit_status.h"
 #include "failure/failure.h"
+#include "failure/run_end.h"
 #include "platform/machine/platform.h"
 #include "run/settings.h"
 
@@ -22,6 +23,7 @@ struct RunOutcome {
   int questionAskedAgain = 0;      // the step of a question asked again, or 0
   Settings settings;               // as the run had them at its end
   int compareFilesBegun = 0;       // compare-file cycles begun (at step 570)
+  std::optional<ScreenLost> screenLost;  // standard output could not be written
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

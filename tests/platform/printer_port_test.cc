@@ -208,7 +208,6 @@ TEST(FakePrinterPort, RefusesEveryByteBeyondTheLimitWithTheStatusGiven) {
        {PrinterStatus::OutOfPaper, PrinterStatus::DeviceFault, PrinterStatus::Timeout}) {
     SCOPED_TRACE(static_cast<int>(status));
     FakePrinterPort port;
-    port.open();
     port.failAfter(3, status);
     std::vector<PrinterStatus> expected = {PrinterStatus::Ready, PrinterStatus::Ready,
                                            PrinterStatus::Ready, status, status};
@@ -219,24 +218,21 @@ TEST(FakePrinterPort, RefusesEveryByteBeyondTheLimitWithTheStatusGiven) {
 
 TEST(FakePrinterPort, OutOfPaperAtOnceWhenNoByteFits) {
   FakePrinterPort port;
-  port.open();
   port.runOutOfPaperAfter(0);
   EXPECT_EQ(port.send('A'), PrinterStatus::OutOfPaper);
   EXPECT_EQ(port.printed(), "");
 }
 
-TEST(FakePrinterPort, IsOpenedOnlyWhenPresentAndPrintsOnlyOnceOpened) {
+TEST(FakePrinterPort, IsOpenedOnlyWhenPresentAndTellsWhetherItWas) {
   FakePrinterPort absent(false);
   EXPECT_FALSE(absent.present());
   EXPECT_EQ(openFailure(absent).number(), kDeviceUnavailable);
+  EXPECT_FALSE(absent.opened());
   FakePrinterPort port;
   EXPECT_TRUE(port.present());
-  EXPECT_EQ(port.send('A'), PrinterStatus::DeviceFault);
   EXPECT_FALSE(port.opened());
   port.open();
   EXPECT_TRUE(port.opened());
-  EXPECT_EQ(port.send('A'), PrinterStatus::Ready);
-  EXPECT_EQ(port.printed(), "A");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // What a test's child process is given besides its terminal or pipes: limits as `ulimit` sets
-// them, and standard descriptors left closed. Applied between fork and exec, so it only makes
+// them, standard descriptors left closed, and a standard output that cannot be written. Applied between fork and exec, so it only makes
 // async-signal-safe calls.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,11 +16,25 @@ struct ChildSetup {
   std::optional<rlim_t> addressSpaceBytes{};  // ulimit -v
   std::optional<rlim_t> fileSizeBytes{};      // ulimit -f
   std::vector<int> closedDescriptors{};       // of 0, 1 and 2
+  const char* standardOutputFile = nullptr;   // standard output into this file (/dev/full)
+  bool standardOutputClosedPipe = false;      // standard output a pipe that nobody reads
 
   void apply() const {
     limit(RLIMIT_AS, addressSpaceBytes);
     limit(RLIMIT_FSIZE, fileSizeBytes);
     for (int fd : closedDescriptors) close(fd);
+    if (standardOutputFile != nullptr) {
+      int fd = open(standardOutputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+    }
+    if (standardOutputClosedPipe) {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(127);
+      close(ends[0]);
+      dup2(ends[1], 1);
+      close(ends[1]);
+    }
   }
 
  private:

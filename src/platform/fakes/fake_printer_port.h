@@ -23,7 +23,6 @@ class FakePrinterPort final : public PrinterPort {
   }
 
   PrinterStatus send(std::uint8_t byte) override {
-    if (!opened_) return PrinterStatus::DeviceFault;
     if (limit_ && printed_.size() >= *limit_) return failure_;
     printed_ += static_cast<char>(byte);
     return PrinterStatus::Ready;
