@@ -11,6 +11,7 @@
 #include "platform/machine/posix_platform.h"
 #include "platform/process/process_start.h"
 #include "platform/process/signals.h"
+#include "run/checked_files.h"
 #include "run/run.h"
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
@@ -36,7 +37,8 @@ int runInteractive() {
   return endOfProcess(outcome);
 }
 
-// Every answer is checked before anything is opened; then the dialogue runs on them.
+// Every answer is checked before anything is emptied or created; then the dialogue runs on
+// them, with the files that were checked.
 int runScripted(const merv::ScriptedAnswers& answers) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
@@ -48,7 +50,10 @@ int runScripted(const merv::ScriptedAnswers& answers) {
   merv::RunOutcome outcome;
   {
     merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
-    outcome = merv::runMerv(machine.platform(), merv::RunOptions{.answersGivenInAdvance = true});
+    merv::Platform& real = machine.platform();
+    merv::CheckedFiles checked(real.files, std::move(check.files));
+    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock};
+    outcome = merv::runMerv(platform, merv::RunOptions{.answersGivenInAdvance = true});
   }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
   return endOfProcess(outcome);

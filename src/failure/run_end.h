@@ -23,6 +23,19 @@ class QuestionAskedAgain : public std::exception {
   const char* what() const noexcept override { return "question asked again"; }
 };
 
+// A file that a scripted run checked is not the file it checked any more when the run comes to
+// use it (replaced, moved, or made since the check): the run ends as at a question asked
+// again, without using it. `name` is the file as the run named it, UTF-8.
+class CheckedFileChanged : public std::exception {
+ public:
+  explicit CheckedFileChanged(std::string name) noexcept : name_(std::move(name)) {}
+  const std::string& name() const noexcept { return name_; }
+  const char* what() const noexcept override { return "checked file changed"; }
+
+ private:
+  std::string name_;
+};
+
 // The user asked for no further compare file: the run ends with "STOP in line <step>".
 class StopRequested : public std::exception {
  public:

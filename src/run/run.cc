@@ -87,6 +87,15 @@ RunOutcome endWithQuestionAskedAgain(RunContext& run) {
   return outcome;
 }
 
+// A file that the checks of a scripted run saw is not that file any more: the run ends as at
+// a question asked again, without using it.
+RunOutcome endWithCheckedFileChanged(RunContext& run, const CheckedFileChanged& change) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitUsage));
+  outcome.changedFile = change.name();
+  return outcome;
+}
+
 // The break key, the end of keyboard input, or a signal that ends the run.
 RunOutcome endWithBreak(RunContext& run) {
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
@@ -130,6 +139,8 @@ RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
     return endWithBreak(run);
   } catch (const QuestionAskedAgain&) {
     return endWithQuestionAskedAgain(run);
+  } catch (const CheckedFileChanged& change) {
+    return endWithCheckedFileChanged(run, change);
   }
 }
 

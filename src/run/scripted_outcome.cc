@@ -115,6 +115,11 @@ std::string questionLine(const RunOutcome& outcome, const ScriptedAnswers& answe
 
 std::optional<std::string> scriptedEndLine(const RunOutcome& outcome,
                                            const ScriptedAnswers& answers) {
+  if (outcome.changedFile) {
+    return "merv: " + shownText(*outcome.changedFile) +
+           ": not the file that was checked (replaced, moved or made since); the run ends "
+           "without using it";
+  }
   if (outcome.failure) return failureLine(outcome, answers, *outcome.failure);
   if (outcome.questionAskedAgain != 0) return questionLine(outcome, answers);
   return std::nullopt;
