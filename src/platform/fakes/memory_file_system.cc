@@ -236,6 +236,10 @@ bool MemoryFileSystem::exists(const std::string& name) const { return nodeFor(na
 
 void MemoryFileSystem::removeFile(const std::string& name) { state_->files.erase(name); }
 
+void MemoryFileSystem::linkFile(const std::string& existing, const std::string& name) {
+  state_->files[name] = nodeFor(existing);
+}
+
 void MemoryFileSystem::makeDirectory(const std::string& name) {
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) node = newNode(name);

@@ -41,6 +41,8 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<std::string> contents(const std::string& name) const;
   bool exists(const std::string& name) const;
   void removeFile(const std::string& name);
+  // A second name for the file of `existing` (a hard link).
+  void linkFile(const std::string& existing, const std::string& name);
   // A directory of that name: opening it as a file fails as a real directory does.
   void makeDirectory(const std::string& name);
 
