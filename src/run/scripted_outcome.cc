@@ -39,6 +39,8 @@ std::string subjectAndTrouble(const RunOutcome& outcome, const ScriptedAnswers& 
   const std::string compareFile =
       shownText(compareFileAnswer(answers, outcome.compareFilesBegun - 1));
   const int number = failure.number();
+  // Memory that runs out is no fault of the file the step was working on.
+  if (number == kOutOfMemory) return "not enough memory for the run";
   switch (failure.step()) {
     case step::kOpenCatalogue:
     case step::kLayKeyField:

@@ -137,6 +137,10 @@ TEST(ScriptedRun, EndLinesSayWhatTheScreenDoesNot) {
        "merv: ONE.LST: cannot be read as a compare file (Disk Media Error in line 710)"},
       {Failure(kDiskFull, 1070, shareCause({"OUT.TXT", "cannot write", "File too large"})),
        "merv: OUT.TXT: cannot write: File too large (Disk full in line 1070)"},
+      // Memory that runs out is no fault of the report's.
+      {Failure(kOutOfMemory, 580), "merv: not enough memory for the run (Out of memory in line 580)"},
+      {Failure(kOutOfMemory, 1000),
+       "merv: not enough memory for the run (Out of memory in line 1000)"},
   };
   for (const auto& [failure, line] : failures) {
     outcome.failure = failure;

@@ -28,7 +28,11 @@ struct ChildSetup {
   void apply() const {
     limit(RLIMIT_AS, addressSpaceBytes);
     limit(RLIMIT_FSIZE, fileSizeBytes);
-    limit(RLIMIT_NOFILE, openFiles);
+    if (openFiles) {
+      // Descriptors that the test's runner passed down would take places under the limit.
+      for (int fd = kFirstInherited; fd < kMostInherited; ++fd) close(fd);
+      limit(RLIMIT_NOFILE, openFiles);
+    }
     if (user && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(*user, *user, *user) != 0 ||
                  setresuid(*user, *user, *user) != 0)) {
       _exit(126);
@@ -49,6 +53,9 @@ struct ChildSetup {
   }
 
  private:
+  static constexpr int kFirstInherited = 3;
+  static constexpr int kMostInherited = 1024;
+
   static void limit(int resource, std::optional<rlim_t> bytes) {
     if (!bytes) return;
     rlimit value{*bytes, *bytes};
