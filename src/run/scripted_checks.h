@@ -1,5 +1,5 @@
 #pragma once
-// The checks a scripted run makes before anything is opened, created or emptied: every answer
+// The checks a scripted run makes before anything is created or emptied: every answer
 // must be a reply its question takes, and every file it names must be fit for its part. Each
 // problem and each warning is one line for standard error that names the file and the cause.
 // merv.par, the catalogue and a report that is a regular file are opened here, and the run is
