@@ -47,7 +47,7 @@ struct Workload {
     while (!listing.atEnd()) {
       listing.readLine(line);
       lines.push_back(line);
-      if (buildSearchKey(line, 12, key) == LineKind::Lookup) keys.push_back(key.text);
+      if (buildSearchKey(line, 12, key) == LineKind::Lookup) keys.emplace_back(key.text);
     }
   }
 

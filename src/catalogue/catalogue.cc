@@ -10,8 +10,8 @@ namespace merv {
 
 namespace {
 
-// The image is read in chunks of whole records of about this size.
-constexpr std::size_t kImageChunk = 256 * 1024;
+// The cache is read in chunks of whole records of about this size.
+constexpr std::size_t kCacheChunk = 256 * 1024;
 
 }  // namespace
 
@@ -28,14 +28,14 @@ Catalogue::Catalogue(std::unique_ptr<InputFile> file, std::string name, int reco
       recordSize_(recordLength == 0 ? kDefaultRecordSize : recordLength),
       record_(static_cast<std::size_t>(recordSize_), '\0') {}
 
-// The image, laid out by the key field, waits for the next count.
+// The cache, laid out by the key field, waits for the next count.
 void Catalogue::layKeyField(double keyFieldWidth) {
   int width = roundToWhole(keyFieldWidth);
   if (width < 0) raiseFailure(kIllegalFunctionCall);
   if (width > recordSize_) raiseFailure(kFieldOverflow);
   keyFieldBytes_ = width;
   heldRecords_ = 0;
-  imageHoldsAll_ = false;
+  cacheHoldsAll_ = false;
   indexable_ = false;
   indexes_.clear();
 }
@@ -50,7 +50,7 @@ int Catalogue::countRecords() {
   return withinStep(step::kCountRecords, [&] {
     fileLength_ = file_->length();
     recordCount_ = recordsIn(fileLength_);
-    readImage();
+    cacheKeyFields();
     return recordCount_;
   });
 }
@@ -65,7 +65,7 @@ int Catalogue::recordsIn(std::uint64_t length) const {
   return static_cast<int>(records);
 }
 
-// The fetches of records that the image does not hold, and the failures of bad arguments.
+// The fetches of records that the cache does not hold, and the failures of bad arguments.
 std::string_view Catalogue::fetchFromFile(int record, int length) {
   return withinStep(step::kFetchRecord, [&] {
     if (record < 1) raiseFailure(kBadRecordNumber);
@@ -80,33 +80,33 @@ std::string_view Catalogue::fetchFromFile(int record, int length) {
 // Nothing writes the catalogue during a run, so the file as it is at the count is what every
 // fetch up to the next count would read: of each record that begins within the file and
 // below 8 MiB, the key field, read in chunks of whole records (bytes beyond the end of the
-// file read as 00h). A read error stops the image at the chunk that failed.
-void Catalogue::readImage() {
+// file read as 00h). A read error stops the cache at the chunk that failed.
+void Catalogue::cacheKeyFields() {
   const auto size = static_cast<std::uint64_t>(recordSize_);
   const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
   const auto records = static_cast<int>((reach + size - 1) / size);
-  const int chunkRecords = std::max(1, static_cast<int>(kImageChunk / size));
-  placeImage(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
+  const int chunkRecords = std::max(1, static_cast<int>(kCacheChunk / size));
+  placeCache(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
   std::string chunk;
   heldRecords_ = 0;
-  imageHoldsAll_ = true;
+  cacheHoldsAll_ = true;
   for (int first = 0; first < records; first += chunkRecords) {
     if (!readKeyFields(first, std::min(chunkRecords, records - first), chunk)) {
-      imageHoldsAll_ = false;
+      cacheHoldsAll_ = false;
       break;
     }
   }
-  useImage();
+  useCache();
 }
 
-void Catalogue::placeImage(std::size_t bytes) {
+void Catalogue::placeCache(std::size_t bytes) {
   constexpr std::size_t kCacheLine = 64;
-  imageBytes_.resize(bytes + kCacheLine - 1);
-  const auto address = reinterpret_cast<std::uintptr_t>(imageBytes_.data());
-  keyFields_ = imageBytes_.data() + (kCacheLine - address % kCacheLine) % kCacheLine;
+  cacheBytes_.resize(bytes + kCacheLine - 1);
+  const auto address = reinterpret_cast<std::uintptr_t>(cacheBytes_.data());
+  keyFields_ = cacheBytes_.data() + (kCacheLine - address % kCacheLine) % kCacheLine;
 }
 
-// Records first + 1 to first + records into the image; false when the read fails.
+// Records first + 1 to first + records into the cache; false when the read fails.
 bool Catalogue::readKeyFields(int first, int records, std::string& chunk) {
   const auto size = static_cast<std::size_t>(recordSize_);
   const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
@@ -124,11 +124,11 @@ bool Catalogue::readKeyFields(int first, int records, std::string& chunk) {
   return true;
 }
 
-// Every record of the count, the part record included, is then served from the image
-// without a failure when the image holds all and each record begins below 8 MiB.
-void Catalogue::useImage() {
+// Every record of the count, the part record included, is then served from the cache
+// without a failure when the cache holds all and each record begins below 8 MiB.
+void Catalogue::useCache() {
   indexes_.clear();
-  indexable_ = imageHoldsAll_ &&
+  indexable_ = cacheHoldsAll_ &&
                (recordCount_ == 0 || static_cast<std::uint64_t>(recordCount_ - 1) *
                                              static_cast<std::uint64_t>(recordSize_) <
                                          kCatalogueByteLimit);
@@ -139,10 +139,10 @@ const PrefixIndex* Catalogue::buildIndex(int length) {
   return index.ordered() ? &index : nullptr;
 }
 
-// The record that begins at byte `start`, which the image does not hold: 00h bytes when the
-// image holds all the file has, else read from the file.
+// The record that begins at byte `start`, which the cache does not hold: 00h bytes when the
+// cache holds all the file has, else read from the file.
 std::string_view Catalogue::readRecord(std::uint64_t start) {
-  if (imageHoldsAll_) {
+  if (cacheHoldsAll_) {
     std::fill(record_.begin(), record_.end(), '\0');
   } else {
     file_->readAt(start, record_.data(), record_.size());

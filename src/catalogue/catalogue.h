@@ -55,9 +55,9 @@ class Catalogue final : public KeyedRecords {
     }
     return fetchFromFile(record, length);
   }
-  // The index of the prefixes of `length` bytes, built from the image at the first search of
+  // The index of the prefixes of `length` bytes, built from the cache at the first search of
   // that length after a count. None when they are out of order, or when a fetch of the
-  // search could fail (a read error stopped the image, or records begin at 8 MiB or beyond):
+  // search could fail (a read error stopped the cache, or records begin at 8 MiB or beyond):
   // the search then fetches as it always did.
   const PrefixIndex* prefixIndex(int length) override {
     for (const PrefixIndex& index : indexes_) {
@@ -77,10 +77,10 @@ class Catalogue final : public KeyedRecords {
  private:
   std::string_view fetchFromFile(int record, int length);
   int recordsIn(std::uint64_t length) const;
-  void readImage();
-  void placeImage(std::size_t bytes);
+  void cacheKeyFields();
+  void placeCache(std::size_t bytes);
   bool readKeyFields(int first, int records, std::string& chunk);
-  void useImage();
+  void useCache();
   const PrefixIndex* buildIndex(int length);
   std::string_view readRecord(std::uint64_t start);
 
@@ -92,17 +92,17 @@ class Catalogue final : public KeyedRecords {
   int recordCount_ = 0;
   std::uint64_t fileLength_ = 0;
   std::string record_;  // the record last read from the file, or 00h bytes
-  // The image of the file as the last count found it: the key fields of records 1 to
-  // `heldRecords_` side by side, a part record's filled up with 00h. It holds every record
+  // The cache of the file as the last count found it: the key fields of records 1 to
+  // `heldRecords_` one after another, a part record's filled up with 00h. It holds every record
   // that begins within the file and below 8 MiB, unless a read error stopped it; then the
   // fetches of the records it lacks read the file (and meet the error), as they do before
-  // the first count. Otherwise `imageHoldsAll_`: the records it lacks are 00h bytes.
+  // the first count. Otherwise `cacheHoldsAll_`: the records it lacks are 00h bytes.
   char* keyFields_ = nullptr;
-  // The image's bytes, from a cache line on, so that no key field of 32 bytes or less that
+  // The cache's bytes, from a cache line on, so that no key field of 32 bytes or less that
   // starts at a multiple of its width lies across two lines.
-  std::string imageBytes_;
+  std::string cacheBytes_;
   int heldRecords_ = 0;
-  bool imageHoldsAll_ = false;
+  bool cacheHoldsAll_ = false;
   // The indexes of the key lengths searched since the count, and whether the count allows any.
   std::vector<PrefixIndex> indexes_;
   bool indexable_ = false;

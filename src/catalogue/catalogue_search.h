@@ -39,8 +39,8 @@ class CatalogueSearch {
     return lowerBound(key);
   }
 
-  // A lookup begun ahead of its key's turn: its reads of the table and of the likely record
-  // are under way while other work goes on.
+  // A lookup prefetched ahead of its key's turn: its reads of the table and of the likely
+  // record are under way while other work goes on.
   struct Lookup {
     PrefixIndex::Probe probe;
     int likely = 0;  // the record of the probe's slot, if its check bits are the key's
@@ -48,8 +48,8 @@ class CatalogueSearch {
     std::size_t likelySize = 0;
   };
 
-  // Begins the lookups of the keys of `length` bytes that `keys` point to, side by side: the
-  // slot of every key, then the likely record of every key. False, and nothing begun, when
+  // Prefetches the lookups of a batch of keys of `length` bytes that `keys` point to: the
+  // slot of every key, then the likely record of every key. False, and nothing done, when
   // no prefix index of that length answers them, or there are no records. The records of an
   // index are held in memory: the prefixes fetched here stay as they are until the finish.
   bool beginEach(std::span<const char* const> keys, std::size_t length,

@@ -31,8 +31,8 @@ class PrefixIndex {
  public:
   // Takes the prefixes of `length` bytes of records 1 to recordCount; stops, not ordered, at
   // the first prefix smaller than the one before it. The records are held in memory: a
-  // prefix fetched stays as it is over the next fetch. The slots of several prefixes are read
-  // side by side before they are filled.
+  // prefix fetched stays as it is over the next fetch. The slots of a batch of prefixes are
+  // prefetched before they are filled.
   template <typename Records>
   PrefixIndex(Records& records, int length)
       : length_(length),
@@ -66,7 +66,7 @@ class PrefixIndex {
   // and finds nothing.
   bool ordered() const { return ordered_; }
 
-  // The start of a lookup: the slot the key's hash picks, whose read is begun, and the check
+  // The start of a lookup: the slot the key's hash picks, which is prefetched, and the check
   // bits a slot for the key holds.
   struct Probe {
     std::size_t slot;
@@ -90,7 +90,7 @@ class PrefixIndex {
   int firstRecord(std::string_view key, Records& records) const {
     return firstRecord(probe(key), key, records);
   }
-  // The same from the key's probe, begun a while before.
+  // The same from the key's probe, made a while before.
   template <typename Records>
   int firstRecord(const Probe& probe, std::string_view key, Records& records) const {
     for (std::size_t slot = probe.slot; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {

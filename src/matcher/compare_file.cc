@@ -115,7 +115,7 @@ void CompareFile::splitAhead() {
       if (static_cast<unsigned char>(bytes[length]) != kCarriageReturn) return;
       end += bytes[length + 1] == kLineFeed ? 2 : 1;
     }
-    ahead_[splitLines_] = LineAhead{std::string_view(bytes, length)};
+    ahead_[splitLines_] = std::string_view(bytes, length);
     aheadEnds_[splitLines_++] = end;
     start = end;
   }

@@ -18,23 +18,16 @@
 namespace merv {
 
 inline constexpr std::size_t kMaxCompareLine = 255;
-// What the reader noted for a line split ahead before it read the line: nothing yet.
-inline constexpr int kNothingNoted = -1;
+// The split index of a line that was read on its own, not split off the chunk with others.
+inline constexpr std::size_t kReadAlone = static_cast<std::size_t>(-1);
 
 // A line as the matcher takes it: its text, valid until the next read or end test, whether it
-// holds a byte below 32 (a tab, a control code, a stored LF or CR), and what the reader noted
-// for it while it was a line ahead.
+// holds a byte below 32 (a tab, a control code, a stored LF or CR), and its place in the batch
+// of lines split off the chunk together (0 for the first of a batch), or kReadAlone.
 struct CompareLine {
   std::string_view text;
   bool holdsControls = false;
-  int noted = kNothingNoted;
-};
-
-// A line that the compare file has split ahead of the reader: the text nextLine will hand,
-// and a number the reader may note for it, handed back with the line.
-struct LineAhead {
-  std::string_view text;
-  int noted = kNothingNoted;
+  std::size_t splitIndex = kReadAlone;
 };
 
 class CompareFile {
@@ -58,11 +51,13 @@ class CompareFile {
     if (firstAhead_ == splitLines_) return splitOrReadLine(spare);
     return takeLineAhead();
   }
-  // The lines split off after the one last read, which nextLine hands next, in order, with
-  // their texts as they stand here: at most kMostLinesAhead. Consumes nothing.
+  // The lines of the batch after the one last read, which nextLine hands next, in order and
+  // with the next split indices, their texts as they stand here: at most kMostLinesAhead - 1.
+  // Consumes nothing.
   static constexpr std::size_t kMostLinesAhead = 16;
-  std::span<LineAhead> linesAhead() {
-    return std::span<LineAhead>(ahead_).subspan(firstAhead_, splitLines_ - firstAhead_);
+  std::span<const std::string_view> linesAhead() const {
+    return std::span<const std::string_view>(ahead_).subspan(firstAhead_,
+                                                             splitLines_ - firstAhead_);
   }
   FileIdentity identity() const;
 
@@ -75,9 +70,9 @@ class CompareFile {
   CompareLine splitOrReadLine(std::string& spare);
   void splitAhead();
   CompareLine takeLineAhead() {
-    const LineAhead& line = ahead_[firstAhead_];
-    position_ = aheadEnds_[firstAhead_++];
-    return CompareLine{line.text, false, line.noted};
+    const std::size_t index = firstAhead_++;
+    position_ = aheadEnds_[index];
+    return CompareLine{ahead_[index], false, index};
   }
   void dropLinesAhead() { firstAhead_ = splitLines_ = 0; }
   void takeLineFeed();  // the line feed of a CR LF line end, if it is there
@@ -89,10 +84,10 @@ class CompareFile {
   std::size_t position_ = 0;      // in buffer_
   std::uint64_t fileOffset_ = 0;  // of buffer_'s first byte
   bool ended_ = false;
-  // The lines split off the chunk: those from `firstAhead_` up to `splitLines_` are still to
-  // be read, the first of them at position_; each ends before the place its `aheadEnds_`
-  // entry gives (behind its line end).
-  std::array<LineAhead, kMostLinesAhead> ahead_;
+  // The batch of lines split off the chunk: those from `firstAhead_` up to `splitLines_` are
+  // still to be read, the first of them at position_; each ends before the place its
+  // `aheadEnds_` entry gives (behind its line end).
+  std::array<std::string_view, kMostLinesAhead> ahead_;
   std::array<std::size_t, kMostLinesAhead> aheadEnds_{};
   std::size_t firstAhead_ = 0;
   std::size_t splitLines_ = 0;

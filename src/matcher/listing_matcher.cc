@@ -12,20 +12,6 @@ namespace merv {
 
 namespace {
 constexpr int kEntryColumnOffset = 5;
-// Noted for a line ahead whose key was not looked up with the others: it is looked up in its
-// turn.
-constexpr int kLookedUpInTurn = -2;
-
-// Noted for a line ahead whose lookup was begun with the others: the lookup's place, and the
-// length of the key the line begins with (a line has at most 255 characters).
-constexpr int kKeyLengthBits = 8;
-int lookupNote(std::size_t lookup, std::size_t keyLength) {
-  return static_cast<int>(lookup << kKeyLengthBits | keyLength);
-}
-std::size_t lookupOfNote(int note) { return static_cast<std::size_t>(note) >> kKeyLengthBits; }
-std::size_t keyLengthOfNote(int note) {
-  return static_cast<std::size_t>(note & ((1 << kKeyLengthBits) - 1));
-}
 
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
@@ -35,74 +21,81 @@ int nearestAt(double value, int step) {
 
 void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
-  const int noted = readLine(compareFile);
-  if (noted >= 0) {  // its key was worked out and its lookup begun with the lines before it
-    keyText_ = line_.substr(0, keyLengthOfNote(noted));
+  const BatchPlan plan = readLine(compareFile);
+  if (plan.kind == BatchPlan::Kind::Prefetched) {
+    keyText_ = line_.substr(0, plan.keyLength);
     steps_.enter(step::kFirstLookupStep);
-    writeLookedUpLine(search_.finish(lookups_[lookupOfNote(noted)], keyText_));
+    writeLookedUpLine(search_.finish(lookups_[plan.lookup], keyText_));
     return;
   }
   if (isUnscannedPassThrough(line_)) {
     writePassedLine(false);
     return;
   }
-  std::optional<std::string_view> key = searchKeyOf(line_, layout_.significantChars, key_);
-  if (!key) {
+  if (buildSearchKey(line_, layout_.significantChars, key_) == LineKind::PassThrough) {
     writePassedLine(true);
     return;
   }
-  keyText_ = *key;
+  keyText_ = key_.text;
   steps_.enter(step::kFirstLookupStep);
-  writeLookedUpLine(lookUp(noted, compareFile));
+  writeLookedUpLine(lookUp(plan, compareFile));
 }
 
-// The next line with its tabs expanded, and what was noted for it as a line ahead. Most
-// lines hold no byte below 32 and are left where the compare file has them; one with a tab
-// is expanded in a copy.
-int ListingMatcher::readLine(CompareFile& compareFile) {
+// The next line with its tabs expanded, and what its batch planned for it. Most lines hold no
+// byte below 32 and are left where the compare file has them; one with a tab is expanded in a
+// copy. The first line of a batch starts with a fresh plan.
+ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
   CompareLine read = compareFile.nextLine(lineBytes_);
   line_ = read.text;
   linePrintable_ = !read.holdsControls;
-  if (linePrintable_) return read.noted;
-  if (line_.data() != lineBytes_.data()) lineBytes_.assign(line_);
-  expandTabs(lineBytes_);
-  line_ = lineBytes_;
-  linePrintable_ = byte_words::firstMarked(line_, [](std::uint64_t word) {
-                     return byte_words::bytesBelow32(word);
-                   }) == line_.size();
-  return read.noted;
+  if (!linePrintable_) {
+    if (line_.data() != lineBytes_.data()) lineBytes_.assign(line_);
+    expandTabs(lineBytes_);
+    line_ = lineBytes_;
+    linePrintable_ = byte_words::firstMarked(line_, [](std::uint64_t word) {
+                       return byte_words::bytesBelow32(word);
+                     }) == line_.size();
+  }
+  lineSplitIndex_ = read.splitIndex;
+  if (read.splitIndex == kReadAlone) return BatchPlan{};
+  if (read.splitIndex == 0) plans_.fill(BatchPlan{});
+  return plans_[read.splitIndex];
 }
 
-// The record of the line's key, the search's answer. The first of the lines split together
-// takes the lines ahead with it.
-int ListingMatcher::lookUp(int noted, CompareFile& compareFile) {
-  if (noted == kNothingNoted) {
+// The record of the line's key, the search's answer. The first line of a batch that is
+// looked up prefetches the lookups of the lines after it.
+int ListingMatcher::lookUp(const BatchPlan& plan, CompareFile& compareFile) {
+  if (plan.kind == BatchPlan::Kind::Unplanned) {
     if (std::optional<int> record = lookUpWithLinesAhead(compareFile)) return *record;
   }
   return search_.findFirst(keyText_);
 }
 
-// The lookups of the line's key and of the keys of the lines ahead, those that begin with a
-// key of the same length, begun side by side: the lines ahead get their lookups and keys
-// noted, to be finished in their turn, the others a note that they are looked up in their
-// turn. None when the search has no index for them.
+// The lookups of the line's key and of the keys of the lines after it in its batch, those
+// that begin with a key of the same length, prefetched together so that their memory reads
+// overlap: those lines are planned to finish their lookups in their turn, the others to be
+// looked up alone. None when the search has no index for them.
 std::optional<int> ListingMatcher::lookUpWithLinesAhead(CompareFile& compareFile) {
   std::array<const char*, kMostLookupsAhead> keys;
-  std::array<LineAhead*, kMostLookupsAhead> lines;
+  std::array<std::size_t, kMostLookupsAhead> lines;  // the split index of each key's line
   keys[0] = keyText_.data();
   std::size_t count = 1;
-  for (LineAhead& line : compareFile.linesAhead()) {
-    line.noted = kLookedUpInTurn;
-    std::optional<std::string_view> key = plainSearchKey(line.text, layout_.significantChars);
+  std::span<const std::string_view> ahead = compareFile.linesAhead();
+  const std::size_t firstAhead = lineSplitIndex_ + 1;
+  for (std::size_t i = 0; i < ahead.size(); ++i) {
+    plans_[firstAhead + i] = BatchPlan{BatchPlan::Kind::Alone};
+    std::optional<std::string_view> key = plainSearchKey(ahead[i], layout_.significantChars);
     if (!key || key->size() != keyText_.size()) continue;
     keys[count] = key->data();
-    lines[count++] = &line;
+    lines[count++] = firstAhead + i;
   }
   if (!search_.beginEach(std::span(keys).first(count), keyText_.size(),
                          std::span(lookups_).first(count))) {
     return std::nullopt;
   }
-  for (std::size_t i = 1; i < count; ++i) lines[i]->noted = lookupNote(i, keyText_.size());
+  for (std::size_t i = 1; i < count; ++i) {
+    plans_[lines[i]] = BatchPlan{BatchPlan::Kind::Prefetched, i, keyText_.size()};
+  }
   return search_.finish(lookups_[0], keyText_);
 }
 

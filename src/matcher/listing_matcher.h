@@ -1,6 +1,16 @@
 #pragma once
 // The work on one compare line: read it and expand its tabs, classify it and build its key,
 // look it up, and write the line with its dot leader and catalogue entries to the report.
+//
+// Lines are handled one at a time, in order, but their lookups are batched: the compare file
+// splits up to 16 plain lines off its chunk at once (a batch, handed as views), and the first
+// line of a batch that is looked up also works out the keys of the lines after it and
+// prefetches all their lookups together (CatalogueSearch::beginEach), so that the memory reads
+// of the prefix index and of the likely records overlap instead of waiting one after the
+// other. Each later line of the batch then finishes its prefetched lookup in its turn
+// (CatalogueSearch::finish), or is looked up alone when its key has another length. Every
+// line's report lines, and every failure and its step, come in the order of the lines, as
+// without the batch; the plans for the lines of a batch are kept here, by split index.
 
 #include <array>
 #include <optional>
@@ -33,8 +43,20 @@ class ListingMatcher {
   void processLine(CompareFile& compareFile);
 
  private:
-  int readLine(CompareFile& compareFile);
-  int lookUp(int noted, CompareFile& compareFile);
+  // What the line's batch planned for its lookup.
+  struct BatchPlan {
+    enum class Kind {
+      Unplanned,   // no earlier line of the batch was looked up: this one may prefetch
+      Alone,       // an earlier line prefetched, but not this one's: looked up alone
+      Prefetched,  // its lookup is in lookups_[lookup], its key its first keyLength bytes
+    };
+    Kind kind = Kind::Unplanned;
+    std::size_t lookup = 0;
+    std::size_t keyLength = 0;
+  };
+
+  BatchPlan readLine(CompareFile& compareFile);
+  int lookUp(const BatchPlan& plan, CompareFile& compareFile);
   std::optional<int> lookUpWithLinesAhead(CompareFile& compareFile);
   void writeLine();
   void writePassedLine(bool scanned);
@@ -55,14 +77,17 @@ class ListingMatcher {
   std::string_view line_;
   std::string lineBytes_;
   bool linePrintable_ = true;
-  SearchKey key_;  // where a key that the line does not begin with is built
+  std::size_t lineSplitIndex_ = kReadAlone;
+  SearchKey key_;
   std::string_view keyText_;
   std::string leader_;  // the points for a line of `leaderLineLength_` characters
   std::size_t leaderLineLength_ = std::string::npos;
   std::optional<int> entryColumn_;
-  // The lookups begun for the line that began them and for the lines ahead of it.
-  static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead + 1;
+  // The lookups prefetched by the first looked-up line of a batch (in lookups_[0]) for itself
+  // and the lines after it, and the plan for each line of the batch, by split index.
+  static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead;
   std::array<CatalogueSearch<Catalogue>::Lookup, kMostLookupsAhead> lookups_;
+  std::array<BatchPlan, CompareFile::kMostLinesAhead> plans_;
 };
 
 }  // namespace merv

@@ -12,10 +12,10 @@ namespace {
 constexpr int kWidestKeyWithoutExtension = 8;
 
 // Step 810: the key starts as `count` blanks.
-void setBlankKey(SearchKey& key, int count) {
+void setBlankKey(std::string& key, int count) {
   if (count < 0) raiseFailure(kIllegalFunctionCall, step::kBuildKey);
   try {
-    key.text.assign(static_cast<std::size_t>(count), ' ');
+    key.assign(static_cast<std::size_t>(count), ' ');
   } catch (const std::bad_alloc&) {
     raiseFailure(kOutOfStringSpace, step::kBuildKey);
   }
@@ -24,9 +24,9 @@ void setBlankKey(SearchKey& key, int count) {
 // Steps 820 to 870: the name goes to the key from position 1, the character after a point to
 // position 10 (with a count of 9 or more; below 9 the point ends the key). False when a
 // scanned character is above code 95, which passes the line through.
-bool scanName(std::string_view line, SearchKey& key) {
-  const std::size_t length = key.text.size();
-  char* text = key.text.data();
+bool scanName(std::string_view line, std::string& key) {
+  const std::size_t length = key.size();
+  char* text = key.data();
   std::size_t keyIndex = 0;  // the key position less 1
   for (std::size_t position = 0; keyIndex < length && position < line.size(); ++position) {
     auto c = static_cast<unsigned char>(line[position]);
@@ -45,24 +45,16 @@ bool scanName(std::string_view line, SearchKey& key) {
 }  // namespace
 
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
-  std::optional<std::string_view> found = searchKeyOf(line, significantChars, key);
-  if (!found) return LineKind::PassThrough;
-  if (found->data() == key.text.data()) {
-    key.text.resize(found->size());
-  } else {
-    key.text.assign(*found);
+  std::optional<std::string_view> text = plainSearchKey(line, significantChars);
+  if (!text) {
+    if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
+    setBlankKey(key.built, significantChars);
+    if (!scanName(line, key.built)) return LineKind::PassThrough;
+    text = withExtensionRules(key.built);
   }
-  key.length = static_cast<int>(found->size());
+  key.text = *text;
+  key.length = static_cast<int>(text->size());
   return LineKind::Lookup;
-}
-
-std::optional<std::string_view> searchKeyOf(std::string_view line, int significantChars,
-                                            SearchKey& key) {
-  if (isUnscannedPassThrough(line)) return std::nullopt;
-  if (std::optional<std::string_view> plain = plainSearchKey(line, significantChars)) return plain;
-  setBlankKey(key, significantChars);
-  if (!scanName(line, key)) return std::nullopt;
-  return withExtensionRules(key.text);
 }
 
 }  // namespace merv

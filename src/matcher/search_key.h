@@ -20,8 +20,11 @@ inline constexpr int kNameOnlyLength = 8;
 inline constexpr int kNameAndFirstLetterLength = 10;
 
 struct SearchKey {
-  std::string text;  // exactly `length` code-page-437 characters
+  // Exactly `length` code-page-437 characters: a view of the line's first characters where
+  // they are the key, as in most lines, else of `built`. Valid while the line and the key are.
+  std::string_view text;
   int length = 0;
+  std::string built;  // where a key that the line does not begin with is built
 };
 
 // Steps 730 to 750: the line is passed through on its first character alone (a blank or "-")
@@ -30,14 +33,10 @@ inline bool isUnscannedPassThrough(std::string_view line) {
   return line.empty() || line.front() == ' ' || line.front() == '-';
 }
 
-// Classifies the expanded line and, for a Lookup, builds its key into `key` (reusing its
-// storage). A negative count raises 5, a count too large for a key of that many blanks 14.
+// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
+// (reusing its storage). A negative count raises 5, a count too large for a key of that many
+// blanks 14.
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key);
-
-// The same key without a copy, for a Lookup: a view of the line's first characters where they
-// are the key, as in most lines, else of `key.text`, built there. Valid while both are.
-std::optional<std::string_view> searchKeyOf(std::string_view line, int significantChars,
-                                            SearchKey& key);
 
 // Most lines begin with `count` key characters and no point among them: those are the key,
 // every position of it reached by the scan.
@@ -61,7 +60,7 @@ inline std::string_view withExtensionRules(std::string_view key) {
   return key;
 }
 
-// The key of a line that begins with it, as searchKeyOf gives it (the line begins with
+// The key of a line that begins with it, as buildSearchKey gives it (the line begins with
 // `significantChars` key characters, none of them a point); none for any other line. Written
 // out here, as it runs for nearly every line.
 inline std::optional<std::string_view> plainSearchKey(std::string_view line,

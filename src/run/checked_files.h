@@ -48,8 +48,8 @@ class CheckedFiles final : public FileSystem {
   std::string readToEnd(const std::string& name, std::size_t most) override {
     return machine_.readToEnd(name, most);
   }
-  void replaceFile(const std::string& name, std::string_view bytes) override {
-    machine_.replaceFile(name, bytes);
+  FileReplacement replaceFile(const std::string& name, std::string_view bytes) override {
+    return machine_.replaceFile(name, bytes);
   }
 
  private:

@@ -32,8 +32,8 @@ void showBreakNotice(OutputChannel& screen) {
   screen.writeText("*Break*");
 }
 
-// Blocks of the report held back are written before any notice: a disk that filled while they
-// were written is the failure that came first.
+// Blocks of the report still in its buffer are written before any notice: a disk that filled
+// while they were written is the failure that came first.
 std::optional<Failure> flushReport(RunContext& run) {
   try {
     run.channels.flushReport();

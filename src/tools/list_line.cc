@@ -107,17 +107,19 @@ ListLine parseListLine(std::string_view line) {
   if (line.front() == ' ') return skipped("begins with a blank");
   NameField field = splitName(line);
   if (!field.problem.empty()) return skipped(field.problem);
-  if (isFolder(field.rest)) return skipped("a folder (<DIR>), not a file");
+  if (isFolder(field.rest)) return skipped("a folder (<DIR>)");
 
   // merv's own key scan lays the name out, so that both forms give the key merv searches for.
+  const std::string name = upperCased(field.name);
   SearchKey key;
-  if (buildSearchKey(upperCased(field.name), kLayoutScanCount, key) == LineKind::PassThrough) {
+  if (buildSearchKey(name, kLayoutScanCount, key) == LineKind::PassThrough) {
     return skipped("merv never looks this name up (a leading \"-\" or a character above code 95)");
   }
   ListLine entry;
   entry.kind = ListLine::Kind::Entry;
-  entry.fileKey = key.text.substr(0, kFileNameKeyLength);
+  entry.fileKey = std::string(key.text.substr(0, kFileNameKeyLength));
   entry.description = withoutLeadingBlanks(field.rest);
+  entry.lowerCase = name != field.name;
   return entry;
 }
 

@@ -78,10 +78,10 @@ struct CheckedRefusal {
 TEST(CheckedFiles, WhatTheRunCouldNotUseIsRefusedByTheChecksWithItsCause) {
   const CheckedRefusal cases[] = {
       {"a folder another user may not write", {"-o", "RO/R.TXT", "-n", "12", "WANTED.LST"},
-       ChildSetup{.user = kNobody},
+       ChildSetup{.user = kNobody, .group = kNobody},
        "merv: RO/R.TXT: the report cannot be made in its folder RO: Permission denied\n"},
       {"a report another user may not write", {"-o", "RO.TXT", "-n", "12", "WANTED.LST"},
-       ChildSetup{.user = kNobody}, "merv: RO.TXT: cannot be written: Permission denied\n"},
+       ChildSetup{.user = kNobody, .group = kNobody}, "merv: RO.TXT: cannot be written: Permission denied\n"},
       {"no descriptor left for the catalogue", {"-o", "R.TXT", "-n", "12", "WANTED.LST"},
        ChildSetup{.openFiles = 5},
        "merv: LIB.DAT: cannot be opened: Too many open files\n"},

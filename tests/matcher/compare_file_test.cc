@@ -152,12 +152,12 @@ std::string randomListing(std::mt19937& random, std::size_t size) {
 }
 
 // Every line as nextLine hands it, with what it says of the line and of the lines ahead: those
-// must come next, as they stood, each with what was noted for it.
+// must come next, as they stood, each with the next split index of its batch.
 std::vector<std::string> readAllNext(CompareFile& file) {
   std::vector<std::string> lines;
   std::vector<std::string> expectedAhead;
   std::string spare;
-  int note = 0;
+  std::size_t nextIndex = 0;
   while (!file.atEnd()) {
     CompareLine line = file.nextLine(spare);
     std::string text(line.text);
@@ -166,14 +166,14 @@ std::vector<std::string> readAllNext(CompareFile& file) {
               }));
     if (!expectedAhead.empty()) {
       EXPECT_EQ(text, expectedAhead.front());
-      EXPECT_EQ(line.noted, note - static_cast<int>(expectedAhead.size()));
+      EXPECT_EQ(line.splitIndex, nextIndex++);
       expectedAhead.erase(expectedAhead.begin());
+    } else if (line.splitIndex != kReadAlone) {
+      EXPECT_EQ(line.splitIndex, 0u);  // a batch begins at its first line
+      nextIndex = 1;
     }
     if (expectedAhead.empty()) {
-      for (LineAhead& ahead : file.linesAhead()) {
-        expectedAhead.emplace_back(ahead.text);
-        ahead.noted = note++;
-      }
+      for (std::string_view ahead : file.linesAhead()) expectedAhead.emplace_back(ahead);
     }
     lines.push_back(text);
   }

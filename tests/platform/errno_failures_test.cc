@@ -1,4 +1,4 @@
-#include "platform/files/errno_failures.h"
+#include "platform/process/errno_failures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #pragma once
 // What a test's child process is given besides its terminal or pipes: limits as `ulimit` sets
-// them, another user, standard descriptors left closed, and a standard output that cannot be
-// written. Applied between fork and exec, so it only makes
-// async-signal-safe calls.
+// them, standard descriptors left closed, another user, and a standard output that cannot be
+// written. Applied between fork and exec, so it only makes async-signal-safe calls.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -18,10 +17,10 @@ struct ChildSetup {
   std::optional<rlim_t> addressSpaceBytes{};  // ulimit -v
   std::optional<rlim_t> fileSizeBytes{};      // ulimit -f
   std::optional<rlim_t> openFiles{};          // ulimit -n
-  // Run as this user and group with no other groups, where the test runs as root; any other
-  // user is refused permissions as that one would be.
-  std::optional<uid_t> user{};
   std::vector<int> closedDescriptors{};       // of 0, 1 and 2
+  // Run as this user and group, with no other groups (a test run as root gives them up).
+  std::optional<uid_t> user{};
+  std::optional<gid_t> group{};
   const char* standardOutputFile = nullptr;   // standard output into this file (/dev/full)
   bool standardOutputClosedPipe = false;      // standard output a pipe that nobody reads
 
@@ -33,11 +32,9 @@ struct ChildSetup {
       for (int fd = kFirstInherited; fd < kMostInherited; ++fd) close(fd);
       limit(RLIMIT_NOFILE, openFiles);
     }
-    if (user && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(*user, *user, *user) != 0 ||
-                 setresuid(*user, *user, *user) != 0)) {
-      _exit(126);
-    }
     for (int fd : closedDescriptors) close(fd);
+    if (group && (setgroups(0, nullptr) != 0 || setgid(*group) != 0)) _exit(126);
+    if (user && setuid(*user) != 0) _exit(126);
     if (standardOutputFile != nullptr) {
       int fd = open(standardOutputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 1);

@@ -209,14 +209,24 @@ std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t mos
 }
 
 // The old file stays under the name until the new one, whole, takes its place.
-void MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+FileReplacement MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
   checkReplaceable(name);
   WriteResult admitted = state_->admit(bytes.size());
   state_->bytesWritten += admitted.written;
   if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
   if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
   if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
+  std::shared_ptr<MemoryNode> old = nodeFor(name);
   newNode(name)->bytes = bytes;
+  FileReplacement replacement;
+  for (const auto& [otherName, node] : state_->files) {
+    if (old && node == old) ++replacement.otherLinks;
+  }
+  return replacement;
+}
+
+void MemoryFileSystem::linkFile(const std::string& existing, const std::string& name) {
+  state_->files[name] = nodeFor(existing);
 }
 
 void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {
@@ -235,10 +245,6 @@ std::optional<std::string> MemoryFileSystem::contents(const std::string& name) c
 bool MemoryFileSystem::exists(const std::string& name) const { return nodeFor(name) != nullptr; }
 
 void MemoryFileSystem::removeFile(const std::string& name) { state_->files.erase(name); }
-
-void MemoryFileSystem::linkFile(const std::string& existing, const std::string& name) {
-  state_->files[name] = nodeFor(existing);
-}
 
 void MemoryFileSystem::makeDirectory(const std::string& name) {
   std::shared_ptr<MemoryNode> node = nodeFor(name);

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/files/errno_failures.h"
+#include "platform/process/errno_failures.h"
 #include "platform/process/signals.h"
 
 namespace merv {

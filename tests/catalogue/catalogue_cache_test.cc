@@ -1,4 +1,4 @@
-// The catalogue serves its fetches from the image of the file read at each record count: what
+// The catalogue serves its fetches from the cache of the file read at each record count: what
 // a fetch gives, and the failure it raises, must be what reading the file would give.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::string patternedFile(std::size_t length) {
   return bytes;
 }
 
-class CatalogueImageTest : public ::testing::Test {
+class CatalogueCacheTest : public ::testing::Test {
  protected:
   std::unique_ptr<Catalogue> open(int recordLength, double keyField) {
     auto catalogue = Catalogue::open(files, kName, recordLength);
@@ -48,7 +48,7 @@ class CatalogueImageTest : public ::testing::Test {
   testing::NullChannel screen;
 };
 
-TEST_F(CatalogueImageTest, FetchesAfterACountGiveWhatTheFileHolds) {
+TEST_F(CatalogueCacheTest, FetchesAfterACountGiveWhatTheFileHolds) {
   struct Case {
     const char* what;
     std::size_t fileLength;
@@ -83,7 +83,7 @@ TEST_F(CatalogueImageTest, FetchesAfterACountGiveWhatTheFileHolds) {
   }
 }
 
-TEST_F(CatalogueImageTest, TheFileIsReadAfreshAtEveryCount) {
+TEST_F(CatalogueCacheTest, TheFileIsReadAfreshAtEveryCount) {
   struct Case {
     const char* what;
     std::size_t secondLength;
@@ -113,7 +113,7 @@ TEST_F(CatalogueImageTest, TheFileIsReadAfreshAtEveryCount) {
   }
 }
 
-TEST_F(CatalogueImageTest, FetchesAfterACountReadNothingMoreFromTheFile) {
+TEST_F(CatalogueCacheTest, FetchesAfterACountReadNothingMoreFromTheFile) {
   files.setFile(kName, patternedFile(34 * 1000));
   auto catalogue = open(34, 32);
   catalogue->countRecords();
@@ -122,9 +122,9 @@ TEST_F(CatalogueImageTest, FetchesAfterACountReadNothingMoreFromTheFile) {
   EXPECT_EQ(files.readCalls(kName), afterCount);
 }
 
-// The image stops at the chunk whose read fails; the count itself does not fail, and the
+// The cache stops at the chunk whose read fails; the count itself does not fail, and the
 // first fetch that reads a failing byte raises the error for the fetch step.
-TEST_F(CatalogueImageTest, AReadErrorIsRaisedByTheFirstFetchThatReadsTheFailingBytes) {
+TEST_F(CatalogueCacheTest, AReadErrorIsRaisedByTheFirstFetchThatReadsTheFailingBytes) {
   struct Case {
     const char* what;
     int recordLength;
@@ -163,8 +163,8 @@ TEST_F(CatalogueImageTest, AReadErrorIsRaisedByTheFirstFetchThatReadsTheFailingB
 
 // A real file cut short by another program after the count: the fetches still give records
 // (of the file as it was counted), and the next count sees the file as it is now.
-TEST(CatalogueImageOnDisk, AFileCutByAnotherProgramDuringTheRunIsReadSafely) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "merv-image-XXXXXX").string();
+TEST(CatalogueCacheOnDisk, AFileCutByAnotherProgramDuringTheRunIsReadSafely) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "merv-cache-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   std::filesystem::path directory = pattern;
   std::filesystem::path path = directory / "LIB.DAT";
