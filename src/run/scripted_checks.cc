@@ -157,8 +157,8 @@ class RunCheck {
                     FileFacts& facts);
   void sameFileAsReport(const std::string& name, const FileFacts& facts, std::string_view part);
   // The report's file as it is now: held when it is a regular file, its folder checked when
-  // it is to be made; false with the problem said.
-  bool reportFileUsable(const std::string& name, const std::string& path);
+  // it is to be made.
+  void checkReportFile(const std::string& name, const std::string& path);
   // Opens the file for reading for the run to use; false with the problem said.
   bool holdForReading(const std::string& shown, const std::string& path);
   void checkRecordCount(const std::string& shown, const std::string& path);
@@ -278,13 +278,13 @@ void RunCheck::checkRecordCount(const std::string& shown, const std::string& pat
                                " bytes, more than the 32767 merv counts (Overflow in line 1300)");
 }
 
-bool RunCheck::reportFileUsable(const std::string& name, const std::string& path) {
+void RunCheck::checkReportFile(const std::string& name, const std::string& path) {
   const std::string shown = shownName(name);
   FileFacts facts = files_.inspect(path);
   switch (facts.kind) {
     case FileFacts::Kind::Directory:
       findings_.problem(shown, "a directory, not a report file");
-      return false;
+      return;
     case FileFacts::Kind::Missing: {
       const std::string folder = folderOf(path);
       FileFacts place = files_.inspect(folder);
@@ -293,32 +293,27 @@ bool RunCheck::reportFileUsable(const std::string& name, const std::string& path
                                      (place.kind == FileFacts::Kind::Missing
                                           ? " does not exist"
                                           : " is not a directory"));
-        return false;
+        return;
       }
       if (!place.writable) {
         findings_.problem(shown, "the report cannot be made in its folder " + shownName(folder) +
                                      ": " + place.writeProblem);
-        return false;
+        return;
       }
       held_.reportName = path;
-      return true;
+      return;
     }
-    case FileFacts::Kind::Other:
-      if (!facts.writable) {
-        findings_.problem(shown, "cannot be written: " + facts.writeProblem);
-        return false;
-      }
-      return true;
+    case FileFacts::Kind::Other:  // a FIFO or a device is not opened before step 460
+      if (!facts.writable) findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+      return;
     case FileFacts::Kind::Regular:
       break;
   }
   try {
     held_.heldReport = files_.holdForWriting(path);
     held_.reportName = path;
-    return true;
   } catch (const Failure& failure) {
     findings_.problem(shown, "cannot be written: " + reasonOf(failure));
-    return false;
   }
 }
 
@@ -356,7 +351,7 @@ void RunCheck::checkReport(const std::string& name) {
     findings_.problem(shown, "the report is merv.par; it would be emptied");
     return;
   }
-  reportFileUsable(name, target.path);
+  checkReportFile(name, target.path);
 }
 
 void RunCheck::sameFileAsReport(const std::string& name, const FileFacts& facts,

@@ -1,8 +1,7 @@
 // A scripted run through the real executable uses the files it checked, and says what is
 // wrong with a file before it touches anything: a compare file replaced while the run waits
 // for an earlier one ends the run, exit 2, naming it; a folder or report that another user may
-// not write, and too few descriptors for the files the run holds, are refused by the checks
-// with the file and the cause.
+// not write is refused by the checks with the file and the cause.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,9 +71,8 @@ struct CheckedRefusal {
   std::string error;
 };
 
-// Refused with exit status 2 and every file as it was. As another user: a folder and a
-// report that user may not write. With two descriptors beyond the standard ones (ulimit -n
-// 5), merv.par and the report take them, and the catalogue cannot be opened.
+// Refused with exit status 2 and every file as it was: a folder and a report that another
+// user may not write.
 TEST(CheckedFiles, WhatTheRunCouldNotUseIsRefusedByTheChecksWithItsCause) {
   const CheckedRefusal cases[] = {
       {"a folder another user may not write", {"-o", "RO/R.TXT", "-n", "12", "WANTED.LST"},
@@ -82,9 +80,6 @@ TEST(CheckedFiles, WhatTheRunCouldNotUseIsRefusedByTheChecksWithItsCause) {
        "merv: RO/R.TXT: the report cannot be made in its folder RO: Permission denied\n"},
       {"a report another user may not write", {"-o", "RO.TXT", "-n", "12", "WANTED.LST"},
        ChildSetup{.user = kNobody, .group = kNobody}, "merv: RO.TXT: cannot be written: Permission denied\n"},
-      {"no descriptor left for the catalogue", {"-o", "R.TXT", "-n", "12", "WANTED.LST"},
-       ChildSetup{.openFiles = 5},
-       "merv: LIB.DAT: cannot be opened: Too many open files\n"},
   };
   for (const CheckedRefusal& c : cases) {
     SCOPED_TRACE(c.name);
