@@ -4,6 +4,7 @@
 // not write is refused by the checks with the file and the cause.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,22 @@ TEST(CheckedFiles, WhatTheRunCouldNotUseIsRefusedByTheChecksWithItsCause) {
     EXPECT_EQ(dir.read("RO.TXT"), "an old report\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "RO" / "R.TXT"));
   }
+}
+
+// A report that another run holds is refused by the checks, not at step 460 after them.
+TEST(CheckedFiles, AReportHeldByAnotherRunIsRefusedByTheChecks) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  dir.write("R.TXT", "another run's report\r\n");
+  int holder = open((dir.path() / "R.TXT").c_str(), O_WRONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  auto result = runProcess(kMerv, {"-o", "R.TXT", "-n", "12", "WANTED.LST"}, "", dir.path());
+  close(holder);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "merv: R.TXT: cannot be written: in use by another run\n");
+  EXPECT_EQ(dir.read("R.TXT"), "another run's report\r\n");
 }
 
 }  // namespace
