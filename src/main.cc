@@ -13,6 +13,7 @@
 #include "platform/machine/posix_platform.h"
 #include "platform/process/process_start.h"
 #include "platform/process/signals.h"
+#include "run/checked_files.h"
 #include "run/run.h"
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
@@ -22,12 +23,24 @@ namespace {
 
 void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-int runInteractive() {
-  merv::PosixPlatform machine;
-  return merv::runMerv(machine.platform());
+// Standard output that was lost ends the process once the machine is gone (the terminal
+// restored, every file closed).
+int endOfProcess(const merv::RunOutcome& outcome) {
+  if (outcome.screenLost) return merv::endAfterLostOutput(*outcome.screenLost);
+  return outcome.exitStatus;
 }
 
-// Every answer is checked before anything is opened; then the dialogue runs on them.
+int runInteractive() {
+  merv::RunOutcome outcome;
+  {
+    merv::PosixPlatform machine;
+    outcome = merv::runMerv(machine.platform(), merv::RunOptions{});
+  }
+  return endOfProcess(outcome);
+}
+
+// Every answer is checked before anything is emptied or created; then the dialogue runs on
+// them, with the files that were checked.
 int runScripted(const merv::ScriptedAnswers& answers) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
@@ -41,11 +54,16 @@ int runScripted(const merv::ScriptedAnswers& answers) {
   if (!check.problems.empty()) return merv::kExitUsage;
   for (const std::string& line : check.warnings) printError(line);
 
-  merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
-  merv::RunOutcome outcome =
-      merv::runMerv(machine.platform(), merv::RunOptions{.answersGivenInAdvance = true});
+  merv::RunOutcome outcome;
+  {
+    merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
+    merv::Platform& real = machine.platform();
+    merv::CheckedFiles checked(real.files, std::move(check.files));
+    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock};
+    outcome = merv::runMerv(platform, merv::RunOptions{.answersGivenInAdvance = true});
+  }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
-  return outcome.exitStatus;
+  return endOfProcess(outcome);
 }
 
 // What the command line asks for, done; gives the exit status.

@@ -35,7 +35,8 @@ class Channels {
   void layCatalogueKeyField(double keyFieldWidth);
   Catalogue& catalogue() { return *catalogue_; }
 
-  // Channel 1 after start-up: the report, on a printer, the screen or a new disk file.
+  // Channel 1 after start-up: the report, on a printer, the screen or a new disk file. A
+  // printer is opened and initialised here, and no sooner.
   OutputChannel& openReport(const std::string& name);
   OutputChannel& report() { return *report_; }
 

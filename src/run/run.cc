@@ -9,7 +9,6 @@
 #include "run/run_context.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
-#include "failure/run_end.h"
 
 namespace merv {
 
@@ -88,6 +87,15 @@ RunOutcome endWithQuestionAskedAgain(RunContext& run) {
   return outcome;
 }
 
+// A file that the checks of a scripted run saw is not that file any more: the run ends as at
+// a question asked again, without using it.
+RunOutcome endWithCheckedFileChanged(RunContext& run, const CheckedFileChanged& change) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitUsage));
+  outcome.changedFile = change.name();
+  return outcome;
+}
+
 // The break key, the end of keyboard input, or a signal that ends the run.
 RunOutcome endWithBreak(RunContext& run) {
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
@@ -95,10 +103,21 @@ RunOutcome endWithBreak(RunContext& run) {
   return outcomeOf(run, endRun(run, kExitBreak));
 }
 
-}  // namespace
+// Standard output is lost: nothing more can be shown, but every channel is still closed, so a
+// report file gets its end mark.
+RunOutcome endWithScreenLost(RunContext& run, const ScreenLost& lost) {
+  RunOutcome outcome = outcomeOf(run, kExitFailure);
+  try {
+    run.channels.closeAll();
+  } catch (Failure& failure) {
+    failure.stampStep(run.steps.current());
+    outcome.failure = failure;
+  }
+  outcome.screenLost = lost;
+  return outcome;
+}
 
-RunOutcome runMerv(Platform& platform, const RunOptions& options) {
-  RunContext run(platform);
+RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
     try {
@@ -120,6 +139,19 @@ RunOutcome runMerv(Platform& platform, const RunOptions& options) {
     return endWithBreak(run);
   } catch (const QuestionAskedAgain&) {
     return endWithQuestionAskedAgain(run);
+  } catch (const CheckedFileChanged& change) {
+    return endWithCheckedFileChanged(run, change);
+  }
+}
+
+}  // namespace
+
+RunOutcome runMerv(Platform& platform, const RunOptions& options) {
+  RunContext run(platform);
+  try {
+    return runToItsEnd(run, options);
+  } catch (const ScreenLost& lost) {
+    return endWithScreenLost(run, lost);
   }
 }
 

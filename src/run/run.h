@@ -2,9 +2,11 @@
 // One whole run of merv on a machine, from the banner to the notice that ends it.
 
 #include <optional>
+#include <string>
 
 #include "failure/exit_status.h"
 #include "failure/failure.h"
+#include "failure/run_end.h"
 #include "platform/machine/platform.h"
 #include "run/settings.h"
 
@@ -20,8 +22,10 @@ struct RunOutcome {
   int exitStatus = kExitSuccess;
   std::optional<Failure> failure;  // the fatal failure that the screen reported
   int questionAskedAgain = 0;      // the step of a question asked again, or 0
+  std::optional<std::string> changedFile;  // a checked file that changed since its check
   Settings settings;               // as the run had them at its end
   int compareFilesBegun = 0;       // compare-file cycles begun (at step 570)
+  std::optional<ScreenLost> screenLost;  // standard output could not be written
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

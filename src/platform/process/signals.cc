@@ -37,6 +37,8 @@ constexpr int kOtherEndingSignals[] = {
 };
 // Faults: the process cannot go on, the report is left alone.
 constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// The exit status of a shell for a process that a signal ended: 128 and the signal's number.
+constexpr int kExitSignalBase = 128;
 
 // How long a wait that may never come lasts before a further ending signal takes it as
 // blocked: longer than any write to a working terminal or pipe.
@@ -45,7 +47,6 @@ constexpr std::int64_t kBlockedAfterNs = 250'000'000;
 volatile std::sig_atomic_t breakPending = 0;
 volatile std::sig_atomic_t endingSignal = 0;
 volatile std::sig_atomic_t interruptEndsWork = 0;
-volatile std::sig_atomic_t laterSignal = 0;
 volatile std::sig_atomic_t continues = 0;  // SIGCONT so far: tells a stop that did not happen
 volatile std::sig_atomic_t terminalHeld = 0;
 volatile std::sig_atomic_t rawInEffect = 0;
@@ -143,7 +144,7 @@ void restoreTerminal() {
   sigaddset(&only, signal);
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
-  _exit(kExitBreak);  // a signal that does not end the process after all
+  _exit(kExitSignalBase + signal);  // a signal whose default action does not end the process
 }
 
 // A further ending signal while the process is blocked: the run cannot end of itself.
@@ -375,11 +376,8 @@ void breakEndsTheRun() {
 }
 
 int signalToEndBy() {
-  if (endingSignal != 0 && !endsTheBreakWay(endingSignal)) return endingSignal;
-  return laterSignal;
+  return endingSignal != 0 && !endsTheBreakWay(endingSignal) ? endingSignal : 0;
 }
-
-void endBySignalLater(int signal) { laterSignal = signal; }
 
 void endBySignal(int signal) {
   std::fflush(nullptr);

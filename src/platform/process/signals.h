@@ -86,6 +86,11 @@ inline Wait waitForInput(int fd, int timeoutMs) {
   return waitFor(fd, POLLIN, timeoutMs, EndedBy::BreakOrTermination);
 }
 
+// Ends the process by `signal` with its default action, once the terminal is restored: for
+// a process that is to end as that signal ends it (a closed pipe on standard output ends by
+// SIGPIPE, once the report is closed).
+[[noreturn]] void endBySignal(int signal);
+
 // SIGINT from now on ends the work as SIGTERM does: for a run that asks no questions (a
 // scripted run), since no key read would notice a remembered break.
 void endWorkOnInterrupt();
@@ -99,14 +104,12 @@ void endIfRequested(EndedBy endedBy = EndedBy::Termination);
 void breakEndsTheRun();
 
 // The signal that the process is to end by once the run has closed its files, or 0: an
-// ending signal other than the break's four (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or the one
-// given to endBySignalLater().
+// ending signal other than the break's four (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
 int signalToEndBy();
-// The process is to end by `signal` once the run has closed its files (SIGPIPE, for a
-// standard output whose reader went away).
-void endBySignalLater(int signal);
 // Ends the process by `signal` with its default action, so that its parent sees what ended
-// it: standard output flushed, the terminal restored.
+// it, once the run has closed its files: standard output flushed, the terminal restored. For
+// the signal given by signalToEndBy(), and for SIGPIPE where standard output is a pipe whose
+// reader went away.
 [[noreturn]] void endBySignal(int signal);
 
 }  // namespace merv::signals
