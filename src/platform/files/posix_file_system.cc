@@ -152,6 +152,7 @@ class PosixInputFile final : public InputFile {
   }
 
   FileIdentity identity() const override { return identity_; }
+  bool seekable() const override { return !sequential_; }
 
  private:
   // Offsets from here on lie beyond any file and read as 00h.
@@ -201,6 +202,13 @@ class PosixOutputFile final : public OutputFile {
  public:
   // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole. A disk file
   // is emptied only once this run holds it.
+  // Standard output, a descriptor of its own on it, written as it stands.
+  struct StandardOutput {};
+  PosixOutputFile(StandardOutput, Waiter waiter)
+      : path_(kStandardOutputName), waiter_(std::move(waiter)), fd_(duplicateStandardOutput()) {
+    identity_ = identityOf(statusOf(fd_.get(), FileOperation::Create, path_));
+  }
+
   PosixOutputFile(std::string path, Waiter waiter)
       : path_(std::move(path)),
         waiter_(std::move(waiter)),
@@ -252,6 +260,14 @@ class PosixOutputFile final : public OutputFile {
   FileIdentity identity() const override { return identity_; }
 
  private:
+  static constexpr const char* kStandardOutputName = "standard output";
+
+  static int duplicateStandardOutput() {
+    int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) raiseErrno(FileOperation::Create, errno, kStandardOutputName);
+    return fd;
+  }
+
   // An exclusive lock for as long as the file is open: a file that another run holds is
   // refused and left as it is. A file system that has no locks lets the file be used without.
   void holdForThisRun() {
@@ -304,6 +320,37 @@ FileFacts PosixFileSystem::inspect(const std::string& name) {
   facts.readable = access(path.c_str(), R_OK) == 0;
   if (!facts.readable) facts.problem = std::strerror(errno);
   return facts;
+}
+
+FileFacts PosixFileSystem::inspectStandardInput() {
+  FileFacts facts;
+  struct stat status{};
+  if (fstat(STDIN_FILENO, &status) != 0) {
+    facts.problem = std::strerror(errno);
+    return facts;
+  }
+  facts.identity = identityOf(status);
+  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
+               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
+                                         : FileFacts::Kind::Other;
+  facts.readable = true;
+  facts.terminal = isatty(STDIN_FILENO) != 0;
+  return facts;
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::standardOutput() {
+  return std::make_unique<PosixOutputFile>(PosixOutputFile::StandardOutput{},
+                                           Waiter(beforeWaiting_));
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createByPath(const std::string& path) {
+  return std::make_unique<PosixOutputFile>(path, Waiter(beforeWaiting_));
+}
+
+std::optional<FileIdentity> PosixFileSystem::identifyByPath(const std::string& path) {
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityOf(status);
 }
 
 namespace {
