@@ -40,6 +40,8 @@ class OutputChannel {
     writeText(text);
     writeLineEnd();
   }
+  // The line that ends a page of the report: a form feed and a line end.
+  virtual void writePageEnd() { writeTextLine("\f"); }
   // A whole-number item (sign character, digits, one blank), then a line end.
   void writeWholeNumberLine(int number);
   // Blanks up to column `column` (1 = first), taken modulo the width; a line end first when
