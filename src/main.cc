@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
 #include "run/scripted_outcome.h"
+#include "run/shown_text.h"
 
 namespace {
 
@@ -25,19 +27,55 @@ int runInteractive() {
   return merv::runMerv(machine.platform());
 }
 
+// The table of matches, created once the checks have passed; nothing when it cannot be.
+std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files,
+                                            const merv::ScriptOptions& options) {
+  const std::string& path = options.matchesFile;
+  if (path.empty()) return nullptr;
+  if (path == merv::kStandardStreamName) {
+    return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output");
+  }
+  return std::make_unique<merv::MatchTable>(files.createByPath(path), path);
+}
+
+void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
+  const bool onStandardOutput =
+      !options.reportToStandardOutput && options.matchesFile != merv::kStandardStreamName;
+  for (const std::string& line : merv::summaryLines(outcome)) {
+    std::fprintf(onStandardOutput ? stdout : stderr, "%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
 // Every answer is checked before anything is opened; then the dialogue runs on them.
-int runScripted(const merv::ScriptedAnswers& answers) {
+int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions& options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
-  merv::ScriptCheck check = merv::checkScriptedRun(files, answers);
+  merv::ScriptCheck check = merv::checkScriptedRun(files, answers, options);
   for (const std::string& line : check.problems) printError(line);
   if (!check.problems.empty()) return merv::kExitUsage;
+  std::unique_ptr<merv::MatchTable> table;
+  try {
+    table = openTable(files, options);
+  } catch (const merv::Failure& failure) {
+    const merv::FailureCause* cause = failure.cause();
+    printError("merv: " + merv::shownText(options.matchesFile) +
+               ": cannot create the table of matches: " +
+               (cause != nullptr ? cause->reason : std::string(merv::failureMessage(failure.number()))));
+    return merv::kExitUsage;
+  }
   for (const std::string& line : check.warnings) printError(line);
 
-  merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
-  merv::RunOutcome outcome =
-      merv::runMerv(machine.platform(), merv::RunOptions{.answersGivenInAdvance = true});
+  merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
+  merv::RunOptions run{.answersGivenInAdvance = true,
+                       .script = options,
+                       .listings = answers.compareFiles,
+                       .matches = table.get(),
+                       .warn = printError};
+  merv::RunOutcome outcome = merv::runMerv(machine.platform(), run);
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
+  if (outcome.tableFailure) printError(*outcome.tableFailure);
+  if (options.summary) printSummary(outcome, options);
   return outcome.exitStatus;
 }
 
@@ -59,7 +97,7 @@ int main(int argc, char** argv) {
         printError("merv: " + invocation.error + " (try 'merv --help')");
         return merv::kExitUsage;
       case merv::Invocation::Kind::Scripted:
-        return runScripted(invocation.answers);
+        return runScripted(invocation.answers, invocation.options);
       case merv::Invocation::Kind::Interactive:
         break;
     }

@@ -67,6 +67,7 @@ RunOutcome outcomeOf(RunContext& run, int exitStatus) {
   outcome.exitStatus = exitStatus;
   outcome.settings = run.settings;
   outcome.compareFilesBegun = run.compareFilesBegun;
+  outcome.listings = run.listings;
   return outcome;
 }
 
@@ -95,10 +96,16 @@ RunOutcome endWithBreak(RunContext& run) {
   return outcomeOf(run, endRun(run, kExitBreak));
 }
 
-}  // namespace
+// A write of the table that failed ends the run as failed, every channel closed.
+RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
+  outcome.tableFailure = failed.line;
+  return outcome;
+}
 
-RunOutcome runMerv(Platform& platform, const RunOptions& options) {
-  RunContext run(platform);
+RunOutcome runUntilItEnds(RunContext& run) {
+  const RunOptions& options = run.options;
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
     try {
@@ -120,7 +127,25 @@ RunOutcome runMerv(Platform& platform, const RunOptions& options) {
     return endWithBreak(run);
   } catch (const QuestionAskedAgain&) {
     return endWithQuestionAskedAgain(run);
+  } catch (const TableWriteFailed& failed) {
+    return endWithTableFailure(run, failed);
   }
+}
+
+}  // namespace
+
+// The table of matches is closed at every end of the run, complete up to its last row.
+RunOutcome runMerv(Platform& platform, const RunOptions& options) {
+  RunContext run(platform, options);
+  RunOutcome outcome = runUntilItEnds(run);
+  if (options.matches == nullptr) return outcome;
+  try {
+    options.matches->close();
+  } catch (const TableWriteFailed& failed) {
+    if (!outcome.tableFailure) outcome.tableFailure = failed.line;
+    if (outcome.exitStatus == kExitSuccess) outcome.exitStatus = kExitFailure;
+  }
+  return outcome;
 }
 
 }  // namespace merv

@@ -16,6 +16,7 @@ struct ScriptCheck {
   std::vector<std::string> warnings;  // the run goes on
 };
 
-ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers);
+ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+                             const ScriptOptions& options);
 
 }  // namespace merv

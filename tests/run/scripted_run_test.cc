@@ -21,7 +21,7 @@ TEST(ScriptedAnswers, TheCommandLineGivesTheAnswersInTheDialoguesOrder) {
   ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted);
   EXPECT_EQ(pipedInput(invocation.answers),
             "\"LIB.DAT\"\nOUT.TXT\nA.DIR\n12\nB.DIR\nC.DIR\n\n");
-  EXPECT_FALSE(invocation.answers.quiet);
+  EXPECT_FALSE(invocation.options.quiet);
   // Left out, the catalogue and the report are the empty reply: merv.par's defaults.
   EXPECT_EQ(pipedInput(parseInvocation({"-q", "--significant=8", "A.DIR"}).answers),
             "\n\nA.DIR\n8\n\n");
@@ -154,7 +154,7 @@ TEST(ScriptedChecks, AFileThatCannotBeReadIsRefused) {
   answers.report = "OUT.TXT";
   answers.significantChars = "8";
   answers.compareFiles = {"SECRET.LST"};
-  ScriptCheck check = checkScriptedRun(files, answers);
+  ScriptCheck check = checkScriptedRun(files, answers, ScriptOptions{});
   EXPECT_EQ(check.problems,
             std::vector<std::string>{"merv: SECRET.LST: cannot be read: Permission denied"});
   EXPECT_TRUE(check.warnings.empty());
