@@ -45,12 +45,63 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
       {{"-n", "1\x1b[2J", "A.DIR"}, Kind::UsageError, "-n takes 8 or 12, not '1\\x1b[2J'"},
       {{"-n", "8"}, Kind::UsageError, "at least one COMPARE-FILE is needed"},
       {{"-c"}, Kind::UsageError, "option '-c' needs a value"},
+      {{"-i", "--lf", "--summary"}, Kind::UsageError,
+       "-n 8 or -n 12 is needed: the significant characters"},
+      {{"--matches", "T.TSV", "-n", "12"}, Kind::UsageError,
+       "at least one COMPARE-FILE is needed"},
+      {{"-o", "-", "--matches", "-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "-o - and --matches - would both write to standard output"},
+      {{"-n", "12", "-", "A.DIR", "-"}, Kind::UsageError,
+       "'-' (standard input) can be a compare file only once"},
+      {{"-c", "-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "-c - is not taken: the catalogue is read by record, so it must be a file"},
+      {{"--matches=", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--matches needs a FILE (or - for standard output)"},
+      {{"--lf", "--version"}, Kind::Version, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     Invocation invocation = parseInvocation(c.arguments);
     EXPECT_EQ(invocation.kind, c.kind);
     EXPECT_EQ(invocation.error, c.error);
+  }
+}
+
+// Each option sets its own field alone: several have no short name, and none of them may be
+// taken for another (for --version, say).
+TEST(ScriptedAnswers, EachOptionSetsItsOwnFieldAndNoOther) {
+  auto fields = [](const ScriptOptions& o) {
+    return std::vector<std::string>{o.quiet ? "quiet" : "",
+                                    o.ignoreCase ? "ignore-case" : "",
+                                    o.lineFeedEnds ? "lf" : "",
+                                    o.summary ? "summary" : "",
+                                    o.matchesFile,
+                                    o.reportToStandardOutput ? "report to standard output" : "",
+                                    o.compareFromStandardInput ? "standard input" : ""};
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    ScriptOptions expected;
+  } cases[] = {
+      {{}, {}},
+      {{"-q"}, {.quiet = true}},
+      {{"-i"}, {.ignoreCase = true}},
+      {{"--ignore-case"}, {.ignoreCase = true}},
+      {{"--lf"}, {.lineFeedEnds = true}},
+      {{"--summary"}, {.summary = true}},
+      {{"--matches", "T.TSV"}, {.matchesFile = "T.TSV"}},
+      {{"--matches=-"}, {.quiet = true, .matchesFile = "-"}},
+      {{"-o", "-"}, {.quiet = true, .reportToStandardOutput = true}},
+      {{"-"}, {.compareFromStandardInput = true}},
+      {{"./-"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-n", "12", "A.DIR"});
+    Invocation invocation = parseInvocation(arguments);
+    ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted) << invocation.error;
+    EXPECT_EQ(fields(invocation.options), fields(c.expected));
   }
 }
 
