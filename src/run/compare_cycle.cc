@@ -106,11 +106,11 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
     if (compareFile.atEnd()) break;
     matcher.processLine(compareFile);
   }
-  run.listings.back().readToEnd = true;
   warnOfLineFeeds(run, compareFile);
   run.channels.report().writePageEnd();
   run.channels.flushReport();
   if (run.options.matches != nullptr) run.options.matches->flush();
+  run.listings.back().readToEnd = true;
   run.console.screenChannel().writeTextLine("");
   return run.console.askText(kNextCompareFilePrompt);
 }

@@ -27,7 +27,8 @@ struct RunOptions {
   std::function<void(const std::string&)> warn;
 };
 
-// The counts of one compare file begun; a file not read to its end was cut short.
+// The counts of one compare file begun; a file not read to its end, or whose report page or
+// rows could not be written whole, was cut short.
 struct ListingTally {
   std::string listing;
   MatchCounts counts;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "support/child_setup.h"
 
@@ -40,6 +41,7 @@ inline bool sameAttributes(const termios& a, const termios& b) {
 // starts (typed with the terminal's echo off, so that only merv writes to it), standard input
 // from a pipe of these bytes instead of the terminal, and the child's limits.
 struct SessionSetup {
+  std::vector<std::string> arguments{};  // merv's, after its name
   std::string typedAhead{};
   std::optional<std::string> pipedInput{};
   ChildSetup child{};
@@ -61,13 +63,18 @@ class TerminalSession {
     if (setup.pipedInput && !fillPipe(input, *setup.pipedInput)) return;
     std::string program = MERV_EXECUTABLE;
     std::string where = directory.string();
+    std::vector<char*> argv{const_cast<char*>("merv")};
+    for (const std::string& argument : setup.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
       if (login_tty(slave_) == 0 && chdir(where.c_str()) == 0 &&
           (input[0] < 0 || dup2(input[0], 0) == 0)) {
         setup.child.apply();
-        execl(program.c_str(), "merv", static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
       }
       _exit(127);
     }
