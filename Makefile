@@ -4,24 +4,33 @@ SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Further CMake settings for a first configuration, e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON.
+CMAKE_FLAGS ?=
+# Installs whatever the build and the tests need and the machine lacks, before any build.
+ENSURE_TOOLS = sh scripts/ensure-tools
 
 .PHONY: all build test test-sanitize run install clean bench
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
+# The two programs and the example folder only: no test program, no GoogleTest.
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target merv merv-catalogue example_catalogue
 
-test: build
+# The test programs are configured here only, so the programs build without GoogleTest.
+test:
+	$(ENSURE_TOOLS)
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMERV_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-$(SANITIZE_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(SANITIZE_BUILD) -DMERV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-
-test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
+test-sanitize:
+	$(ENSURE_TOOLS)
+	cmake -S . -B $(SANITIZE_BUILD) -DMERV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DMERV_TESTS=ON \
+	  $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
@@ -31,8 +40,9 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
 	sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
 
+# merv on the copy of the example folder in the build folder, where its report lands too.
 run: build
-	cd examples && ../$(BUILD)/merv || true
+	cd $(BUILD)/examples && ../merv || true
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kBlockBytes = 64 * 1024;
 }  // namespace
 
-// The key in front is kept across blocks.
+// The key in front is kept across blocks; the walk goes on past the first record out of
+// order to count the repeated keys.
 KeyOrder checkKeyOrder(InputFile& file, std::uint64_t records, std::size_t recordLength,
                        std::size_t keyFieldBytes) {
   KeyOrder order;
@@ -25,11 +26,12 @@ KeyOrder checkKeyOrder(InputFile& file, std::uint64_t records, std::size_t recor
     file.readAt((first - 1) * recordLength, block.data(), block.size());
     for (std::uint64_t i = 0; i < count; ++i) {
       std::string_view key = std::string_view(block).substr(i * recordLength, keyFieldBytes);
-      if (first + i > 1 && byte_words::compareBytes(key, previousKey) < 0) {
+      if (first + i > 1 && key == previousKey) ++order.repeatedKeys;
+      if (first + i > 1 && byte_words::compareBytes(key, previousKey) < 0 &&
+          order.firstOutOfOrder == 0) {
         order.firstOutOfOrder = first + i;
         order.outOfOrderKey = key;
-        order.keyInFront = std::move(previousKey);
-        return order;
+        order.keyInFront = previousKey;
       }
       previousKey = key;
     }

@@ -16,10 +16,12 @@ struct KeyOrder {
   std::uint64_t firstOutOfOrder = 0;
   std::string outOfOrderKey;
   std::string keyInFront;
+  // Records whose key field equals that of the record in front of it, over the whole file.
+  std::uint64_t repeatedKeys = 0;
 };
 
 // Reads records 1 to `records` of `recordLength` bytes, a block at a time, and compares their
-// first `keyFieldBytes` bytes. Raises the failure of a read that fails.
+// first `keyFieldBytes` bytes, to the last record. Raises the failure of a read that fails.
 KeyOrder checkKeyOrder(InputFile& file, std::uint64_t records, std::size_t recordLength,
                        std::size_t keyFieldBytes);
 

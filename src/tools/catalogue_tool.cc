@@ -1,14 +1,20 @@
 #include "tools/catalogue_tool.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "failure/failure.h"
 #include "bytes/cp437.h"
+#include "bytes/text_content.h"
+#include "failure/failure.h"
 #include "failure/run_end.h"
 #include "run/settings.h"
+#include "run/shown_text.h"
+#include "tools/build_summary.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
+#include "tools/check_report.h"
+#include "tools/list_source.h"
 #include "tools/record_layout.h"
 #include "tools/tool_invocation.h"
 
@@ -24,25 +30,40 @@ constexpr std::string_view kProgram = "merv-catalogue";
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
 constexpr std::string_view kUsage =
-    "Usage: merv-catalogue build [--record-length R] [--key-width K] LIST CATALOGUE\n"
+    "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
     "       merv-catalogue check [--record-length R] [--key-width K] CATALOGUE\n"
     "       merv-catalogue --help | --version\n"
     "\n"
-    "build  reads LIST to its end (a file, a pipe, /dev/stdin), one file a line:\n"
-    "       a dotted name followed by blanks and a description (COMMAND.COM  DOS 3.3),\n"
-    "       a directory-listing line (name in columns 1 to 8, extension in 10 to 12),\n"
-    "       or a name without a point and its description (README  read me first).\n"
-    "       It writes CATALOGUE: one record of R bytes a file, its first K bytes the\n"
-    "       key field (the name in upper case, laid out as merv searches for it, and\n"
-    "       the description), sorted by key field. UTF-8 lines become code page 437.\n"
-    "       Blank lines and lines beginning with # are ignored; folders (<DIR>) and\n"
-    "       lines that name no file merv can look up are skipped and reported.\n"
-    "       CATALOGUE is replaced in one step once the new one is whole and on the\n"
-    "       disk; after any failure or a signal it is as it was.\n"
-    "check  verifies that CATALOGUE holds whole records in ascending order of their\n"
-    "       key fields. Exit status 0 for a good catalogue, 1 otherwise.\n"
+    "build  reads each LIST to its end (a file, a pipe, - for standard input),\n"
+    "       one file a line: a dotted name followed by blanks and a description\n"
+    "       (COMMAND.COM  DOS 3.3), a directory-listing line (name in columns 1 to\n"
+    "       8, extension in 10 to 12), or a name without a point and its\n"
+    "       description (README  read me first). Indented lines that begin with |\n"
+    "       or +, and any indented lines under an entry that carries a date, a time\n"
+    "       and a size (BBS file lists), continue the entry's description.\n"
+    "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
+    "       the key field (the name in upper case, laid out as merv searches for\n"
+    "       it, and the description), the records of all lists sorted together by\n"
+    "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
+    "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
+    "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
+    "       one step once the new one is whole and on the disk; after any failure\n"
+    "       or a signal it is as it was.\n"
+    "check  verifies that CATALOGUE holds whole records in ascending order of\n"
+    "       their key fields, and counts its records and repeated key fields.\n"
+    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
     "\n"
-    "R and K default to those of ./merv.par when present, else 34 and 32, as in merv.\n"
+    "Options of build:\n"
+    "  -d, --disk=NAME       NAME after each file name, in place of its text\n"
+    "      --disk-from-list  there each list's own name (DISK017 for disk017.dir)\n"
+    "  -f, --force           replace a CATALOGUE that does not look like one\n"
+    "      --allow-empty     write no records when the lists name no file\n"
+    "  -q, --quiet           nothing on standard error but errors and warnings\n"
+    "  -v, --verbose         each skipped line too, with its number\n"
+    "Options of both:\n"
+    "      --record-length=R, --key-width=K\n"
+    "                        R and K default to those of ./merv.par when present,\n"
+    "                        else 34 and 32, as in merv.\n"
     "Options may stand anywhere; -- ends them.\n";
 
 class ToolRun {
@@ -53,25 +74,38 @@ class ToolRun {
   int run(const std::vector<std::string>& arguments);
 
  private:
+  struct NamedList {
+    std::string argument;  // as given
+    std::string name;      // the file to read, in code page 437
+  };
+
   int usageError(std::string_view message);
   std::optional<RecordLayout> layout(const ToolInvocation& invocation, int& status);
   std::optional<std::string> fileName(const std::string& argument);
+  std::optional<std::vector<NamedList>> namedLists(const ToolInvocation& invocation);
+  std::optional<std::optional<std::string>> givenDisk(const ToolInvocation& invocation);
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
-  std::optional<std::string> readList(const std::string& listArgument,
-                                      const std::string& listName);
-  bool withinReach(const BuiltCatalogue& catalogue, RecordLayout layout);
+  std::optional<std::string> readList(const NamedList& list);
+  bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
+                  const std::string& catalogueName, RecordLayout layout);
+  bool withinReach(std::size_t namedFiles, RecordLayout layout);
   int build(const ToolInvocation& invocation);
   int writeCatalogue(const ToolInvocation& invocation);
   int check(const ToolInvocation& invocation);
-  // One line on standard error, written at once.
+  // One line on standard error, written at once; control bytes in it as \xNN.
   void report(std::string_view message) {
-    err_ << std::string(kProgram) + ": " + std::string(message) + "\n";
+    err_ << shownText(std::string(kProgram) + ": " + std::string(message)) + "\n";
+  }
+  // A line of the summary, which --quiet leaves out.
+  void inform(std::string_view message) {
+    if (verbosity_ != ToolInvocation::Verbosity::Quiet) report(message);
   }
 
   FileSystem& files_;
   std::ostream& out_;
   std::ostream& err_;
+  ToolInvocation::Verbosity verbosity_ = ToolInvocation::Verbosity::Summary;
 };
 
 int ToolRun::usageError(std::string_view message) {
@@ -107,6 +141,49 @@ std::optional<std::string> ToolRun::fileName(const std::string& argument) {
   return name;
 }
 
+// The lists of a build: standard input once at most, and only where no list's own name is
+// asked for.
+std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
+    const ToolInvocation& invocation) {
+  std::vector<NamedList> lists;
+  bool standardInput = false;
+  for (auto argument = invocation.files.begin(); argument + 1 != invocation.files.end();
+       ++argument) {
+    if (readsStandardInput(*argument)) {
+      if (standardInput) {
+        usageError("standard input can be read as one list only");
+        return std::nullopt;
+      }
+      if (invocation.diskFromList) {
+        usageError("'" + *argument + "' is standard input, which has no name of its own: " +
+                   "give its disk with --disk=NAME");
+        return std::nullopt;
+      }
+      standardInput = true;
+      lists.push_back({*argument, std::string(kStandardInputName)});
+      continue;
+    }
+    std::optional<std::string> name = fileName(*argument);
+    if (!name) return std::nullopt;
+    lists.push_back({*argument, std::move(*name)});
+  }
+  return lists;
+}
+
+// The text of --disk in code page 437; nothing inside when it is not given, nothing at all
+// (after a usage error) when it cannot stand in a record.
+std::optional<std::optional<std::string>> ToolRun::givenDisk(const ToolInvocation& invocation) {
+  if (!invocation.disk) return std::optional<std::string>();
+  std::optional<std::string> disk = utf8ToCp437(*invocation.disk);
+  bool printable = disk && std::none_of(disk->begin(), disk->end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < ' '; });
+  if (!disk || disk->empty() || !printable) {
+    usageError("--disk needs a text of printable characters in code page 437");
+    return std::nullopt;
+  }
+  return disk;
+}
+
 // The operating system's words when it caused the failure, else merv's message.
 int ToolRun::fileFailure(std::string_view name, const Failure& failure) {
   const FailureCause* cause = failure.cause();
@@ -116,89 +193,143 @@ int ToolRun::fileFailure(std::string_view name, const Failure& failure) {
   return kExitFailure;
 }
 
-// "1 record", "2 records".
-std::string counted(std::uint64_t count, std::string_view thing) {
-  return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
-}
-
 void ToolRun::reportNote(const std::string& listArgument, const ListLineNote& note) {
   report(listArgument + ", line " + std::to_string(note.lineNumber) + ": " +
          (note.skipped ? "skipped, " : "") + std::string(note.reason) + ": " +
          cp437ToUtf8(note.text));
 }
 
-// The whole list, or nothing when it cannot be read or has no end; the reason is reported.
-std::optional<std::string> ToolRun::readList(const std::string& listArgument,
-                                             const std::string& listName) {
+// The whole list, or nothing when it cannot be read, has no end or is not text; the reason is
+// reported.
+std::optional<std::string> ToolRun::readList(const NamedList& named) {
   std::string list;
   try {
-    list = files_.readToEnd(listName, kMostListBytes + 1);
+    list = files_.readToEnd(named.name, kMostListBytes + 1);
   } catch (const Failure& failure) {
-    fileFailure(listArgument, failure);
+    fileFailure(named.argument, failure);
     return std::nullopt;
   }
-  if (list.size() <= kMostListBytes) return list;
-  report(listArgument + ": longer than " + std::to_string(kMostListBytes >> 20) +
-         " MiB, no list of a catalogue; nothing written");
-  return std::nullopt;
+  if (list.size() > kMostListBytes) {
+    report(named.argument + ": longer than " + std::to_string(kMostListBytes >> 20) +
+           " MiB, no list of a catalogue; nothing written");
+    return std::nullopt;
+  }
+  if (!looksLikeText(list)) {
+    report(named.argument + ": not a text list (control bytes where text would be); " +
+           "nothing written");
+    return std::nullopt;
+  }
+  return list;
+}
+
+// A build never writes over one of its lists, nor over a file that does not look like a
+// catalogue (a slip such as "build lists/*" names the last list as the catalogue), unless
+// --force says so.
+bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
+                         const std::string& catalogueName, RecordLayout layout) {
+  const std::string& catalogueArgument = invocation.files.back();
+  std::optional<FileIdentity> catalogueIdentity = files_.identify(catalogueName);
+  for (const NamedList& list : lists) {
+    if (catalogueIdentity && catalogueIdentity == files_.identify(list.name)) {
+      report(catalogueArgument + " is one of the lists (" + list.argument + "); it is not " +
+             "overwritten");
+      return false;
+    }
+  }
+  if (invocation.force || files_.inspect(catalogueName).kind != FileFacts::Kind::Regular) {
+    return true;
+  }
+  std::string unlike;
+  try {
+    unlike = notLikeACatalogue(*files_.openForReading(catalogueName), layout);
+  } catch (const Failure& failure) {
+    fileFailure(catalogueArgument, failure);
+    return false;
+  }
+  if (unlike.empty()) return true;
+  report(catalogueArgument + " does not look like a catalogue (" + unlike +
+         "); it is not overwritten without --force");
+  return false;
 }
 
 // Whether merv reaches every record; else the count is reported.
-bool ToolRun::withinReach(const BuiltCatalogue& catalogue, RecordLayout layout) {
+bool ToolRun::withinReach(std::size_t namedFiles, RecordLayout layout) {
   std::uint64_t limit = maxCatalogueRecords(layout);
-  if (catalogue.namedFiles <= limit) return true;
-  report(counted(catalogue.namedFiles, "record") + ", more than merv reaches in " +
-         "a catalogue of " + std::to_string(layout.recordLength) + "-byte records (" +
-         std::to_string(limit) + "); nothing written");
+  if (namedFiles <= limit) return true;
+  report(counted(namedFiles, "record") + ", more than merv reaches in a catalogue of " +
+         std::to_string(layout.recordLength) + "-byte records (" + std::to_string(limit) +
+         "); nothing written");
   return false;
 }
 
 // A signal that asks merv-catalogue to stop leaves the catalogue as it was.
 int ToolRun::build(const ToolInvocation& invocation) {
+  verbosity_ = invocation.verbosity;
   try {
     return writeCatalogue(invocation);
   } catch (const TerminationRequested& stop) {
-    report("stopped by a signal (" + stop.signalName() + "); " + invocation.files[1] +
+    report("stopped by a signal (" + stop.signalName() + "); " + invocation.files.back() +
            " is as it was");
     return kExitFailure;
   }
 }
 
 int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
-  const std::string& listArgument = invocation.files[0];
-  const std::string& catalogueArgument = invocation.files[1];
-  std::optional<std::string> listName = fileName(listArgument);
-  std::optional<std::string> catalogueName = listName ? fileName(catalogueArgument) : std::nullopt;
-  if (!catalogueName) return kExitUsage;
+  const std::string& catalogueArgument = invocation.files.back();
+  if (catalogueArgument == "-") {
+    return usageError("the catalogue is a file that is replaced whole, not standard output");
+  }
+  std::optional<std::vector<NamedList>> lists = namedLists(invocation);
+  std::optional<std::string> catalogueName = lists ? fileName(catalogueArgument) : std::nullopt;
+  std::optional<std::optional<std::string>> disk =
+      catalogueName ? givenDisk(invocation) : std::nullopt;
+  if (!disk) return kExitUsage;
   int status = kExitSuccess;
   std::optional<RecordLayout> recordLayout = layout(invocation, status);
   if (!recordLayout) return status;
+  if (!mayReplace(invocation, *lists, *catalogueName, *recordLayout)) return kExitFailure;
 
-  std::optional<FileIdentity> catalogueIdentity = files_.identify(*catalogueName);
-  if (catalogueIdentity && catalogueIdentity == files_.identify(*listName)) {
-    report(catalogueArgument + " is the list itself; it is not overwritten");
+  CatalogueBuilder builder(*recordLayout);
+  BuildSummary summary;
+  for (const NamedList& named : *lists) {
+    std::optional<std::string> list = readList(named);
+    if (!list) return kExitFailure;
+    auto note = [&](const ListLineNote& line) {
+      summary.countNote(line);
+      if (verbosity_ == ToolInvocation::Verbosity::EveryLine) reportNote(named.argument, line);
+    };
+    std::optional<std::string> location =
+        invocation.diskFromList ? std::optional(listOwnName(named.name)) : *disk;
+    inform(summary.listLine(named.argument, builder.addList(*list, location, note)));
+  }
+  for (const std::string& line : summary.closingLines()) inform(line);
+  if (builder.namedFiles() == 0 && !invocation.allowEmpty) {
+    report("the lists name no file; " + catalogueArgument +
+           " is as it was (--allow-empty writes an empty catalogue)");
     return kExitFailure;
   }
-  std::optional<std::string> list = readList(listArgument, *listName);
-  if (!list) return kExitFailure;
-  BuiltCatalogue catalogue = buildCatalogue(
-      *list, *recordLayout, [&](const ListLineNote& note) { reportNote(listArgument, note); });
-  if (!withinReach(catalogue, *recordLayout)) return kExitFailure;
+  if (!withinReach(builder.namedFiles(), *recordLayout)) return kExitFailure;
 
   std::string bytes;
-  for (const std::string& record : catalogue.records) bytes += record;
+  for (const std::string& record : std::move(builder).sortedRecords()) bytes += record;
+  FileReplacement replacement;
   try {
-    files_.replaceFile(*catalogueName, bytes);
+    replacement = files_.replaceFile(*catalogueName, bytes);
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
   }
-  report("wrote " + counted(catalogue.records.size(), "record") + " to " + catalogueArgument +
+  if (replacement.otherLinks != 0) {
+    report("warning: " + catalogueArgument + " had " +
+           counted(replacement.otherLinks, "other hard link") +
+           ", which still give the old catalogue");
+  }
+  inform("wrote " + counted(builder.namedFiles(), "record") + " to " + catalogueArgument +
          " (record length " + std::to_string(recordLayout->recordLength) + ", key width " +
-         std::to_string(recordLayout->keyFieldBytes) + "), skipped " +
-         counted(catalogue.skippedLines, "line"));
+         std::to_string(recordLayout->keyFieldBytes) + ")");
   return kExitSuccess;
 }
 
+// A catalogue is a disk file: a FIFO, a device or a folder is refused before it is opened.
 int ToolRun::check(const ToolInvocation& invocation) {
   const std::string& catalogueArgument = invocation.files[0];
   std::optional<std::string> catalogueName = fileName(catalogueArgument);
@@ -207,29 +338,20 @@ int ToolRun::check(const ToolInvocation& invocation) {
   std::optional<RecordLayout> recordLayout = layout(invocation, status);
   if (!recordLayout) return status;
 
+  FileFacts facts = files_.inspect(*catalogueName);
+  if (facts.kind == FileFacts::Kind::Directory || facts.kind == FileFacts::Kind::Other) {
+    report(catalogueArgument + ": not a regular file, so no catalogue");
+    return kExitFailure;
+  }
   CatalogueCheck result;
   try {
     result = checkCatalogue(*files_.openForReading(*catalogueName), *recordLayout);
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
   }
-  std::string recordLength = std::to_string(recordLayout->recordLength);
-  if (result.firstOutOfOrder != 0) {
-    out_ << "record " << result.firstOutOfOrder << " is out of order: \""
-         << cp437ToUtf8(result.outOfOrderKey) << "\" sorts before \""
-         << cp437ToUtf8(result.keyInFront) << "\" of record " << result.firstOutOfOrder - 1 << '\n';
+  for (const std::string& line : checkReport(catalogueArgument, result, *recordLayout)) {
+    out_ << shownText(line) << '\n';
   }
-  if (result.surplusBytes != 0) {
-    out_ << "the file ends in " << result.surplusBytes << " bytes that are no whole record of "
-         << recordLength << " bytes\n";
-  }
-  if (result.tooLarge) {
-    out_ << "merv reaches at most " << maxCatalogueRecords(*recordLayout) << " records of "
-         << recordLength << " bytes\n";
-  }
-  out_ << catalogueArgument << ": " << counted(result.wholeRecords, "record") << " of "
-       << recordLength << " bytes, key width " << recordLayout->keyFieldBytes << ": "
-       << (result.good() ? "a good catalogue" : "not a good catalogue") << '\n';
   return result.good() ? kExitSuccess : kExitFailure;
 }
 

@@ -107,7 +107,7 @@ ListLine parseListLine(std::string_view line) {
   if (line.front() == ' ') return skipped("begins with a blank");
   NameField field = splitName(line);
   if (!field.problem.empty()) return skipped(field.problem);
-  if (isFolder(field.rest)) return skipped("a folder (<DIR>), not a file");
+  if (isFolder(field.rest)) return skipped("a folder (<DIR>)");
 
   // merv's own key scan lays the name out, so that both forms give the key merv searches for.
   const std::string name = upperCased(field.name);
@@ -119,6 +119,7 @@ ListLine parseListLine(std::string_view line) {
   entry.kind = ListLine::Kind::Entry;
   entry.fileKey = std::string(key.text.substr(0, kFileNameKeyLength));
   entry.description = withoutLeadingBlanks(field.rest);
+  entry.lowerCase = name != field.name;
   return entry;
 }
 

@@ -17,6 +17,7 @@ struct ListLine {
   Kind kind = Kind::Ignored;
   std::string fileKey;      // Entry: the upper-cased name in the key layout
   std::string description;  // Entry: the text after the name, as it stands
+  bool lowerCase = false;   // Entry: the name held lower-case letters, upper-cased in fileKey
   std::string_view reason;  // Skipped: why the line names no file merv can look up
 };
 

@@ -11,16 +11,24 @@ namespace merv {
 namespace {
 
 using Command = ToolInvocation::Command;
+using Verbosity = ToolInvocation::Verbosity;
 
 constexpr OptionDefinition kOptions[] = {
-    {"record-length", 0, true},
-    {"key-width", 0, true},
-    {"help", 'h', false},
+    {"record-length", 0, true}, {"key-width", 0, true},  {"force", 'f', false},
+    {"allow-empty", 0, false},  {"disk", 'd', true},     {"disk-from-list", 0, false},
+    {"quiet", 'q', false},      {"verbose", 'v', false}, {"help", 'h', false},
     {"version", 0, false},
 };
 const OptionDefinition& kRecordLength = kOptions[0];
-const OptionDefinition& kHelp = kOptions[2];
-const OptionDefinition& kVersion = kOptions[3];
+const OptionDefinition& kKeyWidth = kOptions[1];
+const OptionDefinition& kForce = kOptions[2];
+const OptionDefinition& kAllowEmpty = kOptions[3];
+const OptionDefinition& kDisk = kOptions[4];
+const OptionDefinition& kDiskFromList = kOptions[5];
+const OptionDefinition& kQuiet = kOptions[6];
+const OptionDefinition& kVerbose = kOptions[7];
+const OptionDefinition& kHelp = kOptions[8];
+const OptionDefinition& kVersion = kOptions[9];
 
 // A whole number of 0 to 32767 written in decimal digits.
 std::optional<int> optionValue(std::string_view text) {
@@ -52,11 +60,49 @@ ToolInvocation commandOf(const std::vector<std::string>& operands) {
     return usageError("unknown command '" + command + "'");
   }
   invocation.files.assign(operands.begin() + 1, operands.end());
-  bool build = invocation.command == Command::Build;
-  if (invocation.files.size() != (build ? 2u : 1u)) {
-    return usageError(build ? "build needs LIST and CATALOGUE" : "check needs CATALOGUE");
+  if (invocation.command == Command::Build && invocation.files.size() < 2) {
+    return usageError("build needs at least one LIST and the CATALOGUE");
+  }
+  if (invocation.command == Command::Check && invocation.files.size() != 1) {
+    return usageError("check needs CATALOGUE");
   }
   return invocation;
+}
+
+std::string optionName(const OptionDefinition& definition) {
+  return "--" + std::string(definition.longName);
+}
+
+// Takes one option into the invocation; the reason when its value or its company is wrong.
+std::string takeOption(const ParsedOption& option, ToolInvocation& invocation) {
+  const OptionDefinition* definition = option.definition;
+  if (definition == &kRecordLength || definition == &kKeyWidth) {
+    std::optional<int> value = optionValue(option.value);
+    if (!value) return optionName(*definition) + " needs a whole number from 0 to 32767";
+    (definition == &kRecordLength ? invocation.recordLength : invocation.keyWidth) = value;
+    return {};
+  }
+  if (invocation.command != Command::Build) return optionName(*definition) + " is for build";
+  if (definition == &kForce) invocation.force = true;
+  if (definition == &kAllowEmpty) invocation.allowEmpty = true;
+  if (definition == &kDisk) invocation.disk = option.value;
+  if (definition == &kDiskFromList) invocation.diskFromList = true;
+  if (definition == &kQuiet) invocation.verbosity = Verbosity::Quiet;
+  if (definition == &kVerbose) invocation.verbosity = Verbosity::EveryLine;
+  return {};
+}
+
+// Options that say opposite things.
+std::string conflictOf(const std::vector<ParsedOption>& options) {
+  auto given = [&options](const OptionDefinition& definition) {
+    for (const ParsedOption& option : options) {
+      if (option.definition == &definition) return true;
+    }
+    return false;
+  };
+  if (given(kQuiet) && given(kVerbose)) return "--quiet and --verbose exclude each other";
+  if (given(kDisk) && given(kDiskFromList)) return "--disk and --disk-from-list exclude each other";
+  return {};
 }
 
 }  // namespace
@@ -75,12 +121,12 @@ ToolInvocation parseToolInvocation(const std::vector<std::string>& arguments) {
   ToolInvocation invocation = commandOf(line.operands);
   if (!invocation.error.empty()) return invocation;
   for (const ParsedOption& option : line.options) {
-    std::optional<int> value = optionValue(option.value);
-    if (!value) {
-      return usageError("--" + std::string(option.definition->longName) +
-                        " needs a whole number from 0 to 32767");
+    if (std::string problem = takeOption(option, invocation); !problem.empty()) {
+      return usageError(problem);
     }
-    (option.definition == &kRecordLength ? invocation.recordLength : invocation.keyWidth) = value;
+  }
+  if (std::string conflict = conflictOf(line.options); !conflict.empty()) {
+    return usageError(conflict);
   }
   return invocation;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// merv-catalogue's command line: the command, the options that shape the records, the files.
+// merv-catalogue's command line: the command, the options that shape the records and the
+// build, the files.
 
 #include <optional>
 #include <string>
@@ -9,10 +10,17 @@ namespace merv {
 
 struct ToolInvocation {
   enum class Command { Build, Check, Help, Version };
+  // How much a build says on standard error besides its errors.
+  enum class Verbosity { Quiet, Summary, EveryLine };
   Command command = Command::Help;
   std::optional<int> recordLength;
   std::optional<int> keyWidth;
-  std::vector<std::string> files;  // build: LIST and CATALOGUE; check: CATALOGUE
+  bool force = false;               // build: replace a file that does not look like a catalogue
+  bool allowEmpty = false;          // build: a catalogue of no records is what is wanted
+  std::optional<std::string> disk;  // build: this text in place of each entry's description
+  bool diskFromList = false;        // build: each list's own name in place of it
+  Verbosity verbosity = Verbosity::Summary;
+  std::vector<std::string> files;  // build: LIST... and CATALOGUE; check: CATALOGUE
   std::string error;               // a usage error in one line, or empty
 };
 

@@ -20,6 +20,9 @@ using testing::runProcess;
 using testing::TemporaryDirectory;
 
 const std::filesystem::path kSource = MERV_SOURCE_DIR;
+// The example folder as the build leaves it: the files of examples/ and the catalogue built
+// from its list.
+const std::filesystem::path kExamples = MERV_EXAMPLE_DIR;
 
 std::string fileText(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -53,13 +56,13 @@ TEST(ExampleScript, TheReadmeAndTheManualPageShowTheScriptOfExamples) {
   }
 }
 
-// The script runs on the example listings in a copy of examples/, and its report holds the
-// entry lines that the README shows for WANTED.LST.
+// The script runs on the example listings in a copy of the example folder, and its report
+// holds the entry lines that the README shows for WANTED.LST.
 TEST(ExampleScript, RunsOnTheExampleListings) {
   TemporaryDirectory dir;
   for (const char* name : {"check-listings.sh", "merv.par", "LIBRARY.DAT", "PAPA.DIR",
                            "WANTED.LST"}) {
-    std::filesystem::copy_file(kSource / "examples" / name, dir.path() / name);
+    std::filesystem::copy_file(kExamples / name, dir.path() / name);
   }
   const std::string bin = std::filesystem::path(MERV_EXECUTABLE).parent_path().string();
   ProcessResult result = runProcess(

@@ -1,7 +1,7 @@
-// The real executable under the limits a shell can put on it: a file-size limit on the report,
-// closed standard descriptors, and address-space limits from the lowest at which merv starts
-// to one at which its run completes. Each ends as the run says, never by a signal, and a
-// terminal is left as it was.
+// The real executables under the limits a shell can put on them: a file-size limit on the
+// report, closed standard descriptors, and address-space limits from the lowest at which merv
+// (and merv-catalogue) starts to one at which its run completes. Each ends as the run says,
+// never by a signal, and a terminal is left as it was.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ using testing::runProcess;
 using testing::TemporaryDirectory;
 
 const std::string kMerv = MERV_EXECUTABLE;
+const std::string kCatalogueTool = MERV_CATALOGUE_EXECUTABLE;
 const std::string kAnswers = "\n\nLIST.DIR\n12\n\n";
 const std::string kLine = "-- a line passed through --\r\n";
 
@@ -134,6 +135,17 @@ constexpr rlim_t kHighestTried = 1024 * 1024 * 1024;
 constexpr rlim_t kSweepReach = 64 * 1024 * 1024;
 constexpr int kNotStarted = 127;  // the loader, or the exec itself, found too little memory
 
+// The lowest limit, in steps of the sweep, at which a program gets past the loader.
+template <typename Run>
+rlim_t lowestStart(Run runWithin) {
+  rlim_t low = kLowestTried, high = kHighestTried;
+  while (high - low > kSweepStep) {
+    rlim_t middle = low + (high - low) / 2;
+    (runWithin(middle).exitStatus == kNotStarted ? low : high) = middle;
+  }
+  return high;
+}
+
 class AddressSpaceSweep : public ::testing::Test {
  protected:
   void SetUp() override { writeMachine(dir_, 200); }
@@ -144,14 +156,8 @@ class AddressSpaceSweep : public ::testing::Test {
                       ChildSetup{.addressSpaceBytes = bytes});
   }
 
-  // The lowest limit, in steps of the sweep, at which merv gets past the loader.
   rlim_t lowestStart() {
-    rlim_t low = kLowestTried, high = kHighestTried;
-    while (high - low > kSweepStep) {
-      rlim_t middle = low + (high - low) / 2;
-      (runWithin(middle).exitStatus == kNotStarted ? low : high) = middle;
-    }
-    return high;
+    return merv::lowestStart([this](rlim_t bytes) { return runWithin(bytes); });
   }
 
   TemporaryDirectory dir_;
@@ -199,6 +205,48 @@ TEST_F(AddressSpaceSweep, EveryLimitLeavesTheTerminalAsItWas) {
     completed = status == 0;
   }
   EXPECT_TRUE(completed) << "no limit up to " << lowest + kSweepReach << " let the run complete";
+}
+
+// merv-catalogue under the same limits: a build writes the whole catalogue or leaves the old
+// one as it was, with no file of its own left behind; --help prints its text or runs out of
+// memory in one line. Never a signal.
+TEST(CatalogueToolAddressSpaceSweep, NoLimitEndsMervCatalogueOtherwiseThanInOrder) {
+  TemporaryDirectory dir;
+  const std::string old = "OLD      DAT the good catalogue \r\n";
+  std::string list;
+  for (int i = 0; i < 200; ++i) list += "F" + std::to_string(i) + ".DAT file number\n";
+  dir.write("LIST.TXT", list);
+  const std::set<std::string> names = {"LIB.DAT", "LIST.TXT"};
+  auto build = [&](rlim_t bytes) {
+    dir.write("LIB.DAT", old);
+    return runProcess(kCatalogueTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path(),
+                      std::chrono::seconds(20), {}, ChildSetup{.addressSpaceBytes = bytes});
+  };
+  const rlim_t lowest = lowestStart(build);
+  bool completed = false;
+  for (rlim_t limit = lowest; !completed && limit < lowest + kSweepReach; limit += kSweepStep) {
+    SCOPED_TRACE(limit);
+    testing::ProcessResult result = build(limit);
+    ASSERT_EQ(result.signal, 0) << result.err;
+    ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus << ": "
+                                                                  << result.err;
+    EXPECT_EQ(namesIn(dir.path()), names);
+    if (result.exitStatus == 1) {
+      EXPECT_EQ(result.err, "merv-catalogue: out of memory\n");
+      EXPECT_EQ(dir.read("LIB.DAT"), old);
+    }
+    testing::ProcessResult help =
+        runProcess(kCatalogueTool, {"--help"}, "", dir.path(), std::chrono::seconds(20), {},
+                   ChildSetup{.addressSpaceBytes = limit});
+    ASSERT_EQ(help.signal, 0) << help.err;
+    ASSERT_TRUE(help.exitStatus == 0 || help.exitStatus == 1) << help.exitStatus << ": "
+                                                              << help.err;
+    if (help.exitStatus == 1) {
+      EXPECT_EQ(help.err, "merv-catalogue: out of memory\n");
+    }
+    completed = result.exitStatus == 0 && dir.read("LIB.DAT").size() == 200u * 34;
+  }
+  EXPECT_TRUE(completed) << "no limit up to " << lowest + kSweepReach << " let the build complete";
 }
 
 #endif  // MERV_UNDER_SANITIZERS

@@ -41,6 +41,7 @@ class Harness {
   virtual void put(const std::string& name, const std::string& bytes) = 0;
   virtual void makeDirectory(const std::string& name) = 0;
   virtual void makeReadOnly(const std::string& name) = 0;
+  virtual void link(const std::string& existing, const std::string& name) = 0;
   virtual std::optional<std::string> contents(const std::string& name) const = 0;
 };
 
@@ -63,6 +64,9 @@ class PosixHarness final : public Harness {
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
   }
+  void link(const std::string& existing, const std::string& name) override {
+    std::filesystem::create_hard_link(existing, name);
+  }
   std::optional<std::string> contents(const std::string& name) const override {
     std::ifstream in(name, std::ios::binary);
     if (!in) return std::nullopt;
@@ -83,6 +87,9 @@ class MemoryHarness final : public Harness {
   }
   void makeDirectory(const std::string& name) override { files_.makeDirectory(name); }
   void makeReadOnly(const std::string&) override {}
+  void link(const std::string& existing, const std::string& name) override {
+    files_.linkFile(existing, name);
+  }
   std::optional<std::string> contents(const std::string& name) const override {
     return files_.contents(name);
   }
@@ -239,6 +246,18 @@ TEST_P(FileSystemContract, ReplaceFileMakesOrReplacesTheFileInOneStep) {
   EXPECT_NE(files().identify(name("LIB.DAT")), reader->identity());
   files().replaceFile(name("LIB.DAT"), "");
   EXPECT_EQ(harness().contents(name("LIB.DAT")), "");
+}
+
+// Other names of the old file go on naming it, and the replacement counts them.
+TEST_P(FileSystemContract, ReplaceFileCountsTheOtherLinksThatKeepTheOldFile) {
+  EXPECT_EQ(files().replaceFile(name("LIB.DAT"), "old").otherLinks, 0u);
+  EXPECT_EQ(files().replaceFile(name("LIB.DAT"), "older").otherLinks, 0u);
+  harness().link(name("LIB.DAT"), name("COPY.DAT"));
+  harness().link(name("LIB.DAT"), name("SAVED.DAT"));
+  EXPECT_EQ(files().replaceFile(name("LIB.DAT"), "new").otherLinks, 2u);
+  EXPECT_EQ(harness().contents(name("COPY.DAT")), "older");
+  EXPECT_EQ(harness().contents(name("LIB.DAT")), "new");
+  EXPECT_EQ(files().replaceFile(name("COPY.DAT"), "copy").otherLinks, 1u);
 }
 
 TEST_P(FileSystemContract, ReplaceFileRefusesADirectoryAndAMissingFolderAndMakesNothing) {

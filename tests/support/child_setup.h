@@ -3,6 +3,7 @@
 // them, and standard descriptors left closed. Applied between fork and exec, so it only makes
 // async-signal-safe calls.
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,11 +16,16 @@ struct ChildSetup {
   std::optional<rlim_t> addressSpaceBytes{};  // ulimit -v
   std::optional<rlim_t> fileSizeBytes{};      // ulimit -f
   std::vector<int> closedDescriptors{};       // of 0, 1 and 2
+  // Run as this user and group, with no other groups (a test run as root gives them up).
+  std::optional<uid_t> user{};
+  std::optional<gid_t> group{};
 
   void apply() const {
     limit(RLIMIT_AS, addressSpaceBytes);
     limit(RLIMIT_FSIZE, fileSizeBytes);
     for (int fd : closedDescriptors) close(fd);
+    if (group && (setgroups(0, nullptr) != 0 || setgid(*group) != 0)) _exit(126);
+    if (user && setuid(*user) != 0) _exit(126);
   }
 
  private:

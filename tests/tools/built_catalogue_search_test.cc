@@ -44,22 +44,23 @@ TEST(BuiltCatalogueSearch, MervsSearchFindsEveryNameOfTheExampleList) {
   std::string list = fileBytes(kExampleList);
   ASSERT_FALSE(list.empty());
   std::size_t notes = 0;
-  BuiltCatalogue built =
-      buildCatalogue(list, RecordLayout{34, 32}, [&](const ListLineNote&) { ++notes; });
+  CatalogueBuilder builder(RecordLayout{34, 32});
+  builder.addList(list, std::nullopt, [&](const ListLineNote&) { ++notes; });
   EXPECT_EQ(notes, 0u);
+  const std::vector<std::string> records = std::move(builder).sortedRecords();
   std::string bytes;
-  for (const std::string& record : built.records) bytes += record;
+  for (const std::string& record : records) bytes += record;
 
   MemoryFileSystem files;
   files.setFile("LIB.DAT", bytes);
   std::unique_ptr<Catalogue> catalogue = Catalogue::open(files, "LIB.DAT", 34);
   catalogue->layKeyField(32);
   testing::NullChannel screen;
-  ASSERT_EQ(catalogue->countRecords(), static_cast<int>(built.records.size()));
+  ASSERT_EQ(catalogue->countRecords(), static_cast<int>(records.size()));
   CatalogueSearch search(*catalogue);
 
   std::vector<std::string> names = listedNames(list);
-  ASSERT_EQ(names.size(), built.records.size());
+  ASSERT_EQ(names.size(), records.size());
   for (int count : {8, 12}) {
     for (const std::string& name : names) {
       SCOPED_TRACE(name + " with " + std::to_string(count));

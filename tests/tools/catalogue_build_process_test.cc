@@ -170,7 +170,8 @@ TEST(CatalogueBuildProcess, AFileSizeLimitLeavesTheOldCatalogueAsItWas) {
                            std::chrono::seconds(20), {},
                            testing::ChildSetup{.fileSizeBytes = 16 * 1024});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "merv-catalogue: LIB.DAT: cannot write: File too large\n");
+  EXPECT_EQ(result.err, "merv-catalogue: LIST.TXT: 1000 records\n"
+                        "merv-catalogue: LIB.DAT: cannot write: File too large\n");
   EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"LIB.DAT", "LIST.TXT"}));
 }

@@ -1,9 +1,10 @@
-// Building catalogue records from the lines of a text list, and their order.
+// Building catalogue records from the lines of text lists, and their order.
 
 #include "tools/catalogue_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,18 @@ namespace {
 constexpr RecordLayout kBuiltIn{34, 32};
 
 struct Build {
-  BuiltCatalogue catalogue;
+  std::vector<std::string> records;
   std::vector<ListLineNote> notes;
+  ListTally tally;
 };
 
-Build build(std::string_view list, RecordLayout layout = kBuiltIn) {
+Build build(std::string_view list, RecordLayout layout = kBuiltIn,
+            const std::optional<std::string>& location = std::nullopt) {
   Build result;
-  result.catalogue = buildCatalogue(
-      list, layout, [&result](const ListLineNote& note) { result.notes.push_back(note); });
+  CatalogueBuilder builder(layout);
+  result.tally = builder.addList(
+      list, location, [&result](const ListLineNote& note) { result.notes.push_back(note); });
+  result.records = std::move(builder).sortedRecords();
   return result;
 }
 
@@ -41,7 +46,7 @@ struct LineCase {
 
 constexpr char kNeverLookedUp[] =
     "merv never looks this name up (a leading \"-\" or a character above code 95)";
-constexpr char kFolder[] = "a folder (<DIR>), not a file";
+constexpr char kFolder[] = "a folder (<DIR>)";
 
 std::vector<LineCase> lineCases() {
   return {
@@ -131,7 +136,7 @@ TEST(CatalogueBuilder, BuildsTheRecordOfEachFormOfListLineOrSkipsIt) {
       ASSERT_EQ(c.record.size(), 34u) << "the expected record is no whole record";
       expected.push_back(c.record);
     }
-    EXPECT_EQ(built.catalogue.records, expected);
+    EXPECT_EQ(built.records, expected);
     ASSERT_EQ(built.notes.size(), c.reason || c.replaced ? 1u : 0u);
     if (c.reason) {
       EXPECT_TRUE(built.notes[0].skipped);
@@ -143,11 +148,128 @@ TEST(CatalogueBuilder, BuildsTheRecordOfEachFormOfListLineOrSkipsIt) {
   }
 }
 
+// Lines under an entry line that continue it, and indented lines that do not.
+struct EntryCase {
+  const char* name;
+  std::string list;
+  std::vector<std::string> records;  // whole records
+  std::vector<std::pair<int, std::string>> skipped = {};  // line number and reason
+  RecordLayout layout = kBuiltIn;
+};
+
+constexpr RecordLayout kWide{60, 58};
+const std::string kIndent(33, ' ');
+
+std::string wide(const std::string& keyField) {
+  return (keyField + std::string(58, ' ')).substr(0, 58) + "\r\n";
+}
+
+std::vector<EntryCase> entryCases() {
+  return {
+      {"BBS entry of date, time and size: the continuations are its description",
+       "zapper.zip  03/02/1994 11:20 PM  20480 Bytes\r\n" + kIndent + "Zaps stale files\r\n" +
+           kIndent + "on old disks\r\n",
+       {record("ZAPPER   ZIP Zaps stale files on")}},
+      {"the same, wide enough for every continuation",
+       "zapper.zip  03/02/1994 11:20 PM  20480 Bytes\r\n" + kIndent + "Zaps stale files  \r\n" +
+           kIndent + "on old disks\r\n",
+       {wide("ZAPPER   ZIP Zaps stale files on old disks")}, {}, kWide},
+      {"BBS entry with an empty | line keeps its columns",
+       "A.ZIP  12/15/2010 06:34 PM  9 Bytes\n    |\n", {record("A        ZIP 12/15/2010 06:34 PM")}},
+      {"BBS entry without continuation keeps its columns",
+       "lonely.zip  01/01/1995 01:00 AM  100 Bytes\r\nnext.zip  01/01/1995 01:00 AM  1 Bytes\r\n",
+       {record("LONELY   ZIP 01/01/1995 01:00 AM"), record("NEXT     ZIP 01/01/1995 01:00 AM")}},
+      {"entry of columns and text: continuations join its text",
+       "GAME.ZIP  12/15/2010 06:34 PM  9000 Bytes  Space game\n       with sound\n",
+       {wide("GAME     ZIP 12/15/2010 06:34 PM  9000 Bytes  Space game with")}, {}, kWide},
+      {"a description that speaks of bytes is no listing's totals",
+       "BIG.ZIP  12/15/2010 06:34 PM  9 Bytes\n     Reads up to\n     800,000 bytes) fast\n",
+       {wide("BIG      ZIP Reads up to 800,000 bytes) fast")}, {}, kWide},
+      {"| continuation", "TOOLS.ZIP   Disk tools\n           | for the XT\n",
+       {record("TOOLS    ZIP Disk tools for the XT")}},
+      {"+ continuation", "SORT.ARC  Sorter\n   +  fast\n   +\n", {record("SORT     ARC Sorter fast")}},
+      {"indented line under an entry without columns", "A.BAS alpha\n   beta\n",
+       {record("A        BAS alpha")}, {{2, "begins with a blank"}}},
+      {"| line with no entry above it", "   | orphan\nB.BAS\n", {record("B        BAS")},
+       {{1, "begins with a blank"}}},
+      {"DOS listing totals", "COMMAND  COM    25307 3-17-87   1:10p\r\n"
+                             "        1 File(s)     25307 bytes\r\n"
+                             "                      73,351,168 bytes free\r\n",
+       {record("COMMAND  COM 25307 3-17-87   1:1")},
+       {{2, "a listing's totals"}, {3, "a listing's totals"}}},
+      {"mdir totals", "ALERT    BAS       123 2026-12-22  10:00\n"
+                      "        2 files                 246 bytes\n"
+                      "                          1 454 592 bytes free\n",
+       {record("ALERT    BAS 123 2026-12-22  10:00")},
+       {{2, "a listing's totals"}, {3, "a listing's totals"}}},
+      {"a blank line ends the entry", "A.ZIP  12/15/2010 06:34 PM  9 Bytes\n\n     text\n",
+       {record("A        ZIP 12/15/2010 06:34 PM")}, {{3, "begins with a blank"}}},
+      {"continuations of a skipped line are skipped with it",
+       "VERYLONGNAME.ZIP  12/15/2010 06:34 PM  9000 Bytes\n" + kIndent + "text\n" + kIndent +
+           "| more\nB.BAS\n",
+       {record("B        BAS")},
+       {{1, "more than 8 characters before the point"},
+        {2, "continues a skipped line"},
+        {3, "continues a skipped line"}}},
+  };
+}
+
+TEST(CatalogueBuilder, JoinsContinuationLinesToTheirEntry) {
+  for (const EntryCase& c : entryCases()) {
+    SCOPED_TRACE(c.name);
+    Build built = build(c.list, c.layout);
+    for (const std::string& expected : c.records) {
+      ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.layout.recordLength));
+    }
+    EXPECT_EQ(built.records, c.records);
+    std::vector<std::pair<int, std::string>> skipped;
+    for (const ListLineNote& note : built.notes) {
+      if (note.skipped) skipped.emplace_back(note.lineNumber, std::string(note.reason));
+    }
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(built.tally.skippedLines, c.skipped.size());
+  }
+}
+
+TEST(CatalogueBuilder, WarnsOfAContinuationThatLostCharacters) {
+  Build built = build("A.ZIP  12/15/2010 06:34 PM  9 Bytes\n  caf\xC3\xA9 \xE2\x9C\x93\n");
+  EXPECT_EQ(built.records, std::vector<std::string>{record("A        ZIP caf\x82 ?")});
+  ASSERT_EQ(built.notes.size(), 1u);
+  EXPECT_EQ(built.notes[0].lineNumber, 2);
+  EXPECT_FALSE(built.notes[0].skipped);
+}
+
+// The disk that holds the files in place of their text; names upper-cased are counted.
+TEST(CatalogueBuilder, PutsTheLocationInPlaceOfTheTextAndCountsLowerCaseNames) {
+  Build built = build("alert.bas  QBasic alert\nBoard.BAS\nX.BAS  text\n"
+                      "old.zip  12/15/2010 06:34 PM  9 Bytes\n   described\n",
+                      kBuiltIn, "DISK017");
+  EXPECT_EQ(built.records,
+            (std::vector<std::string>{record("ALERT    BAS DISK017"), record("BOARD    BAS DISK017"),
+                                      record("OLD      ZIP DISK017"), record("X        BAS DISK017")}));
+  EXPECT_EQ(built.tally.records, 4u);
+  EXPECT_EQ(built.tally.lowerCaseNames, 3u);
+}
+
+// Records of all lists sorted together by their key fields, the disk names in them; an empty
+// list is a disk with nothing on it.
+TEST(CatalogueBuilder, SortsTheRecordsOfAllListsTogether) {
+  CatalogueBuilder builder(kBuiltIn);
+  auto none = [](const ListLineNote&) {};
+  builder.addList("B.BAS\nA.BAS\n", std::string("DISK2"), none);
+  EXPECT_EQ(builder.addList("", std::string("DISK3"), none).records, 0u);
+  builder.addList("C.BAS\nA.BAS\n", std::string("DISK1"), none);
+  EXPECT_EQ(builder.namedFiles(), 4u);
+  EXPECT_EQ(std::move(builder).sortedRecords(),
+            (std::vector<std::string>{record("A        BAS DISK1"), record("A        BAS DISK2"),
+                                      record("B        BAS DISK2"), record("C        BAS DISK1")}));
+}
+
 TEST(CatalogueBuilder, NotesKeepTheNumberAndTextOfTheirLineInTheOrderOfTheList) {
   Build built = build(
       "# list\r\nA.BAS\r\nTOOLONGNAME.BAS\r\n\r\nB.BAS \xE2\x9C\x93 done\r\n.X\r\n"
       "# \xE2\x9C\x93 a comment warns of nothing\r\n");
-  EXPECT_EQ(built.catalogue.records.size(), 2u);
+  EXPECT_EQ(built.records.size(), 2u);
   ASSERT_EQ(built.notes.size(), 3u);
   EXPECT_EQ(built.notes[0].lineNumber, 3);
   EXPECT_EQ(built.notes[0].text, "TOOLONGNAME.BAS");
@@ -155,17 +277,20 @@ TEST(CatalogueBuilder, NotesKeepTheNumberAndTextOfTheirLineInTheOrderOfTheList) 
   EXPECT_EQ(built.notes[1].text, "B.BAS ? done");
   EXPECT_FALSE(built.notes[1].skipped);
   EXPECT_EQ(built.notes[2].lineNumber, 6);
-  EXPECT_EQ(built.catalogue.skippedLines, 2u);
+  EXPECT_EQ(built.tally.skippedLines, 2u);
 }
 
 // A list without end takes no more memory than a catalogue holds: the records past the first
-// beyond merv's reach are counted, not kept.
+// beyond merv's reach are counted, not kept, over all lists together.
 TEST(CatalogueBuilder, KeepsNoMoreRecordsThanMervReachesButCountsThemAll) {
   std::string list;
-  for (int i = 0; i < 32770; ++i) list += "F" + std::to_string(i) + ".DAT\n";
-  Build built = build(list);
-  EXPECT_EQ(built.catalogue.namedFiles, 32770u);
-  EXPECT_EQ(built.catalogue.records.size(), 32768u);
+  for (int i = 0; i < 16385; ++i) list += "F" + std::to_string(i) + ".DAT\n";
+  CatalogueBuilder builder(kBuiltIn);
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(builder.addList(list, std::nullopt, [](const ListLineNote&) {}).records, 16385u);
+  }
+  EXPECT_EQ(builder.namedFiles(), 32770u);
+  EXPECT_EQ(std::move(builder).sortedRecords().size(), 32768u);
 }
 
 struct LayoutCase {
@@ -187,8 +312,8 @@ TEST(CatalogueBuilder, LaysTheKeyFieldThenCrLfThenBlanksToTheRecordLength) {
     SCOPED_TRACE(std::to_string(c.layout.recordLength) + "/" +
                  std::to_string(c.layout.keyFieldBytes));
     Build built = build("COMMAND.COM DOS", c.layout);
-    ASSERT_EQ(built.catalogue.records.size(), 1u);
-    EXPECT_EQ(built.catalogue.records[0], c.record);
+    ASSERT_EQ(built.records.size(), 1u);
+    EXPECT_EQ(built.records[0], c.record);
   }
 }
 
@@ -200,7 +325,7 @@ TEST(CatalogueBuilder, SortsByKeyFieldBytesAsUnsignedValues) {
       record("A        B   z lower"), record("A        B   \x81 upper half"),
       record("ABC      TXT"),         record("ZED      TXT last"),
   };
-  EXPECT_EQ(built.catalogue.records, expected);
+  EXPECT_EQ(built.records, expected);
 }
 
 }  // namespace

@@ -15,9 +15,11 @@ namespace {
 
 constexpr RecordLayout kBuiltIn{34, 32};
 
-std::string catalogueOf(const BuiltCatalogue& built) {
+std::string catalogueOf(std::string_view list) {
+  CatalogueBuilder builder(kBuiltIn);
+  builder.addList(list, std::nullopt, [](const ListLineNote&) {});
   std::string bytes;
-  for (const std::string& record : built.records) bytes += record;
+  for (const std::string& record : std::move(builder).sortedRecords()) bytes += record;
   return bytes;
 }
 
@@ -30,8 +32,7 @@ class CatalogueCheckTest : public ::testing::Test {
 
   MemoryFileSystem files;
   const std::string built =
-      catalogueOf(buildCatalogue("D.BAS d\nA.BAS a\nC.BAS c\nA.BAS a\nB.BAS b\n", kBuiltIn,
-                                 [](const ListLineNote&) {}));
+      catalogueOf("D.BAS d\nA.BAS a\nC.BAS c\nA.BAS a\nB.BAS b\n");
 };
 
 TEST_F(CatalogueCheckTest, PassesABuiltCatalogueWithEqualKeys) {
@@ -39,6 +40,15 @@ TEST_F(CatalogueCheckTest, PassesABuiltCatalogueWithEqualKeys) {
   EXPECT_TRUE(result.good());
   EXPECT_EQ(result.wholeRecords, 5u);
   EXPECT_EQ(result.firstOutOfOrder, 0u);
+  EXPECT_EQ(result.repeatedKeys, 1u);
+}
+
+// Repeated keys are counted over the whole file, also behind the first record out of order.
+TEST_F(CatalogueCheckTest, CountsRepeatedKeysToTheLastRecord) {
+  CatalogueCheck result = check("B\r\nA\r\nA\r\nC\r\nC\r\nC\r\n", RecordLayout{3, 1});
+  EXPECT_EQ(result.firstOutOfOrder, 2u);
+  EXPECT_EQ(result.repeatedKeys, 3u);
+  EXPECT_FALSE(result.good());
 }
 
 TEST_F(CatalogueCheckTest, PassesAnEmptyCatalogue) { EXPECT_TRUE(check("").good()); }
@@ -79,14 +89,41 @@ TEST_F(CatalogueCheckTest, RefusesAPartRecordAtTheEnd) {
   EXPECT_EQ(result.wholeRecords, 5u);
 }
 
+// merv counts a part record of at least half a record, and fails with Overflow above 32767;
+// records that begin at 8 MiB or beyond it cannot fetch.
 TEST_F(CatalogueCheckTest, RefusesMoreRecordsThanMervReaches) {
-  // 32767 records at most, and each must begin before byte 8 MiB.
   EXPECT_TRUE(check(std::string(32767, 'A'), RecordLayout{1, 1}).good());
-  EXPECT_TRUE(check(std::string(32768, 'A'), RecordLayout{1, 1}).tooLarge);
+  EXPECT_TRUE(check(std::string(32768, 'A'), RecordLayout{1, 1}).countOverflows);
+  EXPECT_FALSE(check(std::string(34 * 32767 + 16, 'A')).countOverflows);
+  EXPECT_TRUE(check(std::string(34 * 32767 + 17, 'A')).countOverflows);
   const int recordLength = 1024;  // 8192 records begin before 8 MiB
-  EXPECT_FALSE(
-      check(std::string(8192 * recordLength, 'A'), RecordLayout{recordLength, 1}).tooLarge);
-  EXPECT_TRUE(check(std::string(8193 * recordLength, 'A'), RecordLayout{recordLength, 1}).tooLarge);
+  CatalogueCheck within = check(std::string(8192 * recordLength, 'A'), {recordLength, 1});
+  EXPECT_FALSE(within.beyondReach || within.countOverflows);
+  CatalogueCheck beyond = check(std::string(8193 * recordLength, 'A'), {recordLength, 1});
+  EXPECT_TRUE(beyond.beyondReach);
+  EXPECT_FALSE(beyond.countOverflows);
+}
+
+// A file that a build would replace: a catalogue, or a text list named in its place by a slip.
+TEST_F(CatalogueCheckTest, TellsACatalogueFromAList) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string unlike;  // empty: looks like a catalogue
+  };
+  const Case cases[] = {
+      {"a built catalogue", built, ""},
+      {"an empty file", "", ""},
+      {"records without line ends", std::string(68, 'A'), ""},
+      {"a part record", built + "X", "its length is not a whole number of 34-byte records"},
+      {"a list of the right length", "A.BAS\n" + std::string(27, 'x') + "\n",
+       "line ends stand inside its records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.setFile("OLD.DAT", c.bytes);
+    EXPECT_EQ(notLikeACatalogue(*files.openForReading("OLD.DAT"), kBuiltIn), c.unlike);
+  }
 }
 
 }  // namespace

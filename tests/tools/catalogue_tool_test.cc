@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kList[] = "LIST.TXT";
 constexpr char kCatalogue[] = "LIB.DAT";
+constexpr char kStandardInput[] = "/dev/stdin";
 
 class CatalogueToolTest : public ::testing::Test {
  protected:
@@ -37,20 +38,186 @@ class CatalogueToolTest : public ::testing::Test {
   std::ostringstream err;
 };
 
-TEST_F(CatalogueToolTest, BuildWritesTheSortedCatalogueAndReportsSkippedLines) {
-  files.setFile(kList, "# tools\nzip.exe  packer\nTOOLONGNAME.EXE x\nARC.EXE  archiver\n");
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
+constexpr char kHint[] =
+    "merv-catalogue: merv passes listing lines with lower-case names through unless a scripted "
+    "run is given -i (--ignore-case)\n";
+
+// The summary by default: the records of each list, one line a reason for skipped lines, the
+// hint where names were in lower case; -v adds each skipped line, -q leaves only errors.
+TEST_F(CatalogueToolTest, BuildSaysWhatItDidAsMuchAsItIsAsked) {
+  files.setFile(kList, "# tools\nzip.exe  packer\nTOOLONGNAME.EXE x\nARC.EXE  archiver\n"
+                       " Volume in drive A\n  2 file(s)  1,024 bytes\n");
+  const std::string summary =
+      "merv-catalogue: LIST.TXT: 2 records, 1 name in lower case made upper case\n"
+      "merv-catalogue: 1 line skipped: more than 8 characters before the point\n"
+      "merv-catalogue: 1 line skipped: begins with a blank\n"
+      "merv-catalogue: 1 line skipped: a listing's totals\n" +
+      std::string(kHint) +
+      "merv-catalogue: wrote 2 records to LIB.DAT (record length 34, key width 32)\n";
+  const std::string everyLine =
+      "merv-catalogue: LIST.TXT, line 3: skipped, more than 8 characters before the point: "
+      "TOOLONGNAME.EXE x\n"
+      "merv-catalogue: LIST.TXT, line 5: skipped, begins with a blank:  Volume in drive A\n"
+      "merv-catalogue: LIST.TXT, line 6: skipped, a listing's totals:   2 file(s)  1,024 bytes\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"", summary}, {"-v", everyLine + summary}, {"--verbose", everyLine + summary},
+      {"-q", ""}, {"--quiet", ""}};
   std::string arc = "ARC      EXE archiver";
   std::string zip = "ZIP      EXE packer";
-  EXPECT_EQ(files.contents(kCatalogue), arc + std::string(32 - arc.size(), ' ') + "\r\n" + zip +
-                                            std::string(32 - zip.size(), ' ') + "\r\n");
-  EXPECT_NE(err.str().find("LIST.TXT, line 3: skipped, more than 8 characters before the "
-                           "point: TOOLONGNAME.EXE x\n"),
-            std::string::npos);
-  EXPECT_NE(err.str().find("wrote 2 records to LIB.DAT (record length 34, key width 32), "
-                           "skipped 1 line\n"),
-            std::string::npos);
-  EXPECT_EQ(out.str(), "");
+  for (const auto& [option, expected] : cases) {
+    SCOPED_TRACE(option);
+    files.removeFile(kCatalogue);
+    std::vector<std::string> arguments = {"build", kList, kCatalogue};
+    if (*option) arguments.insert(arguments.begin() + 1, option);
+    EXPECT_EQ(run(arguments), kExitSuccess);
+    EXPECT_EQ(files.contents(kCatalogue), arc + std::string(32 - arc.size(), ' ') + "\r\n" + zip +
+                                              std::string(32 - zip.size(), ' ') + "\r\n");
+    EXPECT_EQ(err.str(), expected);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+// The library keeper's case: a listing of each disk, every record saying which disk holds the
+// file; the records of all lists sorted together.
+TEST_F(CatalogueToolTest, BuildTellsTheDiskOfEachFileByTheListsNameOrAGivenText) {
+  files.setFile("lists/disk017.dir", "ALERT    BAS      1234 3-08-85  12:00p\n"
+                                     "BOARD    BAS       512 3-08-85  12:00p\n");
+  files.setFile("lists/DISK018.DIR", "ALERT    BAS      1234 3-08-85  12:00p\n");
+  auto record = [](const std::string& keyField) {
+    return keyField + std::string(32 - keyField.size(), ' ') + "\r\n";
+  };
+  EXPECT_EQ(run({"build", "--disk-from-list", "lists/disk017.dir", "lists/DISK018.DIR",
+                 kCatalogue}),
+            kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), record("ALERT    BAS DISK017") +
+                                            record("ALERT    BAS DISK018") +
+                                            record("BOARD    BAS DISK017"));
+  EXPECT_EQ(err.str(), "merv-catalogue: lists/disk017.dir: 2 records\n"
+                       "merv-catalogue: lists/DISK018.DIR: 1 record\n"
+                       "merv-catalogue: wrote 3 records to LIB.DAT (record length 34, key width "
+                       "32)\n");
+
+  files.setFile(kStandardInput, "SPACEWAR.EXE  game\n");
+  EXPECT_EQ(run({"build", "-d", "SHELF 3", "-", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), record("SPACEWAR EXE SHELF 3"));
+}
+
+TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
+  files.setFile(kStandardInput, "A.BAS\n");
+  files.setFile(kList, "B.BAS\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"build", "--disk-from-list", "-", kCatalogue},
+      {"build", "--disk-from-list", kList, "/dev/stdin", kCatalogue},
+      {"build", "-", kList, "/dev/stdin", kCatalogue},
+      {"build", "--disk=", kList, kCatalogue},
+      {"build", "--disk=A\tB", kList, kCatalogue},
+      {"build", "--disk=X", "--disk-from-list", kList, kCatalogue},
+      {"build", "-q", "-v", kList, kCatalogue},
+      {"build", kList, "-"},
+      {"check", "--force", kCatalogue},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+    EXPECT_EQ(run(arguments), kExitUsage);
+    EXPECT_EQ(errLines(), 1u);
+    EXPECT_FALSE(files.exists(kCatalogue));
+  }
+}
+
+// "build lists/*.TXT" names the last list as the catalogue: a file that does not look like a
+// catalogue is not replaced unless --force says so.
+TEST_F(CatalogueToolTest, BuildReplacesOnlyWhatLooksLikeACatalogueUnlessForced) {
+  files.setFile(kList, "A.BAS\n");
+  const std::string lastList = "B.BAS one\nC.BAS two\n";
+  files.setFile("LAST.TXT", lastList);
+  EXPECT_EQ(run({"build", kList, "LAST.TXT"}), kExitFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: LAST.TXT does not look like a catalogue (its length is "
+                       "not a whole number of 34-byte records); it is not overwritten without "
+                       "--force\n");
+  EXPECT_EQ(files.contents("LAST.TXT"), lastList);
+  const std::string evenList = "B.BAS one\n" + std::string(23, 'x') + "\n";  // 34 bytes
+  files.setFile("LAST.TXT", evenList);
+  EXPECT_EQ(run({"build", kList, "LAST.TXT"}), kExitFailure);
+  EXPECT_NE(err.str().find("(line ends stand inside its records)"), std::string::npos);
+  EXPECT_EQ(files.contents("LAST.TXT"), evenList);
+
+  for (const char* force : {"-f", "--force"}) {
+    files.setFile("LAST.TXT", lastList);
+    EXPECT_EQ(run({"build", force, kList, "LAST.TXT"}), kExitSuccess);
+    EXPECT_EQ(files.contents("LAST.TXT")->size(), 34u);
+  }
+  // A catalogue, empty or not, is replaced without a word.
+  files.setFile(kCatalogue, "");
+  EXPECT_EQ(run({"build", "-q", kList, kCatalogue}), kExitSuccess);
+  EXPECT_EQ(run({"build", "-q", "LAST.TXT", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(err.str(), "");
+}
+
+// No catalogue is replaced by one of no records, or by one built from a file that is not text,
+// unless an empty one is asked for; an empty list among others is a disk with nothing on it.
+TEST_F(CatalogueToolTest, BuildRefusesAnEmptyResultAndAListThatIsNotText) {
+  const std::string old = "OLD      DAT the good catalogue \r\n";
+  files.setFile("EMPTY.TXT", "");
+  files.setFile("HEADINGS.TXT", " Volume in drive A has no label\n Directory of A:\\\n");
+  files.setFile("BINARY", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + "A.BAS\n");
+  files.setFile(kList, "A.BAS\n");
+  struct Case {
+    std::vector<std::string> lists;
+    int status;
+    std::string lastError;
+  };
+  const std::string noFile =
+      "merv-catalogue: the lists name no file; LIB.DAT is as it was (--allow-empty writes an "
+      "empty catalogue)\n";
+  const std::string notText =
+      "merv-catalogue: BINARY: not a text list (control bytes where text would be); nothing "
+      "written\n";
+  const Case cases[] = {
+      {{"EMPTY.TXT"}, kExitFailure, noFile},
+      {{"EMPTY.TXT", "HEADINGS.TXT"}, kExitFailure, noFile},
+      {{"BINARY"}, kExitFailure, notText},
+      {{kList, "BINARY"}, kExitFailure, notText},
+      {{"--allow-empty", "BINARY"}, kExitFailure, notText},
+      {{"EMPTY.TXT", kList}, kExitSuccess, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lists.back());
+    files.setFile(kCatalogue, old);
+    std::vector<std::string> arguments = {"build"};
+    arguments.insert(arguments.end(), c.lists.begin(), c.lists.end());
+    arguments.push_back(kCatalogue);
+    EXPECT_EQ(run(arguments), c.status);
+    if (c.status == kExitFailure) {
+      EXPECT_TRUE(err.str().ends_with(c.lastError)) << err.str();
+      EXPECT_EQ(files.contents(kCatalogue), old);
+    }
+  }
+  EXPECT_EQ(run({"build", "--allow-empty", "EMPTY.TXT", "HEADINGS.TXT", kCatalogue}),
+            kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), "");
+}
+
+TEST_F(CatalogueToolTest, BuildWarnsThatOtherHardLinksKeepTheOldCatalogue) {
+  const std::string old = "OLD      DAT the good catalogue \r\n";
+  files.setFile(kList, "A.BAS\n");
+  files.setFile(kCatalogue, old);
+  files.linkFile(kCatalogue, "BACKUP.DAT");
+  EXPECT_EQ(run({"build", "-q", kList, kCatalogue}), kExitSuccess);
+  EXPECT_EQ(err.str(), "merv-catalogue: warning: LIB.DAT had 1 other hard link, which still "
+                       "give the old catalogue\n");
+  EXPECT_EQ(files.contents("BACKUP.DAT"), old);
+  EXPECT_EQ(run({"build", "-q", kList, kCatalogue}), kExitSuccess);
+  EXPECT_EQ(err.str(), "");
+}
+
+// Names and texts from the command line reach the terminal with their control bytes shown.
+TEST_F(CatalogueToolTest, MessagesShowControlBytesOfTheArgumentsEscaped) {
+  EXPECT_EQ(run({"build", "NO\x1b[2J.TXT", kCatalogue}), kExitFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: NO\\x1b[2J.TXT: cannot open: No such file or directory\n");
+  EXPECT_EQ(run({"check", "\x1b]0;x\x07"}), kExitFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: \\x1b]0;x\\x07: cannot open: No such file or directory\n");
+  EXPECT_EQ(run({"frob\x1b"}), kExitUsage);
+  EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
 }
 
 TEST_F(CatalogueToolTest, RecordLengthAndKeyWidthComeFromMervParUnlessAnOptionGivesThem) {
@@ -71,6 +238,7 @@ TEST_F(CatalogueToolTest, RecordLengthAndKeyWidthComeFromMervParUnlessAnOptionGi
     std::vector<std::string> arguments = {"build"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.insert(arguments.end(), {kList, kCatalogue});
+    files.removeFile(kCatalogue);  // a catalogue of other records would need --force
     EXPECT_EQ(run(arguments), kExitSuccess);
     EXPECT_EQ(files.contents(kCatalogue), c.record);
   }
@@ -98,7 +266,8 @@ TEST_F(CatalogueToolTest, BuildRefusesToOverwriteItsOwnList) {
   files.setFile(kList, "A.BAS\n");
   EXPECT_EQ(run({"build", kList, kList}), kExitFailure);
   EXPECT_EQ(files.contents(kList), "A.BAS\n");
-  EXPECT_NE(err.str().find("is the list itself"), std::string::npos);
+  EXPECT_EQ(err.str(), "merv-catalogue: LIST.TXT is one of the lists (LIST.TXT); it is not "
+                       "overwritten\n");
 }
 
 TEST_F(CatalogueToolTest, BuildFailuresOfTheFilesAreReportedWithTheirName) {
@@ -108,7 +277,7 @@ TEST_F(CatalogueToolTest, BuildFailuresOfTheFilesAreReportedWithTheirName) {
 
   files.setFile(kList, "A.BAS\nB.BAS\n");
   files.failWrites(kDiskFull, 40);
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitFailure);
+  EXPECT_EQ(run({"build", "-q", kList, kCatalogue}), kExitFailure);
   EXPECT_EQ(err.str(), "merv-catalogue: LIB.DAT: Disk full\n");
   EXPECT_FALSE(files.exists(kCatalogue));
 }
@@ -137,7 +306,8 @@ TEST_F(CatalogueToolTest, AFailedBuildLeavesTheOldCatalogueAsItWas) {
     fresh.setFile(kCatalogue, old);
     c.fault(fresh);
     std::ostringstream output, errors;
-    EXPECT_EQ(runCatalogueTool({"build", kList, kCatalogue}, fresh, output, errors), kExitFailure);
+    EXPECT_EQ(runCatalogueTool({"build", "-q", kList, kCatalogue}, fresh, output, errors),
+              kExitFailure);
     EXPECT_EQ(fresh.contents(kCatalogue), old);
     EXPECT_EQ(errors.str(), "merv-catalogue: " + c.message + "\n");
   }
@@ -145,14 +315,15 @@ TEST_F(CatalogueToolTest, AFailedBuildLeavesTheOldCatalogueAsItWas) {
 
 TEST_F(CatalogueToolTest, BuildWarnsOfEachLineThatLostCharactersToCodePage437) {
   files.setFile(kList, "A.TXT caf\xC3\xA9\nB.TXT \xE2\x9C\x93 done \xE2\x9C\x93\n");
-  EXPECT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
+  EXPECT_EQ(run({"build", "-v", kList, kCatalogue}), kExitSuccess);
   EXPECT_EQ(files.contents(kCatalogue), "A        TXT caf\x82               \r\n"
                                         "B        TXT ? done ?           \r\n");
   EXPECT_EQ(err.str(),
             "merv-catalogue: LIST.TXT, line 2: characters without a code-page-437 form written "
             "as \"?\": B.TXT ? done ?\n"
-            "merv-catalogue: wrote 2 records to LIB.DAT (record length 34, key width 32), "
-            "skipped 0 lines\n");
+            "merv-catalogue: LIST.TXT: 2 records\n"
+            "merv-catalogue: 1 line: characters without a code-page-437 form written as \"?\"\n"
+            "merv-catalogue: wrote 2 records to LIB.DAT (record length 34, key width 32)\n");
 }
 
 TEST_F(CatalogueToolTest, BuildRefusesMoreRecordsThanMervReachesAndWritesNothing) {
@@ -164,27 +335,69 @@ TEST_F(CatalogueToolTest, BuildRefusesMoreRecordsThanMervReachesAndWritesNothing
   EXPECT_NE(err.str().find("32768 records"), std::string::npos);
 }
 
-TEST_F(CatalogueToolTest, CheckPassesABuiltCatalogueAndFindsASwappedPair) {
-  files.setFile(kList, "A.BAS\nB.BAS\nC.BAS\n");
-  ASSERT_EQ(run({"build", kList, kCatalogue}), kExitSuccess);
-  EXPECT_EQ(run({"check", kCatalogue}), kExitSuccess);
-  EXPECT_EQ(out.str(), "LIB.DAT: 3 records of 34 bytes, key width 32: a good catalogue\n");
-
-  std::string bytes = *files.contents(kCatalogue);
-  files.setFile(kCatalogue, bytes.substr(0, 34) + bytes.substr(68, 34) + bytes.substr(34, 34));
-  EXPECT_EQ(run({"check", kCatalogue}), kExitFailure);
-  EXPECT_NE(out.str().find("record 3 is out of order: \"B        BAS"), std::string::npos);
-  EXPECT_NE(out.str().find("of record 2\n"), std::string::npos);
-  EXPECT_NE(out.str().find("not a good catalogue\n"), std::string::npos);
+// Each finding of check on its own line, then the verdict with the number of records.
+TEST_F(CatalogueToolTest, CheckReportsWhatItFinds) {
+  auto record = [](const std::string& keyField) {
+    return keyField + std::string(32 - keyField.size(), ' ') + "\r\n";
+  };
+  const std::string a = record("A        BAS"), b = record("B        BAS");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    int status;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"good", a + b, {}, kExitSuccess,
+       "LIB.DAT: 2 records of 34 bytes, key width 32: a good catalogue\n"},
+      {"empty", "", {}, kExitSuccess,
+       "LIB.DAT: 0 records of 34 bytes, key width 32: a good catalogue\n"},
+      {"repeated keys", a + a + a + b, {}, kExitSuccess,
+       "2 records repeat the key field of the record in front (no fault: merv reports each "
+       "entry)\n"
+       "LIB.DAT: 4 records of 34 bytes, key width 32: a good catalogue\n"},
+      {"out of order", a + b + a, {}, kExitFailure,
+       "record 3 is out of order: \"A        BAS                    \" sorts before \"B        "
+       "BAS                    \" of record 2\n"
+       "LIB.DAT: 3 records of 34 bytes, key width 32: not a good catalogue\n"},
+      {"part record", a + "AB", {}, kExitFailure,
+       "the file ends in 2 bytes that are no whole record of 34 bytes\n"
+       "LIB.DAT: 1 record of 34 bytes, key width 32: not a good catalogue\n"},
+      {"more than merv counts", std::string(32768, 'A'), {"--record-length=1", "--key-width=1"},
+       kExitFailure,
+       "merv counts more than 32767 records and fails with \"Overflow in line 1300\"; a scripted "
+       "run refuses the catalogue before it starts\n"
+       "32767 records repeat the key field of the record in front (no fault: merv reports each "
+       "entry)\n"
+       "LIB.DAT: 32768 records of 1 bytes, key width 1: not a good catalogue\n"},
+      {"beyond merv's reach", std::string(8193 * 1024, 'A'),
+       {"--record-length=1024", "--key-width=0"}, kExitFailure,
+       "merv reaches at most 8192 records of 1024 bytes\n"
+       "8192 records repeat the key field of the record in front (no fault: merv reports each "
+       "entry)\n"
+       "LIB.DAT: 8193 records of 1024 bytes, key width 0: not a good catalogue\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.setFile(kCatalogue, c.bytes);
+    std::vector<std::string> arguments = {"check"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(kCatalogue);
+    EXPECT_EQ(run(arguments), c.status);
+    EXPECT_EQ(out.str(), c.report);
+    EXPECT_EQ(err.str(), "");
+  }
 }
 
-TEST_F(CatalogueToolTest, CheckRefusesAPartRecordAndAMissingFile) {
-  files.setFile(kCatalogue, std::string(40, 'A'));
-  EXPECT_EQ(run({"check", kCatalogue}), kExitFailure);
-  EXPECT_NE(out.str().find("6 bytes that are no whole record of 34 bytes"), std::string::npos);
+TEST_F(CatalogueToolTest, CheckRefusesWhatIsNoCatalogueFile) {
   EXPECT_EQ(run({"check", "NONE.DAT"}), kExitFailure);
   EXPECT_EQ(err.str(), "merv-catalogue: NONE.DAT: cannot open: No such file or directory\n");
   EXPECT_FALSE(files.exists("NONE.DAT"));
+  files.makeDirectory("SUB");
+  EXPECT_EQ(run({"check", "SUB"}), kExitFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: SUB: not a regular file, so no catalogue\n");
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(CatalogueToolTest, HelpAndVersionGoToStandardOutputWhereverTheyStand) {
@@ -211,7 +424,6 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
       {"build", kList, kCatalogue, "--record-length"},
       {"build", "-x", kList, kCatalogue},
       {"build", kList},
-      {"build", kList, kCatalogue, "extra"},
       {"check"},
       {"build", "--width", "3", kList, kCatalogue},
       {"build", "--record-length", kList, kCatalogue},
@@ -258,6 +470,7 @@ TEST_F(CatalogueToolTest, OptionsFollowTheUsualRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.catalogue);
+    files.removeFile(kCatalogue);
     EXPECT_EQ(run(c.arguments), kExitSuccess) << err.str();
     EXPECT_EQ(files.contents(kCatalogue), c.catalogue);
   }

@@ -1,10 +1,12 @@
 #!/bin/sh
-# make install into a fresh prefix puts both executables and both manual pages there, and the
-# manual pages render without warnings.
+# make install into a fresh prefix puts both executables, both manual pages and the example
+# folder there; the manual pages render without warnings, and a copy of the installed example
+# folder runs the session of the README.
 set -eu
 build=$1
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+copy=$(mktemp -d)
+trap 'rm -rf "$prefix" "$copy"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for program in merv merv-catalogue; do
@@ -24,3 +26,14 @@ for page in merv merv-catalogue; do
   rendered=$(MANPAGER=cat MANWIDTH=80 man -l "$file" 2>/dev/null)
   echo "$rendered" | grep -q "^NAME" || { echo "$file: man -l shows no NAME section"; exit 1; }
 done
+
+examples="$prefix/share/doc/merv/examples"
+for file in merv.par catalogue.txt LIBRARY.DAT PAPA.DIR WANTED.LST check-listings.sh; do
+  test -f "$examples/$file" || { echo "missing $examples/$file"; exit 1; }
+done
+cp -r "$examples/." "$copy"
+status=0
+(cd "$copy" && printf '\n\nWANTED.LST\n12\n\n' | "$prefix/bin/merv" >/dev/null) || status=$?
+test "$status" -eq 0 || { echo "merv in a copy of $examples: exit status $status"; exit 1; }
+grep -q "ALERT.BAS  \.\.\..* ALERT    BAS QBasic source 98 Q" "$copy/REPORT.TXT" ||
+  { echo "the run in a copy of $examples found no ALERT.BAS in its catalogue"; exit 1; }

@@ -201,14 +201,24 @@ std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t mos
 }
 
 // The old file stays under the name until the new one, whole, takes its place.
-void MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+FileReplacement MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
   checkReplaceable(name);
   WriteResult admitted = state_->admit(bytes.size());
   state_->bytesWritten += admitted.written;
   if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
   if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
   if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
+  std::shared_ptr<MemoryNode> old = nodeFor(name);
   newNode(name)->bytes = bytes;
+  FileReplacement replacement;
+  for (const auto& [otherName, node] : state_->files) {
+    if (old && node == old) ++replacement.otherLinks;
+  }
+  return replacement;
+}
+
+void MemoryFileSystem::linkFile(const std::string& existing, const std::string& name) {
+  state_->files[name] = nodeFor(existing);
 }
 
 void MemoryFileSystem::setFile(const std::string& name, std::string bytes) {

@@ -40,13 +40,15 @@ class MemoryFileSystem final : public FileSystem {
   }
   // The new file counts against the capacity and the write faults beside the old one, as on
   // a real disk; a failing close (failClose) stands for a failing sync.
-  void replaceFile(const std::string& name, std::string_view bytes) override;
+  FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);
   // The bytes of the file of that name; nothing for no file or a directory.
   std::optional<std::string> contents(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // A second name, a hard link, for the file of `existing`.
+  void linkFile(const std::string& existing, const std::string& name);
   void removeFile(const std::string& name);
   // A directory of that name: opening it as a file fails as a real directory does.
   void makeDirectory(const std::string& name);

@@ -71,6 +71,11 @@ struct FileFacts {
 // Standard input opened again as a file of its own: the same pipe, FIFO or file.
 inline constexpr std::string_view kStandardInputName = "/dev/stdin";
 
+// What a replacement of a file leaves behind it.
+struct FileReplacement {
+  std::uint64_t otherLinks = 0;  // other hard links of the old file, which still give it
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -107,9 +112,11 @@ class FileSystem {
   // folder is synced after. When any of that fails, the file of that name is as it was and
   // the new file is gone; only a failing sync of the folder comes after the rename. A file
   // that is there keeps its permissions, and must be a regular file that the caller may
-  // write; a link is followed to the file it names. Failures are those of createForWriting
-  // and of writes ("Disk full" when the bytes do not fit).
-  virtual void replaceFile(const std::string& name, std::string_view bytes) = 0;
+  // write; a link is followed to the file it names. The new file has the old one's owner and
+  // group where the process may set them, and its permissions without set-user-ID and
+  // set-group-ID, which belong to the old file and its owner. Failures are those of
+  // createForWriting and of writes ("Disk full" when the bytes do not fit).
+  virtual FileReplacement replaceFile(const std::string& name, std::string_view bytes) = 0;
 };
 
 }  // namespace merv

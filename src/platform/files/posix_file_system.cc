@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "bytes/cp437.h"
 #include "platform/files/errno_failures.h"
@@ -380,10 +382,16 @@ mode_t newFilePermissions() {
   return kNewFileMode & ~mask;
 }
 
-// The file that a replacement takes the place of, and the permissions it is to have.
+// Set-user-ID and set-group-ID give the rights of the old file's owner; they are not carried
+// to a new file, whoever owns it.
+constexpr mode_t kCarriedPermissionBits = kPermissionBits & ~mode_t{S_ISUID | S_ISGID};
+
+// The file that a replacement takes the place of, and what the new one is to have of it.
 struct ReplacedFile {
   std::string path;
   mode_t permissions = 0;
+  std::optional<std::pair<uid_t, gid_t>> owner;  // nothing: there is no old file
+  std::uint64_t otherLinks = 0;
 };
 
 // The file that the link `path` names; for a link to a file not made yet, the name the link
@@ -404,7 +412,7 @@ std::string linkedFile(const std::string& path) {
 // A link is followed, so that the file it names is replaced and the link stays. A file that
 // is there must be one that could be written in place.
 ReplacedFile replacedFile(const std::string& path) {
-  ReplacedFile target{path, newFilePermissions()};
+  ReplacedFile target{path, newFilePermissions(), std::nullopt, 0};
   struct stat status{};
   if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
     target.path = linkedFile(path);
@@ -418,7 +426,9 @@ ReplacedFile replacedFile(const std::string& path) {
     raiseWithCause(kTooManyFiles, path, "cannot replace", "not a regular file");
   }
   if (access(target.path.c_str(), W_OK) != 0) raiseErrno(FileOperation::Create, errno, path);
-  target.permissions = status.st_mode & kPermissionBits;
+  target.permissions = status.st_mode & kCarriedPermissionBits;
+  target.owner = std::pair{status.st_uid, status.st_gid};
+  target.otherLinks = status.st_nlink > 0 ? status.st_nlink - 1 : 0;
   return target;
 }
 
@@ -456,9 +466,13 @@ class Replacement {
     }
   }
 
-  // Gives the file its permissions and puts it on the disk.
-  void finish(mode_t permissions) {
-    if (fchmod(fd_.get(), permissions) != 0) raiseErrno(FileOperation::Write, errno, subject_);
+  // Gives the file the old one's owner and group, as far as the process may, and its
+  // permissions after them (a change of owner may clear bits); then puts it on the disk.
+  void finish(const ReplacedFile& target) {
+    if (target.owner) keepOwner(target.owner->first, target.owner->second);
+    if (fchmod(fd_.get(), target.permissions) != 0) {
+      raiseErrno(FileOperation::Write, errno, subject_);
+    }
     while (fsync(fd_.get()) != 0) {
       if (errno != EINTR) raiseErrno(FileOperation::Write, errno, subject_);
     }
@@ -476,6 +490,18 @@ class Replacement {
   }
 
  private:
+  // The owner, or else the group alone; a process that may set neither leaves the file its own.
+  void keepOwner(uid_t owner, gid_t group) {
+    if (fchown(fd_.get(), owner, group) == 0) return;
+    if (!isNotPermitted(errno)) raiseErrno(FileOperation::Write, errno, subject_);
+    if (fchown(fd_.get(), static_cast<uid_t>(-1), group) != 0 && !isNotPermitted(errno)) {
+      raiseErrno(FileOperation::Write, errno, subject_);
+    }
+  }
+
+  // EINVAL: an owner that the process's user namespace does not map.
+  static bool isNotPermitted(int error) { return error == EPERM || error == EINVAL; }
+
   static std::string temporaryName(const std::string& target) {
     std::size_t slash = target.rfind('/');
     std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -525,15 +551,16 @@ std::string PosixFileSystem::readToEnd(const std::string& name, std::size_t most
   return bytes;
 }
 
-void PosixFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+FileReplacement PosixFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
   const std::string path = pathOf(name);
   ReplacedFile target = replacedFile(path);
   Descriptor folder(openFolder(folderOf(target.path), path));
   Replacement replacement(target.path, path);
   replacement.write(bytes);
-  replacement.finish(target.permissions);
+  replacement.finish(target);
   replacement.renameOver(target.path);
   syncFolder(folder, path);
+  return FileReplacement{target.otherLinks};
 }
 
 }  // namespace merv

@@ -30,7 +30,7 @@ class PosixFileSystem final : public FileSystem {
   std::string readToEnd(const std::string& name, std::size_t most) override;
   // Before the rename, an ending signal ends the work with TerminationRequested, the file as
   // it was.
-  void replaceFile(const std::string& name, std::string_view bytes) override;
+  FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;
 
  private:
   BeforeWaiting beforeWaiting_;

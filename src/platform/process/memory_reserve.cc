@@ -11,7 +11,7 @@ namespace merv::memory {
 namespace {
 
 constexpr int kStandardError = 2;
-constexpr std::string_view kOutOfMemoryLine = "merv: out of memory\n";
+constexpr std::string_view kOutOfMemory = ": out of memory\n";
 
 // Taken from the heap (below the size that malloc maps on its own), where the exception and
 // the small pieces of the failure report are allocated. It is also larger than the runtime's
@@ -37,9 +37,9 @@ bool holdReserve() {
   return true;
 }
 
-void reportOutOfMemory() {
-  [[maybe_unused]] ssize_t ignored =
-      write(kStandardError, kOutOfMemoryLine.data(), kOutOfMemoryLine.size());
+void reportOutOfMemory(std::string_view program) {
+  [[maybe_unused]] ssize_t ignored = write(kStandardError, program.data(), program.size());
+  ignored = write(kStandardError, kOutOfMemory.data(), kOutOfMemory.size());
 }
 
 }  // namespace merv::memory

@@ -3,13 +3,16 @@
 // still fails (std::bad_alloc), but it gives the reserve back first, so that the exception can
 // be made, the failure report written and every channel closed.
 
+#include <string_view>
+
 namespace merv::memory {
 
 // Takes the reserve and installs the handler that gives it back. False when not even the
 // reserve can be had: too little memory for the program to run.
 bool holdReserve();
 
-// "merv: out of memory" on standard error, as one line, without allocating.
-void reportOutOfMemory();
+// "merv: out of memory" on standard error, as one line, without allocating; another program
+// of merv's names itself.
+void reportOutOfMemory(std::string_view program = "merv");
 
 }  // namespace merv::memory

@@ -53,12 +53,17 @@ bool startProcess() {
 }
 
 bool startToolProcess() {
+  constexpr std::string_view kTool = "merv-catalogue";
   if (!openClosedStandardDescriptors()) {
-    reportNoNullDevice("merv-catalogue");
+    reportNoNullDevice(kTool);
     return false;
   }
   signals::install();
   signals::endWorkOnInterrupt();
+  if (!memory::holdReserve()) {
+    memory::reportOutOfMemory(kTool);
+    return false;
+  }
   return true;
 }
 

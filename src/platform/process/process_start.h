@@ -7,8 +7,8 @@ namespace merv {
 
 // merv. False, after one line on standard error, when the process cannot run.
 bool startProcess();
-// merv-catalogue: the descriptors and the signal handlers as for merv, SIGINT ending the work
-// as SIGTERM does (the tool asks nothing), no reserve. False as startProcess.
+// merv-catalogue: the descriptors, the signal handlers and the reserve as for merv, SIGINT
+// ending the work as SIGTERM does (the tool asks nothing). False as startProcess.
 bool startToolProcess();
 
 }  // namespace merv

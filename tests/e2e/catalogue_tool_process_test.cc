@@ -1,0 +1,145 @@
+// merv-catalogue as its own process on real files: the owner, mode and links of a catalogue it
+// replaces; builds that would give nothing; check on files that are no catalogue file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/process.h"
+
+namespace merv {
+namespace {
+
+using testing::ChildSetup;
+using testing::runProcess;
+using testing::TemporaryDirectory;
+
+const std::string kTool = MERV_CATALOGUE_EXECUTABLE;
+const std::string kOldCatalogue = "OLD      DAT the good catalogue \r\n";
+const std::string kBuilt = "ALPHA    BAS first              \r\n";
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+struct stat statusOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// Root rebuilds a catalogue of another user: the owner and group stay, set-user-ID and
+// set-group-ID do not come along.
+TEST(CatalogueToolProcess, AReplacedCatalogueKeepsItsOwnerButNoSetIdBits) {
+  ASSERT_EQ(geteuid(), 0u) << "this test runs as root: it gives the old catalogue another owner";
+  struct Case {
+    mode_t mode;
+    mode_t expected;
+  };
+  for (const Case& c :
+       {Case{04755, 0755}, Case{06750, 0750}, Case{02644, 0644}, Case{0600, 0600}}) {
+    SCOPED_TRACE(c.mode);
+    TemporaryDirectory dir;
+    dir.write("LIST.TXT", "ALPHA.BAS first\n");
+    dir.write("LIB.DAT", kOldCatalogue);
+    const auto catalogue = dir.path() / "LIB.DAT";
+    ASSERT_EQ(chown(catalogue.c_str(), kNobody, kNoGroup), 0);
+    ASSERT_EQ(chmod(catalogue.c_str(), c.mode), 0);
+    auto result = runProcess(kTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(dir.read("LIB.DAT"), kBuilt);
+    struct stat status = statusOf(catalogue);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_gid, kNoGroup);
+    EXPECT_EQ(status.st_mode & 07777, c.expected);
+  }
+}
+
+// A user who may set neither the owner nor the group of the old catalogue still replaces it:
+// the new one is the user's own, with the old permissions.
+TEST(CatalogueToolProcess, AUserWhoMayNotSetTheOwnerStillReplacesTheCatalogue) {
+  ASSERT_EQ(geteuid(), 0u) << "this test runs as root: it runs the tool as another user";
+  TemporaryDirectory dir;
+  dir.write("LIST.TXT", "ALPHA.BAS first\n");
+  dir.write("LIB.DAT", kOldCatalogue);
+  const auto catalogue = dir.path() / "LIB.DAT";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(catalogue.c_str(), 0666), 0);
+  auto result =
+      runProcess(kTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path(),
+                 std::chrono::seconds(20), {}, ChildSetup{.user = kNobody, .group = kNoGroup});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.read("LIB.DAT"), kBuilt);
+  struct stat status = statusOf(catalogue);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, kNoGroup);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+}
+
+TEST(CatalogueToolProcess, OtherHardLinksKeepTheOldCatalogueAndAreNamed) {
+  TemporaryDirectory dir;
+  dir.write("LIST.TXT", "ALPHA.BAS first\n");
+  dir.write("LIB.DAT", kOldCatalogue);
+  std::filesystem::create_hard_link(dir.path() / "LIB.DAT", dir.path() / "COPY1.DAT");
+  std::filesystem::create_hard_link(dir.path() / "LIB.DAT", dir.path() / "COPY2.DAT");
+  auto result = runProcess(kTool, {"build", "-q", "LIST.TXT", "LIB.DAT"}, "", dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "merv-catalogue: warning: LIB.DAT had 2 other hard links, which still "
+            "give the old catalogue\n");
+  EXPECT_EQ(dir.read("LIB.DAT"), kBuilt);
+  EXPECT_EQ(dir.read("COPY1.DAT"), kOldCatalogue);
+  EXPECT_EQ(statusOf(dir.path() / "LIB.DAT").st_nlink, 1u);
+}
+
+// The README's pipeline with a disk image that is not there gives an empty list; a program
+// named as the list is no text: neither replaces the catalogue, unless an empty one is asked.
+TEST(CatalogueToolProcess, NothingOrAProgramDoesNotReplaceTheCatalogue) {
+  TemporaryDirectory dir;
+  dir.write("LIB.DAT", kOldCatalogue);
+  auto empty = runProcess(kTool, {"build", "/dev/stdin", "LIB.DAT"}, "", dir.path());
+  EXPECT_EQ(empty.exitStatus, 1);
+  EXPECT_EQ(empty.err,
+            "merv-catalogue: /dev/stdin: 0 records\n"
+            "merv-catalogue: the lists name no file; LIB.DAT is as it was "
+            "(--allow-empty writes an empty catalogue)\n");
+  EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);
+
+  auto program = runProcess(kTool, {"build", "/bin/ls", "LIB.DAT"}, "", dir.path());
+  EXPECT_EQ(program.exitStatus, 1);
+  EXPECT_EQ(program.err,
+            "merv-catalogue: /bin/ls: not a text list (control bytes where text "
+            "would be); nothing written\n");
+  EXPECT_EQ(dir.read("LIB.DAT"), kOldCatalogue);
+
+  auto wanted = runProcess(kTool, {"build", "-q", "--allow-empty", "-", "LIB.DAT"}, "", dir.path());
+  EXPECT_EQ(wanted.exitStatus, 0) << wanted.err;
+  EXPECT_EQ(dir.read("LIB.DAT"), "");
+}
+
+// A device, a FIFO (opened, it would wait for a writer), a folder and a file of /proc whose
+// length says nothing of what it holds: none is a catalogue, and check says so at once.
+TEST(CatalogueToolProcess, CheckRefusesWhatIsNoDiskFile) {
+  TemporaryDirectory dir;
+  ASSERT_EQ(mkfifo((dir.path() / "LIB.FIFO").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "SUB");
+  for (const char* name : {"/dev/zero", "/dev/null", "LIB.FIFO", "SUB"}) {
+    SCOPED_TRACE(name);
+    auto result = runProcess(kTool, {"check", name}, "", dir.path(), std::chrono::seconds(5));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err,
+              "merv-catalogue: " + std::string(name) + ": not a regular file, so no catalogue\n");
+    EXPECT_EQ(result.out, "");
+  }
+  auto proc = runProcess(kTool, {"check", "/proc/self/status"}, "", dir.path());
+  EXPECT_EQ(proc.exitStatus, 1);
+  EXPECT_EQ(proc.out,
+            "the file gives more bytes than its length of 0: no disk file\n"
+            "/proc/self/status: 0 records of 34 bytes, key width 32: not a good "
+            "catalogue\n");
+}
+
+}  // namespace
+}  // namespace merv

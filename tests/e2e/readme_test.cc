@@ -1,0 +1,184 @@
+// The README as a reader sees it: every fenced block is closed, no sample stands loose in
+// the text, and the samples of a real run are what merv gives for the same run today (with
+// the date of the report heading masked, and form feeds written as the README writes them).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/transcript.h"
+
+namespace merv {
+namespace {
+
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::TemporaryDirectory;
+
+const std::filesystem::path kSource = MERV_SOURCE_DIR;
+const std::filesystem::path kExamples = MERV_EXAMPLE_DIR;
+const std::string kBuild = std::filesystem::path(MERV_EXECUTABLE).parent_path().string();
+const std::string kFence = "```";
+
+std::string readme() {
+  std::ifstream file(kSource / "README.md", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) all.push_back(line);
+  return all;
+}
+
+// The text of the first fenced block after the first line that holds `marker`; empty when
+// there is none.
+std::string blockAfter(const std::string& markdown, const std::string& marker) {
+  std::size_t at = markdown.find(marker);
+  if (at == std::string::npos) return "";
+  std::size_t fence = markdown.find("\n" + kFence, at);
+  if (fence == std::string::npos) return "";
+  std::size_t start = markdown.find('\n', fence + 1) + 1;
+  std::size_t end = markdown.find("\n" + kFence, start - 1);
+  return end == std::string::npos ? "" : markdown.substr(start, end + 1 - start);
+}
+
+// A report file as the README shows it: the text before the end mark, LF line ends, each
+// form feed as `<form feed>`, and the date of every heading masked.
+std::string asShown(const std::string& reportBytes) {
+  std::string text = std::regex_replace(testing::reportText(reportBytes), std::regex("\r\n"), "\n");
+  return std::regex_replace(text, std::regex("\f"), "<form feed>");
+}
+
+std::string withoutDates(const std::string& report) {
+  return std::regex_replace(report, std::regex("(compare program -   )\\d\\d-\\d\\d-\\d{4}"),
+                            "$1MM-DD-YYYY");
+}
+
+ProcessResult shell(const std::string& script, const TemporaryDirectory& dir) {
+  return runProcess("/bin/sh", {"-c", "set -e; PATH=" + kBuild + ":$PATH\n" + script}, "",
+                    dir.path());
+}
+
+// The commands of a block of commands: its `$ ` lines, without the prompt.
+std::string commandsOf(const std::string& block) {
+  std::string script;
+  for (const std::string& line : lines(block)) {
+    if (line.starts_with("$ ")) script += line.substr(2) + "\n";
+  }
+  return script;
+}
+
+void copyExamples(const TemporaryDirectory& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
+    std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+  }
+}
+
+// Faults that Markdown shows as broken text: a block opened and never closed, a fence with a
+// language inside a block, and a line outside the blocks indented like code, which is a
+// sample pasted loose.
+std::vector<std::string> markdownFaults(const std::string& markdown) {
+  std::vector<std::string> faults;
+  int opened = 0;
+  int number = 0;
+  for (const std::string& line : lines(markdown)) {
+    ++number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (line.starts_with(kFence)) {
+      if (opened == 0) {
+        opened = number;
+      } else if (line == kFence) {
+        opened = 0;
+      } else {
+        faults.push_back(where + "a fence with a language inside the block of line " +
+                         std::to_string(opened));
+      }
+    } else if (opened == 0 && line.starts_with("    ")) {
+      faults.push_back(where + "indented outside a fenced block: " + line);
+    }
+  }
+  if (opened != 0) faults.push_back("line " + std::to_string(opened) + ": a block never closed");
+  return faults;
+}
+
+TEST(Readme, MarkdownFaultsAreFoundWhereTheyStand) {
+  EXPECT_EQ(markdownFaults("text\n```\nsample\n```\n- item\n  more\n"),
+            std::vector<std::string>{});
+  EXPECT_EQ(markdownFaults("```\nsample\n```sh\n```\n"),
+            std::vector<std::string>{"line 3: a fence with a language inside the block of line 1"});
+  EXPECT_EQ(markdownFaults("text\n```sh\nsample\n"),
+            std::vector<std::string>{"line 2: a block never closed"});
+  EXPECT_EQ(markdownFaults("```\nsample\n```\n      Compare filename: A.DIR\n"),
+            std::vector<std::string>{"line 4: indented outside a fenced block:       Compare "
+                                     "filename: A.DIR"});
+}
+
+TEST(Readme, EveryBlockIsClosedAndNoSampleStandsLoose) {
+  EXPECT_EQ(markdownFaults(readme()), std::vector<std::string>{});
+}
+
+// "A session": the screen and the report of `make run` answered with Enter, Enter,
+// WANTED.LST, 12 and Enter, in a copy of the example folder.
+TEST(ReadmeSamples, TheSessionIsARealRunOfTheExample) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  ProcessResult run = runProcess(MERV_EXECUTABLE, {}, "\n\nWANTED.LST\n12\n\n", dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string markdown = readme();
+  EXPECT_EQ(blockAfter(markdown, "## A session"), run.out);
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report it writes to")),
+            withoutDates(asShown(dir.read("REPORT.TXT"))));
+}
+
+// Two diskette images as the section "Checking diskette images" lists them: fixed volume
+// serial numbers, file times and folder times, in UTC.
+const std::string kImages = R"(
+export TZ=UTC MTOOLS_SKIP_CHECK=1
+export SOURCE_DATE_EPOCH=$(date -d '2026-12-23 15:09' +%s)
+mkdir files
+file() { head -c "$2" /dev/zero | tr '\0' x > "files/$1"; touch -d "$3" "files/$1"; }
+file ALERT.BAS 1122 '1998-11-25 11:17'
+file BINARY.BAS 1531 '1998-11-25 11:19'
+file SPACEWAR.EXE 20480 '1998-10-02 09:30'
+file readme.txt 412 '1998-11-30 20:00'
+file 'Letter to the club.txt' 980 '1998-12-01 10:15'
+file ASTRO.BAS 1277 '1998-09-04 18:04'
+file PXFILE.CPP 5120 '1995-06-12 14:02'
+file W11CALC.CPP 7312 '1995-06-14 16:40'
+cd files
+mformat -C -f 1440 -v MAILING1 -N 48354A64 -i ../DISK1.IMG ::
+mcopy -m -i ../DISK1.IMG ALERT.BAS BINARY.BAS SPACEWAR.EXE readme.txt 'Letter to the club.txt' ::
+mmd -i ../DISK1.IMG ::GAMES
+mcopy -m -i ../DISK1.IMG ASTRO.BAS ::GAMES
+mformat -C -f 1440 -v MAILING2 -N 48354A64 -i ../DISK2.IMG ::
+mcopy -m -i ../DISK2.IMG PXFILE.CPP W11CALC.CPP ::
+cd ..
+rm -r files
+)";
+
+// The commands the section shows, run in a copy of the example folder with the two images;
+// the report they write is the report the section shows.
+TEST(ReadmeSamples, TheDisketteImageRunIsARealRun) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  ProcessResult images = shell(kImages, dir);
+  ASSERT_EQ(images.exitStatus, 0) << "making the images (mtools):\n" << images.err;
+  const std::string markdown = readme();
+  const std::string commands = commandsOf(blockAfter(markdown, "## Checking diskette images"));
+  ASSERT_NE(commands, "");
+  ProcessResult run = shell("export TZ=UTC\n" + commands, dir);
+  ASSERT_EQ(run.exitStatus, 0) << commands << run.err;
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report IMAGES.TXT")),
+            withoutDates(asShown(dir.read("IMAGES.TXT"))));
+}
+
+}  // namespace
+}  // namespace merv
