@@ -73,6 +73,9 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
                        .matches = table.get(),
                        .warn = printError};
   merv::RunOutcome outcome = merv::runMerv(machine.platform(), run);
+  // A reader that took what it wanted and closed the pipe (head, grep -q) ends merv quietly,
+  // the report closed whole, as it ends any Unix tool.
+  if (outcome.readerGone) merv::signals::endByClosedPipe();
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
   if (outcome.tableFailure) printError(*outcome.tableFailure);
   if (options.summary) printSummary(outcome, options);

@@ -62,7 +62,8 @@ void MatchTable::flush() {
     file_->truncate(written_ + wholeRows);
   } catch (const Failure&) {
   }
-  throw TableWriteFailed{writeFailureLine(result.cause.get(), result.failure)};
+  throw TableWriteFailed{writeFailureLine(result.cause.get(), result.failure),
+                         result.cause && result.cause->readerGone};
 }
 
 std::string MatchTable::writeFailureLine(const FailureCause* cause, int failure) const {
@@ -77,7 +78,8 @@ void MatchTable::close() {
   try {
     file->close();
   } catch (const Failure& failure) {
-    throw TableWriteFailed{writeFailureLine(failure.cause(), failure.number())};
+    throw TableWriteFailed{writeFailureLine(failure.cause(), failure.number()),
+                           failure.cause() != nullptr && failure.cause()->readerGone};
   }
 }
 

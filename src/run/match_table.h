@@ -22,6 +22,7 @@ namespace merv {
 // A write of the table that failed: the run ends, and this line goes to standard error.
 struct TableWriteFailed {
   std::string line;
+  bool readerGone = false;  // the table went to a pipe whose reader has closed it
 };
 
 class MatchTable final : public MatchListener {

@@ -77,6 +77,7 @@ RunOutcome endWithFailure(RunContext& run, Failure failure) {
   showFailureReport(run.console.screenChannel(), failure);
   RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
   outcome.failure = failure;
+  outcome.readerGone = failure.cause() != nullptr && failure.cause()->readerGone;
   return outcome;
 }
 
@@ -101,6 +102,7 @@ RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) 
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
   RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
   outcome.tableFailure = failed.line;
+  outcome.readerGone = failed.readerGone;
   return outcome;
 }
 
@@ -143,6 +145,7 @@ RunOutcome runMerv(Platform& platform, const RunOptions& options) {
     options.matches->close();
   } catch (const TableWriteFailed& failed) {
     if (!outcome.tableFailure) outcome.tableFailure = failed.line;
+    outcome.readerGone = outcome.readerGone || failed.readerGone;
     if (outcome.exitStatus == kExitSuccess) outcome.exitStatus = kExitFailure;
   }
   return outcome;

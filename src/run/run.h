@@ -44,6 +44,7 @@ struct RunOutcome {
   int compareFilesBegun = 0;       // compare-file cycles begun (at step 570)
   std::vector<ListingTally> listings;  // the compare files opened, in order
   std::optional<std::string> tableFailure;  // the line of a failed write of the table
+  bool readerGone = false;  // the report or the table went to a pipe its reader closed
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

@@ -193,10 +193,6 @@ void RunCheck::run() {
 void RunCheck::checkMatchesFile() {
   const std::string& path = options_.matchesFile;
   if (path.empty() || path == kStandardStreamName) return;
-  FileFacts facts = files_.inspect(path);
-  if (facts.kind == FileFacts::Kind::Directory) {
-    findings_.problem(shownText(path), "a directory, not a file for the table of matches");
-  }
   table_ = files_.identifyByPath(path);
   notTheTable(files_.identify(kParameterFileName), kParameterFileName);
 }

@@ -153,6 +153,27 @@ TEST(RealListings, TheReportOnStandardOutputIsLinuxText) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "-"));
 }
 
+// A reader that takes what it wants and closes the pipe ends merv as it ends any Unix tool:
+// by SIGPIPE, without a word, the report closed whole.
+TEST(RealListings, AReaderThatClosesThePipeEndsMervQuietly) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  std::string many;
+  for (int i = 0; i < 30000; ++i) many += "ALERT.BAS\r\n";
+  dir.write("MANY.LST", many);
+  for (const std::string options : {"-o -", "--matches -"}) {
+    SCOPED_TRACE(options);
+    ProcessResult result = shell("(" + kMerv + " " + options +
+                                     " -n 12 MANY.LST; echo \"status $?\" >&2) | head -n 1",
+                                 dir);
+    EXPECT_EQ(result.err, "status 141\n");
+    EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line taken";
+  }
+  const std::string report = dir.read("REP.TXT");
+  EXPECT_EQ(report.size() % 128, 0u);
+  EXPECT_NE(report.rfind('\x1A'), std::string::npos) << "the report behind the table is whole";
+}
+
 TEST(RealListings, TheSummaryAtTheStopAtAFailureAndAtABreak) {
   TemporaryDirectory dir;
   writeLibrary(dir);

@@ -207,7 +207,10 @@ class PosixOutputFile final : public OutputFile {
   // Standard output, a descriptor of its own on it, written as it stands.
   struct StandardOutput {};
   PosixOutputFile(StandardOutput, Waiter waiter)
-      : path_(kStandardOutputName), waiter_(std::move(waiter)), fd_(duplicateStandardOutput()) {
+      : path_(kStandardOutputName),
+        waiter_(std::move(waiter)),
+        fd_(duplicateStandardOutput()),
+        standardOutput_(true) {
     identity_ = identityOf(statusOf(fd_.get(), FileOperation::Create, path_));
   }
 
@@ -242,7 +245,10 @@ class PosixOutputFile final : public OutputFile {
         // A write that takes nothing without an error has no room left.
         int error = count < 0 ? errno : ENOSPC;
         result.failure = failureForErrno(FileOperation::Write, error);
-        result.cause = errnoCause(FileOperation::Write, error, path_);
+        result.cause = standardOutput_ && error == EPIPE
+                           ? shareCause(FailureCause{path_, "cannot write", std::strerror(error),
+                                                     true})
+                           : errnoCause(FileOperation::Write, error, path_);
         break;
       }
     }
@@ -282,6 +288,7 @@ class PosixOutputFile final : public OutputFile {
   Waiter waiter_;
   Descriptor fd_;
   FileIdentity identity_;
+  bool standardOutput_ = false;  // whose closed pipe ends merv quietly
 };
 
 }  // namespace

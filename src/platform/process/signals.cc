@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,6 +136,16 @@ void install() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   std::atexit(restoreAtExit);
+}
+
+// Where SIGPIPE cannot end the process, the status a shell gives for it.
+constexpr int kExitAfterClosedPipe = 128 + SIGPIPE;
+
+void endByClosedPipe() {
+  std::fflush(nullptr);
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  std::_Exit(kExitAfterClosedPipe);
 }
 
 bool takeBreak() {

@@ -48,6 +48,9 @@ inline Wait waitForInput(int fd, int timeoutMs) {
   return waitFor(fd, POLLIN, timeoutMs, EndedBy::BreakOrTermination);
 }
 
+// Ends the process as a write to a pipe without a reader ends a Unix tool: by SIGPIPE, quietly.
+[[noreturn]] void endByClosedPipe();
+
 // SIGINT from now on ends the work as SIGTERM does: for a run that asks no questions (a
 // scripted run), since no key read would notice a remembered break.
 void endWorkOnInterrupt();
