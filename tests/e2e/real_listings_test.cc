@@ -57,7 +57,8 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 
 TEST(RealListings, OptionsThatChangeNothingGiveTheScreenAndReportOfTheRunWithout) {
   for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--lf"}, {"-i"}, {"--ignore-case", "--lf"}}) {
+       {std::vector<std::string>{"--lf"}, {"-i"}, {"--ignore-case", "--lf"},
+        {"--matches", "T.TSV"}}) {
     SCOPED_TRACE(::testing::PrintToString(options));
     TemporaryDirectory plain, optioned;
     writeLibrary(plain);
