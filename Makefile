@@ -1,6 +1,7 @@
 # Thin wrapper around CMake, so that a newcomer needs only `make run` and `make test`.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,7 +10,7 @@ CMAKE_FLAGS ?=
 # Installs whatever the build and the tests need and the machine lacks, before any build.
 ENSURE_TOOLS = sh scripts/ensure-tools
 
-.PHONY: all build test test-sanitize run install clean bench
+.PHONY: all build test test-sanitize test-tsan run install clean bench
 
 all: build
 
@@ -34,11 +35,19 @@ test-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# The tests under ThreadSanitizer (the address-space sweep left out, as under the other sanitizers).
+test-tsan:
+	$(ENSURE_TOOLS)
+	cmake -S . -B $(TSAN_BUILD) -DMERV_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DMERV_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+
 # merv against the mawk hash join on an archive workload (bench/run.sh); a Release build.
+# BASELINE=path/to/older/merv times that one too, in turns with this one.
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
-	sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
+	BASELINE="$(BASELINE)" sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build
@@ -48,4 +57,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

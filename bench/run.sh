@@ -7,7 +7,11 @@
 # each, the peak resident memory of merv and of the joins, and the ratios merv / floor and
 # merv / rule join last.
 #
-#   bench/run.sh MERV WORKDIR        (RUNS, SEED, LINES and RECORD from the environment)
+# With BASELINE, the path of an older merv, that one and MERV take turns as well, RUNS rounds
+# on all cores and RUNS rounds under taskset -c 0 (one core), and merv / baseline is printed
+# for both, with the baseline's peak resident memory.
+#
+#   bench/run.sh MERV WORKDIR  (RUNS, SEED, LINES, RECORD and BASELINE from the environment)
 set -eu
 
 merv=$1
@@ -22,6 +26,15 @@ missing=""
 command -v mawk >/dev/null 2>&1 || missing="$missing mawk"
 [ -x /usr/bin/time ] && /usr/bin/time -f %M true >/dev/null 2>&1 || missing="$missing GNU-time(/usr/bin/time)"
 case $(date +%N) in *[!0-9]* | "") missing="$missing GNU-date(date +%N)" ;; esac
+baseline=${BASELINE:-}
+if [ -n "$baseline" ]; then
+  command -v taskset >/dev/null 2>&1 || missing="$missing taskset(util-linux)"
+  case $baseline in /*) ;; *) baseline=$(pwd)/$baseline ;; esac
+  if [ ! -x "$baseline" ]; then
+    echo "bench: BASELINE $baseline is not an executable merv" >&2
+    exit 1
+  fi
+fi
 if [ -n "$missing" ]; then
   echo "bench: missing:$missing; install it (Debian: apt-get install mawk time) and run again" >&2
   exit 1
@@ -107,4 +120,34 @@ mawk -v m="$mervMs" -v f="$floorMs" -v r="$ruleJoinMs" -v j="$joinMs" 'BEGIN {
   printf "ratio merv / floor: %.3f\n", m / f
   printf "ratio merv / join with key rules: %.3f\n", m / r
 }'
+
+# The baseline against merv, in turns: merv's ratio to it on all cores and on one.
+if [ -n "$baseline" ]; then
+  runBaseline() { "$baseline" <answers >screen.out; }
+  runMervOnOneCore() { taskset -c 0 "$merv" <answers >screen.out; }
+  runBaselineOnOneCore() { taskset -c 0 "$baseline" <answers >screen.out; }
+  runBaseline
+  for name in merv-all baseline-all merv-one baseline-one; do : >"$name.times"; done
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    timed runMerv >>merv-all.times
+    timed runBaseline >>baseline-all.times
+    timed runMervOnOneCore >>merv-one.times
+    timed runBaselineOnOneCore >>baseline-one.times
+    i=$((i + 1))
+  done
+  mervAll=$(median <merv-all.times)
+  baselineAll=$(median <baseline-all.times)
+  mervOne=$(median <merv-one.times)
+  baselineOne=$(median <baseline-one.times)
+  baselineKiB=$(peakKiB "$baseline" <answers)
+  echo "baseline: $baseline"
+  printf '%-24s %12s %12s %14s\n' "" "all cores ms" "one core ms" "peak RSS KiB"
+  printf '%-24s %12s %12s %14s\n' merv "$mervAll" "$mervOne" "$mervKiB"
+  printf '%-24s %12s %12s %14s\n' baseline "$baselineAll" "$baselineOne" "$baselineKiB"
+  mawk -v ma="$mervAll" -v ba="$baselineAll" -v mo="$mervOne" -v bo="$baselineOne" 'BEGIN {
+    printf "ratio merv / baseline, all cores: %.3f\n", ma / ba
+    printf "ratio merv / baseline, one core (taskset -c 0): %.3f\n", mo / bo
+  }'
+fi
 [ "$lost" -eq 0 ] && [ "$extra" -eq 0 ]

@@ -12,6 +12,7 @@
 #include "platform/machine/posix_platform.h"
 #include "platform/process/process_start.h"
 #include "platform/process/signals.h"
+#include "run/checked_files.h"
 #include "run/run.h"
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
@@ -22,18 +23,30 @@ namespace {
 
 void printError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-int runInteractive() {
-  merv::PosixPlatform machine;
-  return merv::runMerv(machine.platform());
+// Standard output that was lost ends the process once the machine is gone (the terminal
+// restored, every file closed).
+int endOfProcess(const merv::RunOutcome& outcome) {
+  if (outcome.screenLost) return merv::endAfterLostOutput(*outcome.screenLost);
+  return outcome.exitStatus;
 }
 
-// The table of matches, created once the checks have passed; nothing when it cannot be.
+int runInteractive() {
+  merv::RunOutcome outcome;
+  {
+    merv::PosixPlatform machine;
+    outcome = merv::runMerv(machine.platform(), merv::RunOptions{});
+  }
+  return endOfProcess(outcome);
+}
+
+// The table of matches, created once the checks have passed.
 std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files,
                                             const merv::ScriptOptions& options) {
   const std::string& path = options.matchesFile;
   if (path.empty()) return nullptr;
   if (path == merv::kStandardStreamName) {
-    return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output");
+    return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
+                                              merv::MatchTable::Place::StandardOutput);
   }
   return std::make_unique<merv::MatchTable>(files.createByPath(path), path);
 }
@@ -47,7 +60,8 @@ void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& op
   std::fflush(stdout);
 }
 
-// Every answer is checked before anything is opened; then the dialogue runs on them.
+// Every answer is checked before anything is emptied or created; then the dialogue runs on
+// them, with the files that were checked.
 int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions& options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
@@ -61,25 +75,31 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
     const merv::FailureCause* cause = failure.cause();
     printError("merv: " + merv::shownText(options.matchesFile) +
                ": cannot create the table of matches: " +
-               (cause != nullptr ? cause->reason : std::string(merv::failureMessage(failure.number()))));
+               (cause != nullptr ? cause->reason
+                                 : std::string(merv::failureMessage(failure.number()))));
     return merv::kExitUsage;
   }
   for (const std::string& line : check.warnings) printError(line);
 
-  merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
-  merv::RunOptions run{.answersGivenInAdvance = true,
-                       .script = options,
-                       .listings = answers.compareFiles,
-                       .matches = table.get(),
-                       .warn = printError};
-  merv::RunOutcome outcome = merv::runMerv(machine.platform(), run);
-  // A reader that took what it wanted and closed the pipe (head, grep -q) ends merv quietly,
-  // the report closed whole, as it ends any Unix tool.
-  if (outcome.readerGone) merv::signals::endByClosedPipe();
+  merv::RunOutcome outcome;
+  {
+    merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
+    merv::Platform& real = machine.platform();
+    merv::CheckedFiles checked(real.files, std::move(check.files));
+    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock};
+    merv::RunOptions run{.answersGivenInAdvance = true,
+                         .script = options,
+                         .listings = answers.compareFiles,
+                         .matches = table.get(),
+                         .warn = printError};
+    outcome = merv::runMerv(platform, run);
+  }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
   if (outcome.tableFailure) printError(*outcome.tableFailure);
-  if (options.summary) printSummary(outcome, options);
-  return outcome.exitStatus;
+  // A closed pipe ends merv without a word, as it ends any writer to a pipe.
+  const bool pipeClosed = outcome.screenLost && outcome.screenLost->closedPipe();
+  if (options.summary && !pipeClosed) printSummary(outcome, options);
+  return endOfProcess(outcome);
 }
 
 }  // namespace

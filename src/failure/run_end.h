@@ -23,6 +23,19 @@ class QuestionAskedAgain : public std::exception {
   const char* what() const noexcept override { return "question asked again"; }
 };
 
+// A file that a scripted run checked is not the file it checked any more when the run comes to
+// use it (replaced, moved, or made since the check): the run ends as at a question asked
+// again, without using it. `name` is the file as the run named it, UTF-8.
+class CheckedFileChanged : public std::exception {
+ public:
+  explicit CheckedFileChanged(std::string name) noexcept : name_(std::move(name)) {}
+  const std::string& name() const noexcept { return name_; }
+  const char* what() const noexcept override { return "checked file changed"; }
+
+ private:
+  std::string name_;
+};
+
 // The user asked for no further compare file: the run ends with "STOP in line <step>".
 class StopRequested : public std::exception {
  public:
@@ -49,6 +62,24 @@ class TerminationRequested : public std::exception {
 
  private:
   std::string signalName_;
+};
+
+// Standard output, on which the screen is drawn, cannot be written: a full disk, a file-size
+// limit, a closed pipe. The run ends at once with every channel closed (a report file gets its
+// end mark) and nothing more on the screen; the process then says why, or, for a closed pipe,
+// ends quietly as a writer to a closed pipe does.
+class ScreenLost : public std::exception {
+ public:
+  ScreenLost(std::string reason, bool closedPipe) noexcept
+      : reason_(std::move(reason)), closedPipe_(closedPipe) {}
+  // The system's words for what stopped the write: "No space left on device".
+  const std::string& reason() const noexcept { return reason_; }
+  bool closedPipe() const noexcept { return closedPipe_; }
+  const char* what() const noexcept override { return "standard output lost"; }
+
+ private:
+  std::string reason_;
+  bool closedPipe_;
 };
 
 // The stop notice for `step` and the end of the run.

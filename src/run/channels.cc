@@ -26,9 +26,7 @@ Channels::Channels(Platform& platform, TextConsole& console, const StepRegister&
     : platform_(platform), console_(console), steps_(steps), options_(options) {
   for (int i = 0; i < kPrinterPorts; ++i) {
     PrinterPort* port = platform.printers[i];
-    if (port == nullptr || !port->present()) continue;
-    port->initialise();
-    printers_[i].emplace(Printer{*port, 0});
+    if (port != nullptr && port->present()) printers_[i].emplace(Printer{*port, 0});
   }
 }
 
@@ -84,6 +82,9 @@ OutputChannel& Channels::openReport(const std::string& name) {
       break;
     }
     case ChannelName::Kind::Printer: {
+      // The port is opened, and its printer initialised, only now that it is the report; one
+      // without a printer says why.
+      if (PrinterPort* port = platform_.printers[target.printer - 1]) port->open();
       auto& printer = printers_[target.printer - 1];
       if (!printer) raiseFailure(kDeviceUnavailable);
       report_ = std::make_unique<PrinterChannel>(*printer);

@@ -4,6 +4,7 @@
 
 #include "bytes/cp437.h"
 #include "failure/failure.h"
+#include "failure/run_end.h"
 
 namespace merv {
 
@@ -21,8 +22,8 @@ std::string tableField(std::string_view cp437Text) {
   return cp437ToUtf8(text);
 }
 
-MatchTable::MatchTable(std::unique_ptr<OutputFile> file, std::string name)
-    : file_(std::move(file)), name_(std::move(name)), held_(kHeader) {}
+MatchTable::MatchTable(std::unique_ptr<OutputFile> file, std::string name, Place place)
+    : file_(std::move(file)), name_(std::move(name)), place_(place), held_(kHeader) {}
 
 void MatchTable::entryWritten(std::uint64_t line, std::string_view key, int record,
                               std::string_view entry) {
@@ -62,13 +63,16 @@ void MatchTable::flush() {
     file_->truncate(written_ + wholeRows);
   } catch (const Failure&) {
   }
-  throw TableWriteFailed{writeFailureLine(result.cause.get(), result.failure),
-                         result.cause && result.cause->readerGone};
+  writeFailed(result.cause.get(), result.failure);
 }
 
-std::string MatchTable::writeFailureLine(const FailureCause* cause, int failure) const {
-  return "merv: " + name_ + ": cannot write the table of matches: " +
-         (cause != nullptr ? cause->reason : std::string(failureMessage(failure)));
+void MatchTable::writeFailed(const FailureCause* cause, int failure) const {
+  const std::string reason =
+      cause != nullptr ? cause->reason : std::string(failureMessage(failure));
+  if (place_ == Place::StandardOutput) {
+    throw ScreenLost(reason, cause != nullptr && cause->readerGone);
+  }
+  throw TableWriteFailed{"merv: " + name_ + ": cannot write the table of matches: " + reason};
 }
 
 void MatchTable::close() {
@@ -78,8 +82,7 @@ void MatchTable::close() {
   try {
     file->close();
   } catch (const Failure& failure) {
-    throw TableWriteFailed{writeFailureLine(failure.cause(), failure.number()),
-                           failure.cause() != nullptr && failure.cause()->readerGone};
+    writeFailed(failure.cause(), failure.number());
   }
 }
 

@@ -19,16 +19,17 @@
 
 namespace merv {
 
-// A write of the table that failed: the run ends, and this line goes to standard error.
+// A write of the table to a file that failed: the run ends, and this line goes to standard
+// error. On standard output the failure is ScreenLost, as for the screen.
 struct TableWriteFailed {
   std::string line;
-  bool readerGone = false;  // the table went to a pipe whose reader has closed it
 };
 
 class MatchTable final : public MatchListener {
  public:
+  enum class Place { File, StandardOutput };
   // `name` names the table in a message; the header row is held at once.
-  MatchTable(std::unique_ptr<OutputFile> file, std::string name);
+  MatchTable(std::unique_ptr<OutputFile> file, std::string name, Place place = Place::File);
 
   // The rows from here on are of the compare file given as `listing` (the argument as given).
   void beginListing(std::string listing) { listing_ = std::move(listing); }
@@ -41,10 +42,11 @@ class MatchTable final : public MatchListener {
 
  private:
   void addRow(std::uint64_t line, std::string_view key, int record, std::string_view entry);
-  std::string writeFailureLine(const FailureCause* cause, int failure) const;
+  [[noreturn]] void writeFailed(const FailureCause* cause, int failure) const;
 
   std::unique_ptr<OutputFile> file_;
   std::string name_;
+  Place place_;
   std::string listing_;
   std::string held_;
   std::uint64_t written_ = 0;

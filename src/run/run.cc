@@ -9,7 +9,6 @@
 #include "run/run_context.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
-#include "failure/run_end.h"
 
 namespace merv {
 
@@ -77,7 +76,6 @@ RunOutcome endWithFailure(RunContext& run, Failure failure) {
   showFailureReport(run.console.screenChannel(), failure);
   RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
   outcome.failure = failure;
-  outcome.readerGone = failure.cause() != nullptr && failure.cause()->readerGone;
   return outcome;
 }
 
@@ -90,6 +88,15 @@ RunOutcome endWithQuestionAskedAgain(RunContext& run) {
   return outcome;
 }
 
+// A file that the checks of a scripted run saw is not that file any more: the run ends as at
+// a question asked again, without using it.
+RunOutcome endWithCheckedFileChanged(RunContext& run, const CheckedFileChanged& change) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitUsage));
+  outcome.changedFile = change.name();
+  return outcome;
+}
+
 // The break key, the end of keyboard input, or a signal that ends the run.
 RunOutcome endWithBreak(RunContext& run) {
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
@@ -97,17 +104,29 @@ RunOutcome endWithBreak(RunContext& run) {
   return outcomeOf(run, endRun(run, kExitBreak));
 }
 
+// Standard output is lost: nothing more can be shown, but every channel is still closed, so a
+// report file gets its end mark.
+RunOutcome endWithScreenLost(RunContext& run, const ScreenLost& lost) {
+  RunOutcome outcome = outcomeOf(run, kExitFailure);
+  try {
+    run.channels.closeAll();
+  } catch (Failure& failure) {
+    failure.stampStep(run.steps.current());
+    outcome.failure = failure;
+  }
+  outcome.screenLost = lost;
+  return outcome;
+}
+
 // A write of the table that failed ends the run as failed, every channel closed.
 RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) {
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
   RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
   outcome.tableFailure = failed.line;
-  outcome.readerGone = failed.readerGone;
   return outcome;
 }
 
-RunOutcome runUntilItEnds(RunContext& run) {
-  const RunOptions& options = run.options;
+RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
     try {
@@ -129,25 +148,37 @@ RunOutcome runUntilItEnds(RunContext& run) {
     return endWithBreak(run);
   } catch (const QuestionAskedAgain&) {
     return endWithQuestionAskedAgain(run);
+  } catch (const CheckedFileChanged& change) {
+    return endWithCheckedFileChanged(run, change);
   } catch (const TableWriteFailed& failed) {
     return endWithTableFailure(run, failed);
   }
 }
 
-}  // namespace
-
 // The table of matches is closed at every end of the run, complete up to its last row.
-RunOutcome runMerv(Platform& platform, const RunOptions& options) {
-  RunContext run(platform, options);
-  RunOutcome outcome = runUntilItEnds(run);
-  if (options.matches == nullptr) return outcome;
+void closeTable(MatchTable& table, RunOutcome& outcome) {
   try {
-    options.matches->close();
+    table.close();
   } catch (const TableWriteFailed& failed) {
     if (!outcome.tableFailure) outcome.tableFailure = failed.line;
-    outcome.readerGone = outcome.readerGone || failed.readerGone;
+    if (outcome.exitStatus == kExitSuccess) outcome.exitStatus = kExitFailure;
+  } catch (const ScreenLost& lost) {
+    if (!outcome.screenLost) outcome.screenLost = lost;
     if (outcome.exitStatus == kExitSuccess) outcome.exitStatus = kExitFailure;
   }
+}
+
+}  // namespace
+
+RunOutcome runMerv(Platform& platform, const RunOptions& options) {
+  RunContext run(platform, options);
+  RunOutcome outcome;
+  try {
+    outcome = runToItsEnd(run, options);
+  } catch (const ScreenLost& lost) {
+    outcome = endWithScreenLost(run, lost);
+  }
+  if (options.matches != nullptr) closeTable(*options.matches, outcome);
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 
 #include "failure/exit_status.h"
 #include "failure/failure.h"
+#include "failure/run_end.h"
 #include "platform/machine/platform.h"
 #include "matcher/match_listener.h"
 #include "run/match_table.h"
@@ -40,11 +41,12 @@ struct RunOutcome {
   int exitStatus = kExitSuccess;
   std::optional<Failure> failure;  // the fatal failure that the screen reported
   int questionAskedAgain = 0;      // the step of a question asked again, or 0
+  std::optional<std::string> changedFile;  // a checked file that changed since its check
   Settings settings;               // as the run had them at its end
   int compareFilesBegun = 0;       // compare-file cycles begun (at step 570)
+  std::optional<ScreenLost> screenLost;  // standard output could not be written
   std::vector<ListingTally> listings;  // the compare files opened, in order
   std::optional<std::string> tableFailure;  // the line of a failed write of the table
-  bool readerGone = false;  // the report or the table went to a pipe its reader closed
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

@@ -1,7 +1,9 @@
 #include "run/scripted_checks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "catalogue/key_order.h"
 #include "bytes/cp437.h"
@@ -130,11 +132,33 @@ bool inKeyOrder(FileSystem& files, const std::string& path, const Settings& sett
   }
 }
 
+// The records merv.par's record length makes of a file of `length` bytes, counted as step
+// 1300 counts them (halves up); nothing for a record length that counts nothing.
+std::optional<std::uint64_t> recordsOf(std::uint64_t length, const Settings& settings) {
+  if (settings.recordLength <= 0) return std::nullopt;
+  const auto recordLength = static_cast<std::uint64_t>(settings.recordLength);
+  return (2 * length + recordLength) / (2 * recordLength);
+}
+
+// The folder a new file of that name is made in.
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The failure's cause in the system's words, or the failure's own message.
+std::string reasonOf(const Failure& failure) {
+  if (const FailureCause* cause = failure.cause()) return cause->reason;
+  return std::string(failureMessage(failure.number()));
+}
+
 class RunCheck {
  public:
   RunCheck(FileSystem& files, const ScriptedAnswers& answers, const ScriptOptions& options,
            ScriptCheck& result)
-      : files_(files), answers_(answers), options_(options), findings_(result) {}
+      : files_(files), answers_(answers), options_(options), findings_(result),
+        held_(result.files) {}
 
   void run();
 
@@ -151,11 +175,18 @@ class RunCheck {
   bool readableFile(const std::string& name, const ChannelName& target, std::string_view part,
                     FileFacts& facts);
   void sameFileAsReport(const std::string& name, const FileFacts& facts, std::string_view part);
+  // The report's file as it is now: held when it is a regular file, its folder checked when
+  // it is to be made.
+  void checkReportFile(const std::string& name, const std::string& path);
+  // Opens the file for reading for the run to use; false with the problem said.
+  bool holdForReading(const std::string& shown, const std::string& path);
+  void checkRecordCount(const std::string& shown, const std::string& path);
 
   FileSystem& files_;
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
   Findings findings_;
+  CheckedFileSet& held_;
   Settings settings_;
   std::optional<FileIdentity> report_;
   std::string reportName_;
@@ -188,6 +219,17 @@ void RunCheck::run() {
   }
 }
 
+bool RunCheck::holdForReading(const std::string& shown, const std::string& path) {
+  if (held_.opened.contains(path)) return true;
+  try {
+    held_.opened.emplace(path, files_.openForReading(path));
+    return true;
+  } catch (const Failure& failure) {
+    findings_.problem(shown, "cannot be opened: " + reasonOf(failure));
+    return false;
+  }
+}
+
 // The table is a Linux path, created only once every check has passed; it must not be a
 // file the run reads or writes.
 void RunCheck::checkMatchesFile() {
@@ -206,8 +248,11 @@ void RunCheck::notTheTable(const std::optional<FileIdentity>& identity, std::str
 
 void RunCheck::checkParameterFile() {
   FileFacts facts = files_.inspect(kParameterFileName);
-  if (facts.kind == FileFacts::Kind::Regular &&
-      hasLoneLineFeeds(firstBytes(files_, kParameterFileName, kLineEndSample))) {
+  if (facts.kind != FileFacts::Kind::Regular ||
+      !holdForReading(kParameterFileName, kParameterFileName)) {
+    return;
+  }
+  if (hasLoneLineFeeds(firstBytes(files_, kParameterFileName, kLineEndSample))) {
     findings_.warning(kParameterFileName,
                       "LF line ends, no CR; a lone LF ends no item, so its items will run "
                       "together " + std::string(kUnix2dos));
@@ -260,9 +305,60 @@ void RunCheck::checkCatalogue(const std::string& name) {
   }
   sameFileAsReport(name, facts, "the catalogue");
   notTheTable(facts.identity, "the catalogue " + shown);
+  if (!holdForReading(shown, target.path)) return;
+  checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
     findings_.warning(shown, "not in key order, so names will be missed (merv-catalogue check " +
                                  shown + " says where)");
+  }
+}
+
+// Step 1300 would end the run with Overflow, after the report was emptied.
+void RunCheck::checkRecordCount(const std::string& shown, const std::string& path) {
+  std::optional<std::uint64_t> records =
+      recordsOf(held_.opened.at(path)->length(), settings_);
+  if (!records || *records <= static_cast<std::uint64_t>(kMostRecords)) return;
+  findings_.problem(shown, "holds " + std::to_string(*records) + " records of " +
+                               std::to_string(settings_.recordLength) +
+                               " bytes, more than the 32767 merv counts (Overflow in line 1300)");
+}
+
+void RunCheck::checkReportFile(const std::string& name, const std::string& path) {
+  const std::string shown = shownName(name);
+  FileFacts facts = files_.inspect(path);
+  switch (facts.kind) {
+    case FileFacts::Kind::Directory:
+      findings_.problem(shown, "a directory, not a report file");
+      return;
+    case FileFacts::Kind::Missing: {
+      const std::string folder = folderOf(path);
+      FileFacts place = files_.inspect(folder);
+      if (place.kind != FileFacts::Kind::Directory) {
+        findings_.problem(shown, "the report cannot be made: its folder " + shownName(folder) +
+                                     (place.kind == FileFacts::Kind::Missing
+                                          ? " does not exist"
+                                          : " is not a directory"));
+        return;
+      }
+      if (!place.writable) {
+        findings_.problem(shown, "the report cannot be made in its folder " + shownName(folder) +
+                                     ": " + place.writeProblem);
+        return;
+      }
+      held_.reportName = path;
+      return;
+    }
+    case FileFacts::Kind::Other:  // a FIFO or a device is not opened before step 460
+      if (!facts.writable) findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+      return;
+    case FileFacts::Kind::Regular:
+      break;
+  }
+  try {
+    held_.heldReport = files_.holdForWriting(path);
+    held_.reportName = path;
+  } catch (const Failure& failure) {
+    findings_.problem(shown, "cannot be written: " + reasonOf(failure));
   }
 }
 
@@ -303,7 +399,9 @@ void RunCheck::checkReport(const std::string& name) {
   }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
     findings_.problem(shown, "the report is merv.par; it would be emptied");
+    return;
   }
+  checkReportFile(name, target.path);
 }
 
 void RunCheck::sameFileAsReport(const std::string& name, const FileFacts& facts,
@@ -342,6 +440,7 @@ void RunCheck::checkCompareFile(const std::string& name) {
   }
   FileFacts facts;
   if (!readableFile(name, target, "compare file", facts)) return;
+  held_.compareFiles.emplace(target.path, facts.identity);
   sameFileAsReport(name, facts, "the compare file");
   notTheTable(facts.identity, "the compare file " + shown);
   if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
@@ -360,6 +459,7 @@ void RunCheck::checkStandardInput() {
     findings_.problem(shown, "cannot be read: " + facts.problem);
     return;
   }
+  held_.compareFiles.emplace(std::string(kStandardInputName), facts.identity);
   if (report_ && *report_ == facts.identity) {
     findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
   }

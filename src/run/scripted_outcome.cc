@@ -39,6 +39,8 @@ std::string subjectAndTrouble(const RunOutcome& outcome, const ScriptedAnswers& 
   const std::string compareFile =
       shownText(compareFileAnswer(answers, outcome.compareFilesBegun - 1));
   const int number = failure.number();
+  // Memory that runs out is no fault of the file the step was working on.
+  if (number == kOutOfMemory) return "not enough memory for the run";
   switch (failure.step()) {
     case step::kOpenCatalogue:
     case step::kLayKeyField:
@@ -139,6 +141,11 @@ std::vector<std::string> summaryLines(const RunOutcome& outcome) {
 
 std::optional<std::string> scriptedEndLine(const RunOutcome& outcome,
                                            const ScriptedAnswers& answers) {
+  if (outcome.changedFile) {
+    return "merv: " + shownText(*outcome.changedFile) +
+           ": not the file that was checked (replaced, moved or made since); the run ends "
+           "without using it";
+  }
   if (outcome.failure) return failureLine(outcome, answers, *outcome.failure);
   if (outcome.questionAskedAgain != 0) return questionLine(outcome, answers);
   return std::nullopt;

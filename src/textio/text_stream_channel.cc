@@ -2,6 +2,7 @@
 
 #include "bytes/cp437.h"
 #include "failure/failure.h"
+#include "failure/run_end.h"
 
 namespace merv {
 
@@ -43,15 +44,19 @@ void TextStreamChannel::flush() {
   if (!isOpen() || held_.empty()) return;
   WriteResult result = file_->append(held_);
   held_.clear();
-  if (result.failure != 0) raiseFailure(result.failure, std::move(result.cause));
+  if (result.failure == 0) return;
+  const FailureCause* cause = result.cause.get();
+  throw ScreenLost(cause != nullptr ? cause->reason : std::string(failureMessage(result.failure)),
+                   cause != nullptr && cause->readerGone);
 }
 
+// Once standard output is lost nothing more is written to it, and its close says nothing.
 void TextStreamChannel::close() {
   if (!isOpen()) return;
   std::unique_ptr<OutputFile> file;
   try {
     flush();
-  } catch (const Failure&) {
+  } catch (const ScreenLost&) {
     file = std::move(file_);
     try {
       file->close();

@@ -1,5 +1,5 @@
 #pragma once
-// The report as text for Linux tools, on a stream such as standard output: each line in UTF-8
+// The report as text for Linux tools, on standard output: each line in UTF-8
 // with an LF line end, every byte below 32 as the glyph the screen shows for it (so no escape
 // sequence of a compare line reaches a terminal), the page end as a form feed, and neither
 // block filler nor end mark. No line limit, as a disk file.
@@ -20,7 +20,8 @@ class TextStreamChannel final : public OutputChannel {
   ChannelKind kind() const override { return ChannelKind::DiskFile; }
   int column() const override { return column_; }
   void writePageEnd() override;
-  // Hands the lines held to the stream; raises the failure of that write.
+  // Hands the lines held to the stream. A write that fails is standard output lost
+  // (ScreenLost), which ends the run as it ends it for the screen.
   void flush();
   // Flushes and closes the stream; a failure still closes it.
   void close() override;

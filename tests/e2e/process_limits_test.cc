@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/sanitizers.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
 
@@ -116,16 +117,7 @@ TEST(ProcessLimits, ClosedStandardDescriptorsAreTakenByNoFileOfTheRun) {
   }
 }
 
-// The address-space sweep. A sanitized build is left without it: the sanitizers' shadow
-// memory needs far more address space than any limit of the sweep, so there it would test
-// the sanitizers, not merv.
-#if defined(__SANITIZE_ADDRESS__)
-#define MERV_UNDER_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MERV_UNDER_SANITIZERS 1
-#endif
-#endif
+// The address-space sweep, left out of a sanitized build (support/sanitizers.h).
 #ifndef MERV_UNDER_SANITIZERS
 
 constexpr rlim_t kSweepStep = 8 * 1024;
@@ -247,6 +239,23 @@ TEST(CatalogueToolAddressSpaceSweep, NoLimitEndsMervCatalogueOtherwiseThanInOrde
     completed = result.exitStatus == 0 && dir.read("LIB.DAT").size() == 200u * 34;
   }
   EXPECT_TRUE(completed) << "no limit up to " << lowest + kSweepReach << " let the build complete";
+}
+
+// Too few descriptors (ulimit -n 5: two beyond the standard ones) for the files a scripted
+// run holds from its checks on: merv.par and the report take them, and the checks name the
+// catalogue and the system's cause, with every file as it was. Left out of a sanitized build
+// too: the sanitizers' runtime opens descriptors of its own (a pipe to probe memory).
+TEST(ProcessLimits, TooFewDescriptorsForTheCheckedFilesAreRefusedNamingTheFile) {
+  TemporaryDirectory dir;
+  writeMachine(dir, 3);
+  dir.write("REP.TXT", "an old report\r\n");
+  std::set<std::string> before = namesIn(dir.path());
+  auto result = runProcess(kMerv, {"-n", "12", "LIST.DIR"}, "", dir.path(),
+                           std::chrono::seconds(20), {}, ChildSetup{.openFiles = 5});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "merv: LIB.DAT: cannot be opened: Too many open files\n");
+  EXPECT_EQ(namesIn(dir.path()), before);
+  EXPECT_EQ(dir.read("REP.TXT"), "an old report\r\n");
 }
 
 #endif  // MERV_UNDER_SANITIZERS

@@ -201,6 +201,16 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
        {"merv: OUT.TXT: the table of matches is the report OUT.TXT; it would be emptied"}},
       {"the table is a compare file", {"--matches", "DISK1.DIR", "-n", "12", "DISK1.DIR"},
        {"merv: DISK1.DIR: the table of matches is the compare file DISK1.DIR"}},
+      {"a report folder that does not exist", {"-o", "reports/X.TXT", "-n", "12", "DISK1.DIR"},
+       {"merv: reports/X.TXT: the report cannot be made: its folder reports does not exist\n"}},
+      {"a report folder that is a file", {"-o", "DISK1.DIR/X.TXT", "-n", "12", "WANTED.LST"},
+       {"merv: DISK1.DIR/X.TXT: the report cannot be made: its folder DISK1.DIR is not a "
+        "directory\n"}},
+      {"a directory as the report", {"-o", "SUB", "-n", "12", "DISK1.DIR"},
+       {"merv: SUB: a directory, not a report file\n"}},
+      {"more records than the count takes", {"-c", "BIG.DAT", "-n", "12", "DISK1.DIR"},
+       {"merv: BIG.DAT: holds 32768 records of 34 bytes, more than the 32767 merv counts "
+        "(Overflow in line 1300)\n"}},
       {"several problems, one line each", {"-c", "NEW.DAT", "-n", "12", "NONE.DIR"},
        {"merv: NEW.DAT: no such catalogue", "\nmerv: NONE.DIR: no such compare file"}},
   };
@@ -212,6 +222,8 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
     dir.write("OUT.TXT", "an old report\r\n");
     std::filesystem::create_directory(dir.path() / "SUB");
     std::filesystem::create_hard_link(dir.path() / "DISK1.DIR", dir.path() / "LINK.DIR");
+    // One byte more than 32767 records and a half of 34 bytes: 32768 by the count's rounding.
+    dir.write("BIG.DAT", std::string(34 * 32767 + 17, 'A'));
     const Snapshot before = snapshot(dir);
     ProcessResult result = runProcess(kMerv, c.arguments, "", dir.path());
     EXPECT_EQ(result.exitStatus, 2);
@@ -255,10 +267,6 @@ struct FailureCase {
 
 TEST(ScriptedRun, AFailureNamesItsFileOnStandardError) {
   const FailureCase cases[] = {
-      {"a report folder that does not exist", {"-o", "reports/X.TXT", "-n", "12", "DISK1.DIR"},
-       "\nToo many files in line 460\n\n",
-       "merv: reports/X.TXT: cannot create: No such file or directory (Too many files in line "
-       "460)\n"},
       {"a compare file that cannot be read", {"-n", "12", "DISK1.DIR", "/proc/self/mem"},
        "\nDisk Media Error in line 700\n\n",
        "merv: /proc/self/mem: cannot read: Input/output error (Disk Media Error in line 700)\n"},

@@ -1,4 +1,4 @@
-#include "platform/files/errno_failures.h"
+#include "platform/process/errno_failures.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,20 @@ TEST(ErrnoFailures, MapsEachErrorByOperation) {
       {Op::Write, EBADF, kDiskMediaError},
       {Op::Read, EMFILE, kDiskMediaError},
       {Op::Close, EINVAL, kDiskMediaError},
+      // A FIFO's reader that does not keep up; another run's lock on the report.
+      {Op::Write, EAGAIN, kDeviceTimeout},
+      {Op::Lock, EWOULDBLOCK, kFileAlreadyOpen},
+      // Printer ports: a device without its printer, a printer out of paper or in trouble.
+      {Op::OpenPrinter, ENXIO, kDeviceUnavailable},
+      {Op::OpenPrinter, ENODEV, kDeviceUnavailable},
+      {Op::OpenPrinter, ENOENT, kDeviceUnavailable},
+      {Op::OpenPrinter, EACCES, kDeviceUnavailable},
+      {Op::OpenPrinter, ENOSPC, kOutOfPaper},
+      {Op::OpenPrinter, EIO, kDeviceFault},
+      {Op::PrintByte, ENOSPC, kOutOfPaper},
+      {Op::PrintByte, EIO, kDeviceFault},
+      {Op::PrintByte, EBADF, kDeviceFault},
+      {Op::OpenPrinter, ENOMEM, kOutOfMemory},
   };
   for (const ErrnoCase& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -77,6 +91,27 @@ TEST(ErrnoFailures, RaisesTheMappedFailureWithoutAStepAndWithItsCauseInWords) {
   }
 }
 
+// Where the system's words would mislead, the table gives merv's own.
+TEST(ErrnoFailures, SomeRowsSayTheCauseInWordsOfTheirOwn) {
+  struct ReasonCase {
+    Op operation;
+    int error;
+    const char* reason;
+  };
+  const ReasonCase cases[] = {
+      {Op::Write, EAGAIN, "no reader takes the bytes"},
+      {Op::Lock, EWOULDBLOCK, "in use by another run"},
+      {Op::OpenPrinter, ENXIO, "no such device"},
+      {Op::OpenPrinter, ENOENT, "No such file or directory"},
+      {Op::Read, EAGAIN, "Resource temporarily unavailable"},
+  };
+  for (const ReasonCase& c : cases) {
+    auto cause = errnoCause(c.operation, c.error, "LPT1:");
+    ASSERT_NE(cause, nullptr);
+    EXPECT_EQ(cause->reason, c.reason);
+  }
+}
+
 TEST(ErrnoFailures, TheActionNamesWhatWasBeingDone) {
   struct ActionCase {
     Op operation;
@@ -86,6 +121,8 @@ TEST(ErrnoFailures, TheActionNamesWhatWasBeingDone) {
       {Op::OpenForReading, "cannot open"}, {Op::OpenRecordFile, "cannot open"},
       {Op::Create, "cannot create"},       {Op::Read, "cannot read"},
       {Op::Write, "cannot write"},         {Op::Close, "cannot close"},
+      {Op::Lock, "cannot create"},         {Op::OpenPrinter, "cannot open"},
+      {Op::PrintByte, "cannot write"},
   };
   for (const ActionCase& c : cases) {
     auto cause = errnoCause(c.operation, ENOENT, "A.DIR");

@@ -142,7 +142,9 @@ TEST_F(FileWaits, ATerminationEndsEveryWait) {
          const std::string block(4096, 'x');
          while (write(filler, block.data(), block.size()) > 0) {
          }
-         LinuxPrinterPort(fifo_, std::chrono::seconds(60)).send('A');
+         LinuxPrinterPort port(fifo_, std::chrono::seconds(60));
+         port.open();
+         port.send('A');
        }},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "failure/failure.h"
 #include "platform/fakes/fake_printer_port.h"
 #include "platform/printers/linux_printer_port.h"
 
@@ -80,7 +83,7 @@ class BothPrinterPorts : public ::testing::TestWithParam<PortKind> {
 TEST_P(BothPrinterPorts, PrintsEachByteAsItIsAndReportsReady) {
   PortUnderTest tested = GetParam().make(scratch);
   ASSERT_TRUE(tested.port->present());
-  tested.port->initialise();
+  tested.port->open();
   const std::string bytes = "LIST\r\n\x0C\xB3\x00\xFF"s;
   for (PrinterStatus status : sendAll(*tested.port, bytes)) EXPECT_EQ(status, PrinterStatus::Ready);
   EXPECT_EQ(tested.printed(), bytes);
@@ -93,28 +96,76 @@ INSTANTIATE_TEST_SUITE_P(FakeAndLinux, BothPrinterPorts,
                            return std::string(info.param.name);
                          });
 
-TEST(LinuxPrinterPort, APortWhoseDeviceDoesNotOpenForWritingHasNoPrinter) {
+Failure openFailure(PrinterPort& port) {
+  try {
+    port.open();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return Failure(0);
+}
+
+// Present: the device is there, is no folder and may be written; nothing is opened to know
+// it. A port that is not present is unavailable at its open, with the system's reason.
+TEST(LinuxPrinterPort, APortWhoseDeviceIsMissingOrAFolderHasNoPrinter) {
   ScratchDirectory scratch;
   std::filesystem::create_directory(scratch.file("dir"));
-  for (const std::string& path : {scratch.file("missing"), scratch.file("dir")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {scratch.file("missing"), "No such file or directory"},
+      {scratch.file("dir"), "Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     LinuxPrinterPort port(path);
     EXPECT_FALSE(port.present());
-    port.initialise();
+    Failure failure = openFailure(port);
+    EXPECT_EQ(failure.number(), kDeviceUnavailable);
+    ASSERT_NE(failure.cause(), nullptr);
+    EXPECT_EQ(failure.cause()->subject, path);
+    EXPECT_EQ(failure.cause()->reason, reason);
     EXPECT_EQ(port.send('A'), PrinterStatus::DeviceFault);
   }
+}
+
+// A FIFO without a reader opens as a printer device without its printer does: ENXIO. The
+// look at the port does not open it (a reader would see its writer come and go, POLLHUP);
+// the open is unavailable, and says why.
+TEST(LinuxPrinterPort, ADeviceWithNoPrinterBehindItIsPresentButUnavailableAtItsOpen) {
+  ScratchDirectory scratch;
+  std::string path = scratch.file("fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    LinuxPrinterPort looked(path);
+    EXPECT_TRUE(looked.present());
+  }
+  pollfd watch{reader, POLLIN, 0};
+  ASSERT_EQ(poll(&watch, 1, 0), 0) << "the look at the port opened its device";
+  close(reader);
+
+  LinuxPrinterPort port(path);
+  ASSERT_TRUE(port.present());
+  Failure failure = openFailure(port);
+  EXPECT_EQ(failure.number(), kDeviceUnavailable);
+  ASSERT_NE(failure.cause(), nullptr);
+  EXPECT_EQ(failure.cause()->subject + ": " + failure.cause()->action + ": " +
+                failure.cause()->reason,
+            path + ": cannot open: no such device");
+  EXPECT_EQ(port.send('A'), PrinterStatus::DeviceFault);
 }
 
 TEST(LinuxPrinterPort, ADeviceWithoutPrinterStatusIsReady) {
   LinuxPrinterPort port(std::string("/dev/null"));
   ASSERT_TRUE(port.present());
-  port.initialise();
+  port.open();
   EXPECT_EQ(port.send('A'), PrinterStatus::Ready);
 }
 
 TEST(LinuxPrinterPort, ADeviceThatRefusesForWantOfRoomIsOutOfPaper) {
   LinuxPrinterPort port(std::string("/dev/full"));
   ASSERT_TRUE(port.present());
+  port.open();
   EXPECT_EQ(port.send('A'), PrinterStatus::OutOfPaper);
 }
 
@@ -132,6 +183,7 @@ TEST(LinuxPrinterPort, APrinterThatTakesNoByteInTimeTimesOut) {
   }
   LinuxPrinterPort port(path, milliseconds(20));
   ASSERT_TRUE(port.present());
+  port.open();
   EXPECT_EQ(port.send('A'), PrinterStatus::Timeout);
   close(filler);
   close(reader);
@@ -171,14 +223,16 @@ TEST(FakePrinterPort, OutOfPaperAtOnceWhenNoByteFits) {
   EXPECT_EQ(port.printed(), "");
 }
 
-TEST(FakePrinterPort, TellsWhetherItIsPresentAndInitialised) {
+TEST(FakePrinterPort, IsOpenedOnlyWhenPresentAndTellsWhetherItWas) {
   FakePrinterPort absent(false);
   EXPECT_FALSE(absent.present());
+  EXPECT_EQ(openFailure(absent).number(), kDeviceUnavailable);
+  EXPECT_FALSE(absent.opened());
   FakePrinterPort port;
   EXPECT_TRUE(port.present());
-  EXPECT_FALSE(port.initialised());
-  port.initialise();
-  EXPECT_TRUE(port.initialised());
+  EXPECT_FALSE(port.opened());
+  port.open();
+  EXPECT_TRUE(port.opened());
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // Reports on a printer: the printer's line width breaks the entry lines, and a printer that
 // fails ends the run for the step that was printing.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "platform/printers/linux_printer_port.h"
 #include "support/fake_machine.h"
 
 namespace merv {
@@ -47,11 +55,62 @@ TEST(PrinterReport, LowerCaseLpt1IsPrinted120WideAndTheEntryLineIsNotBroken) {
   EXPECT_NE(m.printer1.printed().find(expected), std::string::npos);
 }
 
-TEST(PrinterReport, PrinterPortsAreInitialisedAtTheStartOfTheRun) {
-  FakeMachine m("", true);
-  m.run();
-  EXPECT_TRUE(m.printer1.initialised());
-  EXPECT_TRUE(m.printer3.initialised());
+// Only the printer that is the report is opened and initialised; a run with a disk report
+// opens none.
+TEST(PrinterReport, OnlyThePrinterOpenedAsTheReportIsOpenedAndInitialised) {
+  FakeMachine printed("\nLPT2:\nDISK.DIR\n12\n\n", true);
+  prepare(printed, kLine + "\r\n");
+  EXPECT_EQ(printed.run(), 0);
+  EXPECT_FALSE(printed.printer1.opened());
+  EXPECT_TRUE(printed.printer2.opened());
+  EXPECT_FALSE(printed.printer3.opened());
+
+  FakeMachine onDisk("\nREP.TXT\nDISK.DIR\n12\n\n", true);
+  prepare(onDisk, kLine + "\r\n");
+  EXPECT_EQ(onDisk.run(), 0);
+  for (const FakePrinterPort* port : {&onDisk.printer1, &onDisk.printer2, &onDisk.printer3}) {
+    EXPECT_FALSE(port->opened());
+  }
+}
+
+// The real port on a FIFO that stands for its device. A reader that waits on the FIFO sees
+// a writer come and go (POLLHUP) once anything opens it; a run with a disk report never does.
+// Without a reader the FIFO opens as a device without its printer: 68 at the report's open.
+class FifoAsPrinterDevice : public ::testing::Test {
+ protected:
+  FifoAsPrinterDevice() {
+    path_ = (std::filesystem::temp_directory_path() / ("merv-lpt-" + std::to_string(getpid())))
+                .string();
+    std::filesystem::remove(path_);
+    if (mkfifo(path_.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path_;
+  }
+  ~FifoAsPrinterDevice() override { std::filesystem::remove(path_); }
+
+  int runOn(FakeMachine& m, std::string_view compareFile) {
+    prepare(m, std::string(compareFile));
+    LinuxPrinterPort port(path_);
+    Platform machine = m.platform();
+    machine.printers[0] = &port;
+    return runMerv(machine);
+  }
+
+  std::string path_;
+};
+
+TEST_F(FifoAsPrinterDevice, ARunWithADiskReportNeverOpensThePrinter) {
+  int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FakeMachine m("\nREP.TXT\nDISK.DIR\n12\n\n");
+  EXPECT_EQ(runOn(m, kLine + "\r\n"), 0);
+  pollfd watch{reader, POLLIN, 0};
+  EXPECT_EQ(poll(&watch, 1, 0), 0) << "the printer's device was opened";
+  close(reader);
+}
+
+TEST_F(FifoAsPrinterDevice, APresentDeviceWithoutItsPrinterIsUnavailableAtTheReportsOpen) {
+  FakeMachine m("\nLPT1:\nDISK.DIR\n12\n\n");
+  EXPECT_EQ(runOn(m, kLine + "\r\n"), 1);
+  EXPECT_TRUE(m.screen().ends_with("\nDevice Unavailable in line 460\n\n")) << m.screen();
 }
 
 struct PaperCase {

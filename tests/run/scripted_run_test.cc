@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "run/checked_files.h"
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
 #include "run/scripted_outcome.h"
@@ -183,6 +188,10 @@ TEST(ScriptedRun, EndLinesSayWhatTheScreenDoesNot) {
        "merv: ONE.LST: cannot be read as a compare file (Disk Media Error in line 710)"},
       {Failure(kDiskFull, 1070, shareCause({"OUT.TXT", "cannot write", "File too large"})),
        "merv: OUT.TXT: cannot write: File too large (Disk full in line 1070)"},
+      // Memory that runs out is no fault of the report's.
+      {Failure(kOutOfMemory, 580), "merv: not enough memory for the run (Out of memory in line 580)"},
+      {Failure(kOutOfMemory, 1000),
+       "merv: not enough memory for the run (Out of memory in line 1000)"},
   };
   for (const auto& [failure, line] : failures) {
     outcome.failure = failure;
@@ -192,6 +201,105 @@ TEST(ScriptedRun, EndLinesSayWhatTheScreenDoesNot) {
   outcome.failure.reset();
   outcome.exitStatus = 0;
   EXPECT_EQ(scriptedEndLine(outcome, answers), std::nullopt);
+}
+
+// The files a scripted run checked are the files it uses: whatever happens to their names
+// between the checks and their use, the run either uses the file it checked or ends, exit 2,
+// naming the file, without emptying or reading what took its place.
+struct ChangeCase {
+  const char* name;
+  std::function<void(MemoryFileSystem&)> change;
+  int exitStatus;
+  std::optional<std::string> changedFile;
+  std::function<void(const FakeMachine&)> expect;
+};
+
+TEST(ScriptedRun, TheRunUsesTheFilesItCheckedWhateverTheirNamesNameSince) {
+  const std::string wanted = "ALPHA.DAT\r\n";
+  const ChangeCase cases[] = {
+      {"the report replaced by a link to a compare file",
+       [](MemoryFileSystem& files) {
+         files.removeFile("R.TXT");
+         files.linkFile("WANTED.LST", "R.TXT");
+       },
+       2, "R.TXT",
+       [&](const FakeMachine& m) { EXPECT_EQ(m.file("WANTED.LST"), wanted); }},
+      {"the report removed", [](MemoryFileSystem& files) { files.removeFile("R.TXT"); }, 2,
+       "R.TXT", [](const FakeMachine& m) { EXPECT_FALSE(m.files.exists("R.TXT")); }},
+      {"a compare file replaced",
+       [](MemoryFileSystem& files) {
+         files.removeFile("WANTED.LST");
+         files.setFile("WANTED.LST", "OTHER.DAT\r\n");
+       },
+       2, "WANTED.LST",
+       [](const FakeMachine& m) {
+         EXPECT_NE(m.file("R.TXT").find('\x1A'), std::string::npos) << "no end mark";
+       }},
+      {"the catalogue moved away", [](MemoryFileSystem& files) { files.removeFile("LIB.DAT"); },
+       0, std::nullopt,
+       [](const FakeMachine& m) {
+         EXPECT_NE(m.file("R.TXT").find("first entry"), std::string::npos);
+         EXPECT_FALSE(m.files.exists("LIB.DAT"));
+       }},
+      {"merv.par replaced",
+       [](MemoryFileSystem& files) {
+         files.removeFile("merv.par");
+         files.setFile("merv.par", "10,8,80\r\n");
+       },
+       0, std::nullopt,
+       [](const FakeMachine& m) {
+         EXPECT_NE(m.file("R.TXT").find("ALPHA    DAT  first entry"), std::string::npos);
+       }},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedAnswers answers;
+    answers.catalogue = "LIB.DAT";
+    answers.report = "R.TXT";
+    answers.significantChars = "12";
+    answers.compareFiles = {"WANTED.LST"};
+    FakeMachine m(pipedInput(answers));
+    m.files.setFile("merv.par", "34,32,80\r\n");
+    m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
+    m.files.setFile("WANTED.LST", wanted);
+    m.files.setFile("R.TXT", "an old report\r\n");
+    ScriptCheck check = checkScriptedRun(m.files, answers, ScriptOptions{});
+    ASSERT_TRUE(check.problems.empty()) << check.problems.front();
+    c.change(m.files);
+    CheckedFiles checked(m.files, std::move(check.files));
+    Platform platform{checked, m.display, m.keyboard, {&m.printer1, &m.printer2, &m.printer3},
+                      m.clock};
+    RunOutcome outcome = runMerv(platform, RunOptions{.answersGivenInAdvance = true});
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    EXPECT_EQ(outcome.changedFile, c.changedFile);
+    c.expect(m);
+  }
+}
+
+// A report that was not there at the check is made new at 460; a file of that name that
+// appeared since is not the one checked, and is left as it is.
+TEST(ScriptedRun, AReportThatAppearedSinceTheCheckIsLeftAsItIs) {
+  ScriptedAnswers answers;
+  answers.catalogue = "LIB.DAT";
+  answers.report = "R.TXT";
+  answers.significantChars = "12";
+  answers.compareFiles = {"WANTED.LST"};
+  FakeMachine m(pipedInput(answers));
+  m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
+  m.files.setFile("WANTED.LST", "ALPHA.DAT\r\n");
+  ScriptCheck check = checkScriptedRun(m.files, answers, ScriptOptions{});
+  ASSERT_TRUE(check.problems.empty()) << check.problems.front();
+  m.files.setFile("R.TXT", "another program's file");
+  CheckedFiles checked(m.files, std::move(check.files));
+  Platform platform{checked, m.display, m.keyboard, {&m.printer1, &m.printer2, &m.printer3},
+                    m.clock};
+  RunOutcome outcome = runMerv(platform, RunOptions{.answersGivenInAdvance = true});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.changedFile, "R.TXT");
+  EXPECT_EQ(m.file("R.TXT"), "another program's file");
+  EXPECT_EQ(scriptedEndLine(outcome, answers),
+            "merv: R.TXT: not the file that was checked (replaced, moved or made since); the run "
+            "ends without using it");
 }
 
 // What the real file system cannot show to a user who reads every file.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/failure.h"
+#include "failure/run_end.h"
 #include "platform/fakes/memory_file_system.h"
 
 namespace merv {
@@ -25,7 +26,9 @@ TEST(TextStreamChannel, LinesInUtf8WithLfAndThePageEndKept) {
             std::string("CAF\u00C9 \u2190[2J\u25CB\u2640\nA   B\n\f\nend\n"));
 }
 
-TEST(TextStreamChannel, AWriteThatFailsIsTheFailureOfTheStep) {
+// Standard output that cannot be written is lost, as it is for the screen; a pipe whose
+// reader has gone says so.
+TEST(TextStreamChannel, AWriteThatFailsIsStandardOutputLost) {
   MemoryFileSystem files;
   files.failWrites(kDiskFull, 3);
   TextStreamChannel channel(files.standardOutput());
@@ -33,8 +36,8 @@ TEST(TextStreamChannel, AWriteThatFailsIsTheFailureOfTheStep) {
   try {
     channel.flush();
     FAIL() << "the write failed";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number(), kDiskFull);
+  } catch (const ScreenLost& lost) {
+    EXPECT_FALSE(lost.closedPipe());
   }
   channel.close();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "failure/failure.h"
 #include "platform/printers/printer_port.h"
 
 namespace merv {
@@ -15,7 +16,11 @@ class FakePrinterPort final : public PrinterPort {
   explicit FakePrinterPort(bool present = true) : present_(present) {}
 
   bool present() const override { return present_; }
-  void initialise() override { initialised_ = true; }
+  // Opened and initialised; one not present is unavailable.
+  void open() override {
+    if (!present_) raiseFailure(kDeviceUnavailable);
+    opened_ = true;
+  }
 
   PrinterStatus send(std::uint8_t byte) override {
     if (limit_ && printed_.size() >= *limit_) return failure_;
@@ -24,7 +29,8 @@ class FakePrinterPort final : public PrinterPort {
   }
 
   const std::string& printed() const { return printed_; }
-  bool initialised() const { return initialised_; }
+  // Whether the port was opened, and its printer initialised, in the run.
+  bool opened() const { return opened_; }
 
   void runOutOfPaperAfter(std::size_t bytes) { failAfter(bytes, PrinterStatus::OutOfPaper); }
   // Once `bytes` bytes are printed, every further byte is refused with `status`.
@@ -35,7 +41,7 @@ class FakePrinterPort final : public PrinterPort {
 
  private:
   bool present_;
-  bool initialised_ = false;
+  bool opened_ = false;
   std::string printed_;
   std::optional<std::size_t> limit_;
   PrinterStatus failure_ = PrinterStatus::Ready;

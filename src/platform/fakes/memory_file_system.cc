@@ -152,12 +152,20 @@ std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::string& n
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string& name) {
   std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::Create, true);
-  if (node->held) {
-    raiseFailure(kFileAlreadyOpen,
-                 shareCause(FailureCause{name, "cannot create", "in use by another run"}));
-  }
+  if (node->held) raiseErrno(FileOperation::Lock, EWOULDBLOCK, name);
   node->bytes.clear();
   return std::make_unique<MemoryOutputFile>(state_, std::move(node));
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::holdForWriting(const std::string& name) {
+  std::shared_ptr<MemoryNode> node = fileToOpen(name, FileOperation::Create, false);
+  if (node->held) raiseErrno(FileOperation::Lock, EWOULDBLOCK, name);
+  return std::make_unique<MemoryOutputFile>(state_, std::move(node));
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& name) {
+  if (exists(name)) return nullptr;
+  return createForWriting(name);
 }
 
 // Appended to as a shell's redirection would be: never emptied, never held.
@@ -178,9 +186,15 @@ std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) 
   return node->identity;
 }
 
-// A file that fails to open is one that cannot be read.
+// A file that fails to open is one that cannot be read. The current directory and the root
+// are always there.
 FileFacts MemoryFileSystem::inspect(const std::string& name) {
   FileFacts facts;
+  if (name == "." || name == "/") {
+    facts.kind = FileFacts::Kind::Directory;
+    facts.readable = facts.writable = true;
+    return facts;
+  }
   std::shared_ptr<MemoryNode> node = nodeFor(name);
   if (!node) {
     facts.problem = std::strerror(ENOENT);
@@ -189,7 +203,8 @@ FileFacts MemoryFileSystem::inspect(const std::string& name) {
   facts.identity = node->identity;
   facts.kind = node->directory ? FileFacts::Kind::Directory : FileFacts::Kind::Regular;
   facts.readable = state_->openFaults.count(name) == 0;
-  if (!facts.readable) facts.problem = std::strerror(EACCES);
+  facts.writable = facts.readable;
+  if (!facts.readable) facts.problem = facts.writeProblem = std::strerror(EACCES);
   return facts;
 }
 

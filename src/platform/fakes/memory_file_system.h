@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/errno_failures.h"
+#include "platform/process/errno_failures.h"
 #include "platform/files/file_system.h"
 
 namespace merv {
@@ -25,6 +25,8 @@ class MemoryFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
+  std::unique_ptr<OutputFile> holdForWriting(const std::string& name) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;

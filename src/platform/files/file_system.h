@@ -63,9 +63,11 @@ struct FileFacts {
   enum class Kind { Missing, Regular, Directory, Other };  // Other: a FIFO, a device ...
   Kind kind = Kind::Missing;
   bool readable = false;
+  bool writable = false;  // a folder: a file may be made in it
   FileIdentity identity;
-  bool terminal = false;  // a terminal (looked at only for standard input)
-  std::string problem;  // the system's words for why it is missing or cannot be read
+  bool terminal = false;     // a terminal (looked at only for standard input)
+  std::string problem;       // the system's words for why it is missing or cannot be read
+  std::string writeProblem;  // ... and for why it may not be written
 };
 
 // Standard input opened again as a file of its own: the same pipe, FIFO or file.
@@ -85,6 +87,14 @@ class FileSystem {
   // cannot be created. A disk file is held by the file returned until it is closed: one that
   // another holds so (another run) is refused with 55 "File already open" and left as it is.
   virtual std::unique_ptr<OutputFile> createForWriting(const std::string& name) = 0;
+  // Opens an existing regular file for writing and holds it as createForWriting does, but
+  // without emptying it: for a report checked before the run, which `truncate(0)` empties
+  // when it is used. Nothing is made, and nothing waits: a file that is not regular is refused
+  // with 67, as one that cannot be created.
+  virtual std::unique_ptr<OutputFile> holdForWriting(const std::string& name) = 0;
+  // Creates a file that must be new, and holds it as createForWriting does; nothing when a
+  // file of that name is there already.
+  virtual std::unique_ptr<OutputFile> createNew(const std::string& name) = 0;
   // Opens a file for access by record number, read only; a missing file is created empty.
   virtual std::unique_ptr<InputFile> openRecordFile(const std::string& name) = 0;
   // The identity of the file of that name, or nothing when there is no such file.

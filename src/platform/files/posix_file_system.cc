@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "bytes/cp437.h"
-#include "platform/files/errno_failures.h"
+#include "platform/process/errno_failures.h"
 #include "platform/process/signals.h"
 #include "failure/run_end.h"
 
@@ -200,31 +200,39 @@ class PosixInputFile final : public InputFile {
   std::uint64_t position_ = 0;  // where the last read ended
 };
 
+// O_APPEND: after a truncate the next bytes follow the new end, leaving no hole.
+constexpr int kWriteFlags = O_WRONLY | O_APPEND;
+
+// How an output file comes to be: made or emptied now, held as it is for a later use, made
+// new, or taken as it stands (standard output, which the shell opened).
+enum class OutputUse { Replace, Hold, New, AsItStands };
+
+// Opened at once or not at all: a held file is a regular one, so nothing is waited for.
+int openWithoutWaiting(const std::string& path, int flags) {
+  for (;;) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kNewFileMode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
 class PosixOutputFile final : public OutputFile {
  public:
-  // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole. A disk file
-  // is emptied only once this run holds it.
-  // Standard output, a descriptor of its own on it, written as it stands.
-  struct StandardOutput {};
-  PosixOutputFile(StandardOutput, Waiter waiter)
-      : path_(kStandardOutputName),
-        waiter_(std::move(waiter)),
-        fd_(duplicateStandardOutput()),
-        standardOutput_(true) {
-    identity_ = identityOf(statusOf(fd_.get(), FileOperation::Create, path_));
-  }
-
-  PosixOutputFile(std::string path, Waiter waiter)
-      : path_(std::move(path)),
-        waiter_(std::move(waiter)),
-        fd_(openDescriptor(path_, O_WRONLY | O_CREAT | O_APPEND, FileOperation::Create,
-                           waiter_)) {
+  // Takes the descriptor `fd` opened on `path`. A disk file is emptied only once this run holds
+  // it, and a held one not before it is used.
+  PosixOutputFile(std::string path, Waiter waiter, int fd, OutputUse use)
+      : path_(std::move(path)), waiter_(std::move(waiter)), fd_(fd) {
     struct stat status = statusOf(fd_.get(), FileOperation::Create, path_);
     identity_ = identityOf(status);
-    if (S_ISREG(status.st_mode)) {
-      holdForThisRun();
-      if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
+    if (use == OutputUse::AsItStands) return;
+    if (!S_ISREG(status.st_mode)) {
+      if (use == OutputUse::Hold) {
+        raiseFailure(kTooManyFiles,
+                     shareCause(FailureCause{path_, "cannot hold", "not a regular file"}));
+      }
+      return;
     }
+    holdForThisRun();
+    if (use == OutputUse::Replace) empty();
   }
 
   WriteResult append(std::string_view bytes) override {
@@ -232,23 +240,16 @@ class PosixOutputFile final : public OutputFile {
     while (result.written < bytes.size()) {
       ssize_t count =
           write(fd_.get(), bytes.data() + result.written, bytes.size() - result.written);
+      // A write that takes nothing without an error has no room left; one that still finds
+      // no room after its wait has no reader that keeps up.
+      int error = count < 0 ? errno : ENOSPC;
       if (count > 0) {
         result.written += static_cast<std::size_t>(count);
-      } else if (count < 0 && errno == EINTR) {
+      } else if (error == EINTR || (error == EAGAIN && waiter_.awaitRoom(fd_.get()))) {
         continue;
-      } else if (count < 0 && errno == EAGAIN) {
-        if (waiter_.awaitRoom(fd_.get())) continue;
-        result.failure = kDeviceTimeout;
-        result.cause = shareCause(FailureCause{path_, "cannot write", "no reader takes the bytes"});
-        break;
       } else {
-        // A write that takes nothing without an error has no room left.
-        int error = count < 0 ? errno : ENOSPC;
         result.failure = failureForErrno(FileOperation::Write, error);
-        result.cause = standardOutput_ && error == EPIPE
-                           ? shareCause(FailureCause{path_, "cannot write", std::strerror(error),
-                                                     true})
-                           : errnoCause(FileOperation::Write, error, path_);
+        result.cause = errnoCause(FileOperation::Write, error, path_);
         break;
       }
     }
@@ -268,27 +269,25 @@ class PosixOutputFile final : public OutputFile {
   FileIdentity identity() const override { return identity_; }
 
  private:
-  static constexpr const char* kStandardOutputName = "standard output";
-
-  static int duplicateStandardOutput() {
-    int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) raiseErrno(FileOperation::Create, errno, kStandardOutputName);
-    return fd;
+  // A file that holds nothing yet (a new one) is left as it is: on ext4 a cut to nothing makes
+  // the close write the whole report back to the disk at once, a safeguard for a file rewritten
+  // in place that a new file does not need.
+  void empty() {
+    if (statusOf(fd_.get(), FileOperation::Create, path_).st_size == 0) return;
+    if (ftruncate(fd_.get(), 0) != 0) raiseErrno(FileOperation::Create, errno, path_);
   }
 
   // An exclusive lock for as long as the file is open: a file that another run holds is
   // refused and left as it is. A file system that has no locks lets the file be used without.
   void holdForThisRun() {
     if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-    raiseFailure(kFileAlreadyOpen,
-                 shareCause(FailureCause{path_, "cannot create", "in use by another run"}));
+    raiseErrno(FileOperation::Lock, errno, path_);
   }
 
   std::string path_;
   Waiter waiter_;
   Descriptor fd_;
   FileIdentity identity_;
-  bool standardOutput_ = false;  // whose closed pipe ends merv quietly
 };
 
 }  // namespace
@@ -299,7 +298,64 @@ std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& na
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::createForWriting(const std::string& name) {
-  return std::make_unique<PosixOutputFile>(pathOf(name), Waiter(beforeWaiting_));
+  std::string path = pathOf(name);
+  Waiter waiter(beforeWaiting_);
+  int fd = openDescriptor(path, kWriteFlags | O_CREAT, FileOperation::Create, waiter);
+  return std::make_unique<PosixOutputFile>(std::move(path), std::move(waiter), fd,
+                                           OutputUse::Replace);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::holdForWriting(const std::string& name) {
+  std::string path = pathOf(name);
+  int fd = openWithoutWaiting(path, kWriteFlags);
+  if (fd < 0) raiseErrno(FileOperation::Create, errno, path);
+  return std::make_unique<PosixOutputFile>(std::move(path), Waiter(beforeWaiting_), fd,
+                                           OutputUse::Hold);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& name) {
+  std::string path = pathOf(name);
+  int fd = openWithoutWaiting(path, kWriteFlags | O_CREAT | O_EXCL);
+  if (fd < 0 && errno == EEXIST) return nullptr;
+  if (fd < 0) raiseErrno(FileOperation::Create, errno, path);
+  return std::make_unique<PosixOutputFile>(std::move(path), Waiter(beforeWaiting_), fd,
+                                           OutputUse::New);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::standardOutput() {
+  const std::string name = "standard output";
+  int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) raiseErrno(FileOperation::Create, errno, name);
+  return std::make_unique<PosixOutputFile>(name, Waiter(beforeWaiting_), fd,
+                                           OutputUse::AsItStands);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createByPath(const std::string& path) {
+  Waiter waiter(beforeWaiting_);
+  int fd = openDescriptor(path, kWriteFlags | O_CREAT, FileOperation::Create, waiter);
+  return std::make_unique<PosixOutputFile>(path, std::move(waiter), fd, OutputUse::Replace);
+}
+
+std::optional<FileIdentity> PosixFileSystem::identifyByPath(const std::string& path) {
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+FileFacts PosixFileSystem::inspectStandardInput() {
+  FileFacts facts;
+  struct stat status{};
+  if (fstat(STDIN_FILENO, &status) != 0) {
+    facts.problem = std::strerror(errno);
+    return facts;
+  }
+  facts.identity = identityOf(status);
+  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
+               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
+                                         : FileFacts::Kind::Other;
+  facts.readable = true;
+  facts.terminal = isatty(STDIN_FILENO) != 0;
+  return facts;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openRecordFile(const std::string& name) {
@@ -328,38 +384,11 @@ FileFacts PosixFileSystem::inspect(const std::string& name) {
                                          : FileFacts::Kind::Other;
   facts.readable = access(path.c_str(), R_OK) == 0;
   if (!facts.readable) facts.problem = std::strerror(errno);
+  // A file is made in a folder that may be written and searched.
+  int writing = facts.kind == FileFacts::Kind::Directory ? W_OK | X_OK : W_OK;
+  facts.writable = access(path.c_str(), writing) == 0;
+  if (!facts.writable) facts.writeProblem = std::strerror(errno);
   return facts;
-}
-
-FileFacts PosixFileSystem::inspectStandardInput() {
-  FileFacts facts;
-  struct stat status{};
-  if (fstat(STDIN_FILENO, &status) != 0) {
-    facts.problem = std::strerror(errno);
-    return facts;
-  }
-  facts.identity = identityOf(status);
-  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
-               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
-                                         : FileFacts::Kind::Other;
-  facts.readable = true;
-  facts.terminal = isatty(STDIN_FILENO) != 0;
-  return facts;
-}
-
-std::unique_ptr<OutputFile> PosixFileSystem::standardOutput() {
-  return std::make_unique<PosixOutputFile>(PosixOutputFile::StandardOutput{},
-                                           Waiter(beforeWaiting_));
-}
-
-std::unique_ptr<OutputFile> PosixFileSystem::createByPath(const std::string& path) {
-  return std::make_unique<PosixOutputFile>(path, Waiter(beforeWaiting_));
-}
-
-std::optional<FileIdentity> PosixFileSystem::identifyByPath(const std::string& path) {
-  struct stat status{};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return identityOf(status);
 }
 
 namespace {

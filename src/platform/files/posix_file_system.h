@@ -19,6 +19,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
+  std::unique_ptr<OutputFile> holdForWriting(const std::string& name) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;

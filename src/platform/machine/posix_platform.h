@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "failure/run_end.h"
 #include "platform/console/display.h"
 #include "platform/printers/linux_printer_port.h"
 #include "platform/machine/platform.h"
@@ -21,6 +23,22 @@ struct PlatformOptions {
   bool quiet = false;                  // nothing on standard output
 };
 
+// Standard output as the screen's sink. The first write that fails ends the run with
+// ScreenLost; everything after it is dropped, so that the end of the run still closes every
+// channel. A failure while an ending signal is pending (a terminal that hung up) is only
+// dropped: the run is ending as that signal asks.
+class StandardOutput {
+ public:
+  void write(std::string_view bytes);
+  // Each line end as the terminal on standard output wants it (see terminal_line_ends.h).
+  void writeToTerminal(std::string_view bytes);
+  // From now on a failure is dropped without ending anything: the end of the process.
+  void dropFailures() { lost_ = true; }
+
+ private:
+  bool lost_ = false;
+};
+
 class PosixPlatform {
  public:
   explicit PosixPlatform(const PlatformOptions& options = {});
@@ -33,6 +51,7 @@ class PosixPlatform {
 
  private:
   bool terminalOutput_;
+  StandardOutput output_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<Keyboard> keyboard_;
   PosixFileSystem files_;
@@ -42,5 +61,10 @@ class PosixPlatform {
   SystemClock clock_;
   Platform platform_;
 };
+
+// The end of a process whose run lost standard output: one line on standard error that says
+// why, and exit status 1; for a closed pipe nothing is said and the process ends by SIGPIPE,
+// as a writer to a closed pipe does. Call it once the platform is gone (the terminal restored).
+int endAfterLostOutput(const ScreenLost& lost);
 
 }  // namespace merv

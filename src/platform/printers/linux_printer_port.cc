@@ -4,10 +4,12 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/process/errno_failures.h"
 #include "platform/process/signals.h"
 
 namespace merv {
@@ -26,13 +28,37 @@ int remainingMs(SteadyClock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+std::string parallelDevice(int port) { return "/dev/lp" + std::to_string(port - 1); }
+std::string usbDevice(int port) { return "/dev/usb/lp" + std::to_string(port - 1); }
+
+std::string shownPort(int port) {
+  return "LPT" + std::to_string(port) + ": (" + parallelDevice(port) + ", " + usbDevice(port) + ")";
+}
+
+// 0 when the device is there, is no folder, and the process may write to it; the errno of
+// what is missing otherwise. Opens nothing.
+int absenceOf(const std::string& path) {
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  return access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 LinuxPrinterPort::LinuxPrinterPort(int port, std::chrono::milliseconds timeout)
-    : LinuxPrinterPort(devicePath(port), timeout) {}
+    : LinuxPrinterPort(devicePath(port), shownPort(port), timeout) {}
 
 LinuxPrinterPort::LinuxPrinterPort(const std::string& devicePath, std::chrono::milliseconds timeout)
-    : fd_(open(devicePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)), timeout_(timeout) {}
+    : LinuxPrinterPort(devicePath, devicePath, timeout) {}
+
+LinuxPrinterPort::LinuxPrinterPort(std::string devicePath, std::string shownName,
+                                   std::chrono::milliseconds timeout)
+    : devicePath_(std::move(devicePath)),
+      shownName_(std::move(shownName)),
+      absence_(absenceOf(devicePath_)),
+      fd_(kNoDevice),
+      timeout_(timeout) {}
 
 LinuxPrinterPort::~LinuxPrinterPort() {
   if (fd_ != kNoDevice) close(fd_);
@@ -43,20 +69,27 @@ bool LinuxPrinterPort::deviceExists(const std::string& path) {
 }
 
 std::string LinuxPrinterPort::devicePath(int port, DeviceExists exists) {
-  std::string number = std::to_string(port - 1);
-  std::string parallel = "/dev/lp" + number;
-  std::string usb = "/dev/usb/lp" + number;
+  std::string parallel = parallelDevice(port);
+  std::string usb = usbDevice(port);
   return !exists(parallel) && exists(usb) ? usb : parallel;
 }
 
-// Resets the printer as the machine does at the start; a device that knows no reset (a USB
-// printer, a file) is ready as it is.
-void LinuxPrinterPort::initialise() {
-  if (present()) ioctl(fd_, LPRESET);
+// Opened without blocking, so that a printer that is busy does not hold the open; then reset
+// as the machine resets a printer it opens. A device that knows no reset (a USB printer, a
+// file) is ready as it is.
+void LinuxPrinterPort::open() {
+  if (fd_ != kNoDevice) return;
+  if (!present()) raiseErrno(FileOperation::OpenPrinter, absence_, shownName_);
+  for (;;) {
+    fd_ = ::open(devicePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ != kNoDevice) break;
+    if (errno != EINTR) raiseErrno(FileOperation::OpenPrinter, errno, shownName_);
+  }
+  ioctl(fd_, LPRESET);
 }
 
 PrinterStatus LinuxPrinterPort::send(std::uint8_t byte) {
-  if (!present()) return PrinterStatus::DeviceFault;
+  if (fd_ == kNoDevice) return PrinterStatus::DeviceFault;
   SteadyClock::time_point deadline = SteadyClock::now() + timeout_;
   for (;;) {
     // Ready also when the device shows an error: the write then tells which.
@@ -75,7 +108,9 @@ std::optional<PrinterStatus> LinuxPrinterPort::trySend(std::uint8_t byte) const 
   ssize_t written = write(fd_, &byte, 1);
   if (written == 1) return status();
   if (written == 0 || errno == EAGAIN || errno == EINTR) return std::nullopt;
-  return errno == ENOSPC ? PrinterStatus::OutOfPaper : PrinterStatus::DeviceFault;
+  return failureForErrno(FileOperation::PrintByte, errno) == kOutOfPaper
+             ? PrinterStatus::OutOfPaper
+             : PrinterStatus::DeviceFault;
 }
 
 // The status lines of the port; a device without them (not a printer port) is ready.

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +21,8 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// The exit status of a shell for a process that a signal ended: 128 and the signal's number.
+constexpr int kExitSignalBase = 128;
 
 volatile std::sig_atomic_t breakPending = 0;
 volatile std::sig_atomic_t terminationPending = 0;
@@ -138,16 +139,6 @@ void install() {
   std::atexit(restoreAtExit);
 }
 
-// Where SIGPIPE cannot end the process, the status a shell gives for it.
-constexpr int kExitAfterClosedPipe = 128 + SIGPIPE;
-
-void endByClosedPipe() {
-  std::fflush(nullptr);
-  std::signal(SIGPIPE, SIG_DFL);
-  std::raise(SIGPIPE);
-  std::_Exit(kExitAfterClosedPipe);
-}
-
 bool takeBreak() {
   if (!breakPending) return false;
   breakPending = 0;
@@ -205,6 +196,17 @@ Wait waitFor(int fd, short events, int timeoutMs, EndedBy endedBy) {
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return result;
+}
+
+void endBySignal(int signal) {
+  restoreTerminal();
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(kExitSignalBase + signal);  // a signal whose default action does not end the process
 }
 
 void endWorkOnInterrupt() { handle(SIGINT, onTermination, 0); }

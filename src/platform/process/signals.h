@@ -48,8 +48,10 @@ inline Wait waitForInput(int fd, int timeoutMs) {
   return waitFor(fd, POLLIN, timeoutMs, EndedBy::BreakOrTermination);
 }
 
-// Ends the process as a write to a pipe without a reader ends a Unix tool: by SIGPIPE, quietly.
-[[noreturn]] void endByClosedPipe();
+// Ends the process by `signal` with its default action, once the terminal is restored: for
+// a process that is to end as that signal ends it (a closed pipe on standard output ends by
+// SIGPIPE, once the report is closed).
+[[noreturn]] void endBySignal(int signal);
 
 // SIGINT from now on ends the work as SIGTERM does: for a run that asks no questions (a
 // scripted run), since no key read would notice a remembered break.

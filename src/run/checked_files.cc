@@ -1,0 +1,49 @@
+#include "run/checked_files.h"
+
+#include "bytes/cp437.h"
+#include "failure/run_end.h"
+
+namespace merv {
+
+namespace {
+
+[[noreturn]] void changed(const std::string& name) { throw CheckedFileChanged(cp437ToUtf8(name)); }
+
+}  // namespace
+
+std::unique_ptr<InputFile> CheckedFiles::takeOpened(const std::string& name) {
+  auto opened = checked_.opened.find(name);
+  if (opened == checked_.opened.end() || !opened->second) return nullptr;
+  return std::move(opened->second);
+}
+
+std::unique_ptr<InputFile> CheckedFiles::openForReading(const std::string& name) {
+  if (std::unique_ptr<InputFile> file = takeOpened(name)) return file;
+  std::unique_ptr<InputFile> file = machine_.openForReading(name);
+  auto checked = checked_.compareFiles.find(name);
+  if (checked != checked_.compareFiles.end() && file->identity() != checked->second) {
+    changed(name);
+  }
+  return file;
+}
+
+std::unique_ptr<OutputFile> CheckedFiles::createForWriting(const std::string& name) {
+  if (checked_.reportName != name) return machine_.createForWriting(name);
+  checked_.reportName.reset();
+  // A report that the name no longer names would be written where nobody finds it.
+  if (std::unique_ptr<OutputFile> held = std::move(checked_.heldReport)) {
+    if (machine_.identify(name) != held->identity()) changed(name);
+    held->truncate(0);
+    return held;
+  }
+  std::unique_ptr<OutputFile> made = machine_.createNew(name);
+  if (!made) changed(name);
+  return made;
+}
+
+std::unique_ptr<InputFile> CheckedFiles::openRecordFile(const std::string& name) {
+  if (std::unique_ptr<InputFile> file = takeOpened(name)) return file;
+  return machine_.openRecordFile(name);
+}
+
+}  // namespace merv

@@ -1,0 +1,154 @@
+// Standard output that cannot be written ends the run, never as a success: a full disk or a
+// file-size limit gives exit status 1 and one line on standard error; a closed pipe ends merv
+// quietly by SIGPIPE. Either way a report file that is open is closed whole, with its end
+// mark, and one that was not opened yet is not created.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/transcript.h"
+
+extern char** environ;
+
+namespace merv {
+namespace {
+
+using testing::ChildSetup;
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::TemporaryDirectory;
+
+const std::string kMerv = MERV_EXECUTABLE;
+const std::string kDialogueAnswers = "\n\nWAIT.DIR\n12\n\n";
+const std::vector<std::string> kScripted = {"-o", "REP.TXT", "-n", "12", "WAIT.DIR"};
+const std::string kCompareQuestion = "Name of file to compare against";
+const std::string kRecordCount = "Number of records in file:";
+
+// WAIT.DIR is a FIFO: merv shows its screen before it waits for the compare file, with the
+// report open.
+void writeMachine(const TemporaryDirectory& dir) {
+  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
+  ASSERT_EQ(mkfifo((dir.path() / "WAIT.DIR").c_str(), 0600), 0);
+}
+
+bool closedWhole(const std::string& report) {
+  return !report.empty() && report.size() % 128 == 0 && report.find('\x1A') != std::string::npos;
+}
+
+// merv with its standard output on a pipe that the test reads until merv waits for WAIT.DIR
+// with the record count shown; the test then closes the pipe and gives WAIT.DIR one line, so
+// that merv's next screen write finds the pipe closed.
+ProcessResult runUntilThePipeCloses(const std::vector<std::string>& args,
+                                    const std::string& input, const TemporaryDirectory& dir) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  std::vector<char*> argv{const_cast<char*>(kMerv.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (chdir(dir.path().c_str()) == 0) execve(kMerv.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  for (int fd : {in[0], out[1], err[1]}) close(fd);
+  ProcessResult result;
+  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) return result;
+  close(in[1]);
+  char buffer[4096];
+  while (result.out.find(kRecordCount) == std::string::npos) {
+    ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int fifo = open((dir.path() / "WAIT.DIR").c_str(), O_WRONLY);
+  const std::string line = "ALPHA.DAT\r\n";
+  if (fifo >= 0 && write(fifo, line.data(), line.size()) >= 0) close(fifo);
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
+    result.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return result;
+}
+
+TEST(StandardOutput, AClosedPipeEndsMervBySigpipeWithTheReportClosedWhole) {
+  for (bool scripted : {false, true}) {
+    SCOPED_TRACE(scripted ? "scripted" : "dialogue");
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    auto result = runUntilThePipeCloses(scripted ? kScripted : std::vector<std::string>{},
+                                        scripted ? "" : kDialogueAnswers, dir);
+    ASSERT_NE(result.out.find(kRecordCount), std::string::npos) << result.out;
+    EXPECT_EQ(result.signal, SIGPIPE);
+    EXPECT_EQ(result.err, "");
+    std::string report = dir.read("REP.TXT");
+    EXPECT_TRUE(closedWhole(report)) << report;
+    EXPECT_NE(testing::reportText(report).find("ALPHA.DAT"), std::string::npos) << report;
+  }
+}
+
+// The screen into a file that fills (a file-size limit) once the report is open: exit status
+// 1, one line with the cause, the report closed with its end mark. The limit lets the screen
+// through the report question, so the compare-file question is the first write that fails.
+TEST(StandardOutput, AScreenFileThatFillsEndsTheRunWithTheReportClosedWhole) {
+  TemporaryDirectory probe;
+  probe.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  probe.write("LIB.DAT", "");
+  probe.write("WAIT.DIR", "");
+  const std::size_t room = runProcess(kMerv, kScripted, "", probe.path()).out.find(kCompareQuestion);
+  ASSERT_NE(room, std::string::npos);
+  for (bool scripted : {false, true}) {
+    SCOPED_TRACE(scripted ? "scripted" : "dialogue");
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    const std::string screen = (dir.path() / "s.txt").string();
+    auto result = runProcess(kMerv, scripted ? kScripted : std::vector<std::string>{},
+                             scripted ? "" : kDialogueAnswers, dir.path(),
+                             std::chrono::seconds(20), {},
+                             ChildSetup{.fileSizeBytes = room, .standardOutputFile = screen.c_str()});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "merv: standard output: cannot write: File too large\n");
+    EXPECT_EQ(dir.read("s.txt").size(), room);
+    EXPECT_TRUE(closedWhole(dir.read("REP.TXT")));
+  }
+}
+
+// /dev/full takes not even the banner: the run ends before the report is opened, and creates
+// nothing.
+TEST(StandardOutput, AFullDeviceEndsTheRunBeforeAnyReportIsCreated) {
+  for (bool scripted : {false, true}) {
+    SCOPED_TRACE(scripted ? "scripted" : "dialogue");
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    auto result = runProcess(kMerv, scripted ? kScripted : std::vector<std::string>{},
+                             scripted ? "" : kDialogueAnswers, dir.path(),
+                             std::chrono::seconds(20), {},
+                             ChildSetup{.standardOutputFile = "/dev/full"});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "merv: standard output: cannot write: No space left on device\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "REP.TXT"));
+  }
+}
+
+}  // namespace
+}  // namespace merv
