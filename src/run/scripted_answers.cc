@@ -32,7 +32,7 @@ const char* const kUsage =
     "  -q, --quiet                nothing on standard output (not with SCRN:)\n"
     "  -i, --ignore-case          a to z in a compare line count as A to Z, as on a\n"
     "                             FAT disk; the report shows the line as read\n"
-    "      --lf                   a lone LF (or a lone CR) ends a compare line too\n"
+    "      --lf                   a lone LF ends a compare line too, as CR and CR LF do\n"
     "      --matches=FILE         a tab-separated UTF-8 table of what was looked up:\n"
     "                             listing, line, key, record (0: not found), entry;\n"
     "                             - writes it to standard output and implies -q\n"
@@ -49,9 +49,15 @@ namespace {
 
 // Matched by their place in this table, never by short name: several have none.
 constexpr OptionDefinition kOptions[] = {
-    {"catalogue", 'c', true},   {"report", 'o', true},  {"significant", 'n', true},
-    {"quiet", 'q', false},      {"ignore-case", 'i', false}, {"lf", 0, false},
-    {"matches", 0, true},       {"summary", 0, false},  {"help", 'h', false},
+    {"catalogue", 'c', true},
+    {"report", 'o', true},
+    {"significant", 'n', true},
+    {"quiet", 'q', false},
+    {"ignore-case", 'i', false},
+    {"lf", 0, false},
+    {"matches", 0, true},
+    {"summary", 0, false},
+    {"help", 'h', false},
     {"version", 0, false},
 };
 const OptionDefinition& kCatalogue = kOptions[0];
