@@ -380,7 +380,10 @@ void RunCheck::checkReport(const std::string& name) {
       findings_.problem(shown, "no such device on this machine");
       return;
     case ChannelName::Kind::Screen:
-      if (options_.quiet) {
+      if (options_.matchesFile == kStandardStreamName) {
+        findings_.problem("--matches - puts the table on standard output, so the report cannot "
+                          "be the screen (" + shown + ")");
+      } else if (options_.quiet) {
         findings_.problem("-q writes nothing to standard output, so the report cannot be the "
                           "screen (" + shown + ")");
       }

@@ -190,6 +190,10 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
       {"the report and the table both on standard output",
        {"-o", "-", "--matches", "-", "-n", "12", "DISK1.DIR"},
        {"merv: -o - and --matches - would both write to standard output (try 'merv --help')"}},
+      {"the table on standard output with the screen as the report",
+       {"--matches", "-", "-o", "SCRN:", "-n", "12", "DISK1.DIR"},
+       {"merv: --matches - puts the table on standard output, so the report cannot be the "
+        "screen (SCRN:)"}},
       {"standard input twice", {"-n", "12", "-", "DISK1.DIR", "-"},
        {"merv: '-' (standard input) can be a compare file only once"}},
       {"standard input as the catalogue", {"-c", "-", "-n", "12", "DISK1.DIR"},
