@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
   // A signal stops a build at its next step, the old catalogue kept; a file-size limit is
-  // an error of the write; memory held back lets a build that runs out of it end in order.
+  // an error of the write; memory kept in reserve lets a build that runs out of it end in order.
   if (!merv::startToolProcess()) return merv::kExitFailure;
   try {
     std::vector<std::string> arguments(argv + 1, argv + argc);
