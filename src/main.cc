@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "run/scripted_answers.h"
 #include "run/scripted_checks.h"
 #include "run/scripted_outcome.h"
+#include "run/shown_text.h"
 
 namespace {
 
@@ -39,30 +41,71 @@ int runInteractive() {
   return endOfProcess(outcome);
 }
 
+// The table of matches, created once the checks have passed.
+std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files,
+                                            const merv::ScriptOptions& options) {
+  const std::string& path = options.matchesFile;
+  if (path.empty()) return nullptr;
+  if (path == merv::kStandardStreamName) {
+    return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
+                                              merv::MatchTable::Place::StandardOutput);
+  }
+  return std::make_unique<merv::MatchTable>(files.createByPath(path), path);
+}
+
+void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
+  const bool onStandardOutput =
+      !options.reportToStandardOutput && options.matchesFile != merv::kStandardStreamName;
+  for (const std::string& line : merv::summaryLines(outcome)) {
+    std::fprintf(onStandardOutput ? stdout : stderr, "%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+}
+
 // Every answer is checked before anything is emptied or created; then the dialogue runs on
 // them, with the files that were checked.
-int runScripted(const merv::ScriptedAnswers& answers) {
+int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions& options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
   merv::ScriptCheck check;
   try {
-    check = merv::checkScriptedRun(files, answers);
+    check = merv::checkScriptedRun(files, answers, options);
   } catch (const merv::TerminationRequested&) {
     return merv::kExitBreak;  // as at the break, before anything was opened
   }
   for (const std::string& line : check.problems) printError(line);
   if (!check.problems.empty()) return merv::kExitUsage;
+  std::unique_ptr<merv::MatchTable> table;
+  try {
+    table = openTable(files, options);
+  } catch (const merv::Failure& failure) {
+    const merv::FailureCause* cause = failure.cause();
+    printError("merv: " + merv::shownText(options.matchesFile) +
+               ": cannot create the table of matches: " +
+               (cause != nullptr ? cause->reason
+                                 : std::string(merv::failureMessage(failure.number()))));
+    return merv::kExitUsage;
+  }
   for (const std::string& line : check.warnings) printError(line);
 
   merv::RunOutcome outcome;
   {
-    merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), answers.quiet});
+    merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
     merv::Platform& real = machine.platform();
     merv::CheckedFiles checked(real.files, std::move(check.files));
     merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock};
-    outcome = merv::runMerv(platform, merv::RunOptions{.answersGivenInAdvance = true});
+    merv::RunOptions run{.answersGivenInAdvance = true,
+                         .script = options,
+                         .listings = answers.compareFiles,
+                         .matches = table.get(),
+                         .warn = printError};
+    outcome = merv::runMerv(platform, run);
   }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
+  if (outcome.tableFailure) printError(*outcome.tableFailure);
+  // A closed pipe ends merv without a word, as it ends any writer to a pipe.
+  const bool pipeClosed = outcome.screenLost && outcome.screenLost->closedPipe();
+  if (options.summary && !pipeClosed) printSummary(outcome, options);
   return endOfProcess(outcome);
 }
 
@@ -82,7 +125,7 @@ int runInvocation(int argc, char** argv) {
         printError("merv: " + invocation.error + " (try 'merv --help')");
         return merv::kExitUsage;
       case merv::Invocation::Kind::Scripted:
-        return runScripted(invocation.answers);
+        return runScripted(invocation.answers, invocation.options);
       case merv::Invocation::Kind::Interactive:
         break;
     }

@@ -38,6 +38,7 @@ struct FailureCause {
   std::string subject;  // the file or device, as it was named
   std::string action;   // "cannot create", "cannot read" ...
   std::string reason;   // the operating system's words for the error
+  bool readerGone = false;  // a write to a pipe whose reader has closed it
 };
 
 // A failure: its number and the step in which the failing operation stands. The step is 0

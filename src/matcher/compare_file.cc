@@ -7,6 +7,7 @@
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
+#include "bytes/line_ends.h"
 #include "failure/run_end.h"
 
 namespace merv {
@@ -14,7 +15,7 @@ namespace merv {
 namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr int kDropped = 0x00;
-constexpr int kLineFeed = 0x0A;
+constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kEndMark = 0x1A;
 constexpr std::size_t kTabWidth = 8;
@@ -38,14 +39,19 @@ std::size_t printableLength(const char* bytes) {
 }
 
 // The bytes that are not simply stored in the line.
-bool needsDecision(int byte) {
-  return byte == kDropped || byte == kCarriageReturn || byte == kEndMark;
+bool needsDecision(int byte, bool anyLineEnd) {
+  return byte == kDropped || byte == kCarriageReturn || byte == kEndMark ||
+         (anyLineEnd && byte == kLineFeed);
 }
 
 }  // namespace
 
-CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested)
-    : file_(std::move(file)), stopRequested_(std::move(stopRequested)), buffer_(kChunkSize) {}
+CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested,
+                         CompareLineEnds lineEnds)
+    : file_(std::move(file)),
+      stopRequested_(std::move(stopRequested)),
+      buffer_(kChunkSize),
+      anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
 
 std::unique_ptr<CompareFile> CompareFile::keyboard() {
   return std::unique_ptr<CompareFile>(new CompareFile());
@@ -65,7 +71,7 @@ void CompareFile::readLine(std::string& line) {
   while (line.size() < kMaxCompareLine) {
     int next = peek();
     if (next < 0) return;
-    if (!needsDecision(next)) {
+    if (!needsDecision(next, anyLineEnd_)) {
       takePlainBytes(line);
       continue;
     }
@@ -76,9 +82,11 @@ void CompareFile::readLine(std::string& line) {
       case kEndMark:
         ended_ = true;
         return;
+      case kLineFeed:
+        return;  // taken as a line end only with any line end
       case kCarriageReturn:
         // Right behind a stored line feed a carriage return is stored too.
-        if (line.empty() || line.back() != '\n') {
+        if (anyLineEnd_ || line.empty() || line.back() != '\n') {
           takeLineFeed();
           return;
         }
@@ -112,8 +120,13 @@ void CompareFile::splitAhead() {
     const std::size_t length = printableLength(bytes);
     std::size_t end = start + length;
     if (length < kMaxCompareLine) {
-      if (static_cast<unsigned char>(bytes[length]) != kCarriageReturn) return;
-      end += bytes[length + 1] == kLineFeed ? 2 : 1;
+      const std::size_t lineEnd =
+          anyLineEnd_ ? line_ends::anyLineEndAt(std::string_view(bytes + length, 2))
+          : static_cast<unsigned char>(bytes[length]) == kCarriageReturn
+              ? (bytes[length + 1] == kLineFeed ? 2 : 1)
+              : 0;
+      if (lineEnd == 0) return;
+      end += lineEnd;
     }
     ahead_[splitLines_] = std::string_view(bytes, length);
     aheadEnds_[splitLines_++] = end;
@@ -127,10 +140,12 @@ void CompareFile::splitAhead() {
 void CompareFile::takePlainBytes(std::string& line) {
   std::string_view ahead(buffer_.data() + position_,
                          std::min(filled_ - position_, kMaxCompareLine - line.size()));
-  std::size_t plain = byte_words::firstMarked(ahead, [](std::uint64_t word) -> std::uint64_t {
+  const std::uint64_t lineFeeds = anyLineEnd_ ? ~std::uint64_t{0} : 0;
+  std::size_t plain = byte_words::firstMarked(ahead, [lineFeeds](std::uint64_t word) -> std::uint64_t {
     if (byte_words::bytesBelow32(word) == 0) return 0;
     return byte_words::zeroBytes(word) | byte_words::bytesEqualTo(word, kCarriageReturn) |
-           byte_words::bytesEqualTo(word, kEndMark);
+           byte_words::bytesEqualTo(word, kEndMark) |
+           (lineFeeds & byte_words::bytesEqualTo(word, kLineFeed));
   });
   line.append(ahead.data(), plain);
   position_ += plain;
@@ -154,7 +169,15 @@ bool CompareFile::fill() {
   position_ = 0;
   filled_ = 0;
   filled_ = file_->readAt(fileOffset_, buffer_.data(), buffer_.size());
+  noteLineEnds(std::string_view(buffer_.data(), filled_));
   return filled_ > 0;
+}
+
+// Looked for only until the first CR, which shows a file of CR line ends.
+void CompareFile::noteLineEnds(std::string_view chunk) {
+  if (sawCarriageReturn_) return;
+  sawCarriageReturn_ = chunk.find(kCarriageReturn) != std::string_view::npos;
+  sawLineFeed_ = sawLineFeed_ || chunk.find(kLineFeed) != std::string_view::npos;
 }
 
 void expandTabs(std::string& line) {

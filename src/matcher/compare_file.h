@@ -1,7 +1,7 @@
 #pragma once
 // A compare file: a text file read forwards line by line. 00h is dropped, CR and CR LF end a
-// line, a lone LF is stored, 1Ah ends the line and the file for good, a line is cut after
-// 255 characters.
+// line, a lone LF is stored (or, with any line end taken, ends the line too), 1Ah ends the
+// line and the file for good, a line is cut after 255 characters. The rules: line_ends.h.
 
 #include <array>
 #include <cstdint>
@@ -30,13 +30,17 @@ struct CompareLine {
   std::size_t splitIndex = kReadAlone;
 };
 
+// Which line ends a compare file's lines end at: CR and CR LF, or also a lone LF.
+enum class CompareLineEnds { CarriageReturn, Any };
+
 class CompareFile {
  public:
   // Whether the run is to end (a signal asked for it): looked at before every chunk is read,
   // so that a line that never ends (a file of 00h bytes) still lets the run end.
   using StopCheck = std::function<bool()>;
 
-  explicit CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested = {});
+  explicit CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested = {},
+                       CompareLineEnds lineEnds = CompareLineEnds::CarriageReturn);
   // The keyboard opened as a compare file: it has no end test, so atEnd raises 5.
   static std::unique_ptr<CompareFile> keyboard();
 
@@ -60,6 +64,11 @@ class CompareFile {
                                                              splitLines_ - firstAhead_);
   }
   FileIdentity identity() const;
+  // A pipe, a FIFO or a terminal, not a file on disk.
+  bool readAsItComes() const { return file_ && !file_->seekable(); }
+  // The bytes read so far hold LF and no CR: the lines of a file written on Linux, which
+  // run together unless any line end is taken.
+  bool lineFeedsWithoutCarriageReturn() const { return sawLineFeed_ && !sawCarriageReturn_; }
 
  private:
   CompareFile() = default;
@@ -76,6 +85,7 @@ class CompareFile {
   }
   void dropLinesAhead() { firstAhead_ = splitLines_ = 0; }
   void takeLineFeed();  // the line feed of a CR LF line end, if it is there
+  void noteLineEnds(std::string_view chunk);
 
   std::unique_ptr<InputFile> file_;  // none for the keyboard
   StopCheck stopRequested_;
@@ -84,6 +94,9 @@ class CompareFile {
   std::size_t position_ = 0;      // in buffer_
   std::uint64_t fileOffset_ = 0;  // of buffer_'s first byte
   bool ended_ = false;
+  bool anyLineEnd_ = false;
+  bool sawLineFeed_ = false;
+  bool sawCarriageReturn_ = false;
   // The batch of lines split off the chunk: those from `firstAhead_` up to `splitLines_` are
   // still to be read, the first of them at position_; each ends before the place its
   // `aheadEnds_` entry gives (behind its line end).

@@ -22,17 +22,19 @@ int nearestAt(double value, int step) {
 void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
   const BatchPlan plan = readLine(compareFile);
+  ++counts_->lines;
   if (plan.kind == BatchPlan::Kind::Prefetched) {
     keyText_ = line_.substr(0, plan.keyLength);
     steps_.enter(step::kFirstLookupStep);
     writeLookedUpLine(search_.finish(lookups_[plan.lookup], keyText_));
     return;
   }
-  if (isUnscannedPassThrough(line_)) {
+  const std::string_view classified = classifiedLine();
+  if (isUnscannedPassThrough(classified)) {
     writePassedLine(false);
     return;
   }
-  if (buildSearchKey(line_, layout_.significantChars, key_) == LineKind::PassThrough) {
+  if (buildSearchKey(classified, layout_.significantChars, key_) == LineKind::PassThrough) {
     writePassedLine(true);
     return;
   }
@@ -62,10 +64,21 @@ ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
   return plans_[read.splitIndex];
 }
 
+// The line as it is classified and its key built: as read, or with its case folded.
+std::string_view ListingMatcher::classifiedLine() {
+  if (!layout_.foldCase) return line_;
+  foldedLine_.assign(line_);
+  for (char& c : foldedLine_) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return foldedLine_;
+}
+
 // The record of the line's key, the search's answer. The first line of a batch that is
-// looked up prefetches the lookups of the lines after it.
+// looked up prefetches the lookups of the lines after it (not where the case is folded: the
+// lines ahead are as read).
 int ListingMatcher::lookUp(const BatchPlan& plan, CompareFile& compareFile) {
-  if (plan.kind == BatchPlan::Kind::Unplanned) {
+  if (plan.kind == BatchPlan::Kind::Unplanned && !layout_.foldCase) {
     if (std::optional<int> record = lookUpWithLinesAhead(compareFile)) return *record;
   }
   return search_.findFirst(keyText_);
@@ -118,12 +131,15 @@ void ListingMatcher::writePassedLine(bool scanned) {
 }
 
 void ListingMatcher::writeLookedUpLine(int record) {
+  ++counts_->lookedUp;
+  if (record != 0) ++counts_->found;
   cutToLineWidth();
   steps_.enter(step::kWriteLine);
   writeLine();
   if (record != 0) writeEntries(record);
   steps_.enter(step::kEndReportLine);
   report_.writeTextLine("");
+  if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
 }
 
 void ListingMatcher::cutToLineWidth() {
@@ -146,6 +162,8 @@ void ListingMatcher::writeEntries(int record) {
     steps_.enter(step::kWriteEntry);
     report_.tabTo(entryColumn());
     report_.writeText(entry);
+    ++counts_->entries;
+    if (listener_ != nullptr) listener_->entryWritten(counts_->lines, keyText_, record, entry);
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);

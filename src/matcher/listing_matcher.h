@@ -20,6 +20,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_search.h"
 #include "matcher/compare_file.h"
+#include "matcher/match_listener.h"
 #include "matcher/search_key.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
@@ -30,6 +31,7 @@ namespace merv {
 struct LineLayout {
   double lineWidth = 80.0;  // W
   int significantChars = 0;
+  bool foldCase = false;  // a to z count as A to Z for the classification and the key
 };
 
 class ListingMatcher {
@@ -38,6 +40,13 @@ class ListingMatcher {
                  LineLayout layout)
       : catalogue_(catalogue), search_(catalogue), report_(report), steps_(steps),
         layout_(layout) {}
+
+  // The counts of the compare file from here on go to `counts`, and what is found to
+  // `listener` (none: nobody listens).
+  void beginFile(MatchCounts& counts, MatchListener* listener) {
+    counts_ = &counts;
+    listener_ = listener;
+  }
 
   // Steps 710 to 1200 for the next line of `compareFile`, which is not at its end.
   void processLine(CompareFile& compareFile);
@@ -56,6 +65,7 @@ class ListingMatcher {
   };
 
   BatchPlan readLine(CompareFile& compareFile);
+  std::string_view classifiedLine();
   int lookUp(const BatchPlan& plan, CompareFile& compareFile);
   std::optional<int> lookUpWithLinesAhead(CompareFile& compareFile);
   void writeLine();
@@ -72,11 +82,15 @@ class ListingMatcher {
   OutputChannel& report_;
   StepRegister& steps_;
   LineLayout layout_;
+  MatchCounts ownCounts_;
+  MatchCounts* counts_ = &ownCounts_;
+  MatchListener* listener_ = nullptr;
   // The line read, in the compare file's chunk or in `lineBytes_` (reused from line to line),
   // and whether it holds only bytes of 32 or above.
   std::string_view line_;
   std::string lineBytes_;
   bool linePrintable_ = true;
+  std::string foldedLine_;  // the line with a to z as A to Z, when the case is folded
   std::size_t lineSplitIndex_ = kReadAlone;
   SearchKey key_;
   std::string_view keyText_;

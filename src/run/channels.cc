@@ -21,8 +21,9 @@ namespace {
 }
 }  // namespace
 
-Channels::Channels(Platform& platform, TextConsole& console, const StepRegister& steps)
-    : platform_(platform), console_(console), steps_(steps) {
+Channels::Channels(Platform& platform, TextConsole& console, const StepRegister& steps,
+                   const ScriptOptions& options)
+    : platform_(platform), console_(console), steps_(steps), options_(options) {
   for (int i = 0; i < kPrinterPorts; ++i) {
     PrinterPort* port = platform.printers[i];
     if (port != nullptr && port->present()) printers_[i].emplace(Printer{*port, 0});
@@ -61,6 +62,12 @@ void Channels::layCatalogueKeyField(double keyFieldWidth) {
 }
 
 OutputChannel& Channels::openReport(const std::string& name) {
+  if (options_.reportToStandardOutput && name == kStandardStreamName) {
+    auto stream = std::make_unique<TextStreamChannel>(platform_.files.standardOutput());
+    reportStream_ = stream.get();
+    report_ = std::move(stream);
+    return *report_;
+  }
   ChannelName target = parseChannelName(name);
   switch (target.kind) {
     case ChannelName::Kind::DiskFile: {
@@ -99,13 +106,17 @@ std::optional<FileIdentity> Channels::reportFileIdentity() const {
 
 CompareFile& Channels::openCompareFile(const std::string& name) {
   compareFile_.reset();
-  ChannelName target = parseChannelName(name);
+  const bool standardInput = options_.compareFromStandardInput && name == kStandardStreamName;
+  ChannelName target = standardInput ? ChannelName{ChannelName::Kind::DiskFile, 0,
+                                                   std::string(kStandardInputName)}
+                                     : parseChannelName(name);
   switch (target.kind) {
     case ChannelName::Kind::DiskFile: {
       Keyboard& keyboard = console_.keyboard();
       auto stopRequested = [&keyboard] { return keyboard.terminationRequested(); };
-      auto file = std::make_unique<CompareFile>(platform_.files.openForReading(target.path),
-                                                stopRequested);
+      auto file = std::make_unique<CompareFile>(
+          platform_.files.openForReading(target.path), stopRequested,
+          options_.lineFeedEnds ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
       if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
       compareFile_ = std::move(file);
       break;
@@ -124,6 +135,7 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
 
 void Channels::flushReport() {
   if (reportFile_ != nullptr && reportFile_->isOpen()) reportFile_->flush();
+  if (reportStream_ != nullptr) reportStream_->flush();
 }
 
 void Channels::closeAll() {
@@ -140,6 +152,7 @@ void Channels::closeAll() {
     }
     report_.reset();
     reportFile_ = nullptr;
+    reportStream_ = nullptr;
   }
   console_.screenChannel().close();
   if (first) throw *first;

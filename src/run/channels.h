@@ -15,6 +15,8 @@
 #include "textio/disk_file_channel.h"
 #include "textio/output_channel.h"
 #include "textio/printer_channel.h"
+#include "textio/text_stream_channel.h"
+#include "run/scripted_answers.h"
 #include "failure/step_register.h"
 #include "textio/text_console.h"
 
@@ -22,7 +24,8 @@ namespace merv {
 
 class Channels {
  public:
-  Channels(Platform& platform, TextConsole& console, const StepRegister& steps);
+  Channels(Platform& platform, TextConsole& console, const StepRegister& steps,
+           const ScriptOptions& options);
 
   // Channel 1 during start-up: merv.par, 53 when there is none.
   ParameterFile& openParameterFile();
@@ -35,12 +38,14 @@ class Channels {
   void layCatalogueKeyField(double keyFieldWidth);
   Catalogue& catalogue() { return *catalogue_; }
 
-  // Channel 1 after start-up: the report, on a printer, the screen or a new disk file. A
-  // printer is opened and initialised here, and no sooner.
+  // Channel 1 after start-up: the report, on a printer, the screen or a new disk file; or,
+  // for a scripted run's report "-", standard output as text. A printer is opened and
+  // initialised here, and no sooner.
   OutputChannel& openReport(const std::string& name);
   OutputChannel& report() { return *report_; }
 
-  // Channel 3: the compare file, closed first when one is open.
+  // Channel 3: the compare file, closed first when one is open; for a scripted run's "-",
+  // standard input.
   CompareFile& openCompareFile(const std::string& name);
 
   // Hands what a disk-file report holds back to the file; raises a failure of that write.
@@ -55,6 +60,7 @@ class Channels {
   Platform& platform_;
   TextConsole& console_;
   const StepRegister& steps_;
+  const ScriptOptions& options_;
   std::array<std::optional<Printer>, kPrinterPorts> printers_;
 
   std::unique_ptr<ParameterFile> parameterFile_;
@@ -62,6 +68,7 @@ class Channels {
   bool screenAsCatalogue_ = false;
   std::unique_ptr<OutputChannel> report_;
   DiskFileChannel* reportFile_ = nullptr;  // the report, when it is a disk file
+  TextStreamChannel* reportStream_ = nullptr;  // the report, when it is standard output
   std::unique_ptr<CompareFile> compareFile_;
 };
 

@@ -45,6 +45,14 @@ class CheckedFiles final : public FileSystem {
     return machine_.identify(name);
   }
   FileFacts inspect(const std::string& name) override { return machine_.inspect(name); }
+  FileFacts inspectStandardInput() override { return machine_.inspectStandardInput(); }
+  std::unique_ptr<OutputFile> standardOutput() override { return machine_.standardOutput(); }
+  std::unique_ptr<OutputFile> createByPath(const std::string& path) override {
+    return machine_.createByPath(path);
+  }
+  std::optional<FileIdentity> identifyByPath(const std::string& path) override {
+    return machine_.identifyByPath(path);
+  }
   std::string readToEnd(const std::string& name, std::size_t most) override {
     return machine_.readToEnd(name, most);
   }

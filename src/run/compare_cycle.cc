@@ -1,6 +1,8 @@
 #include "run/compare_cycle.h"
 
+#include "bytes/cp437.h"
 #include "matcher/listing_matcher.h"
+#include "run/shown_text.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
@@ -18,7 +20,6 @@ constexpr std::string_view kSignificantCharsPrompt =
     " Number of significant characters in filename [8 or 12] -";
 constexpr std::string_view kNextCompareFilePrompt =
     "Current file finished - enter new FILENAME or 0\xC4\xD9 to STOP - ";
-constexpr std::string_view kFormFeed = "\f";
 
 void setUpReport(RunContext& run) {
   Settings& settings = run.settings;
@@ -61,12 +62,40 @@ void writeHeading(RunContext& run, const std::string& compareFileName) {
   report.writeTextLine(" ");
 }
 
+// The compare file as the command line gave it, or as it was typed.
+std::string listingName(const RunContext& run, const std::string& compareFileName) {
+  const auto index = static_cast<std::size_t>(run.compareFilesBegun - 1);
+  if (index < run.options.listings.size()) return run.options.listings[index];
+  return cp437ToUtf8(compareFileName);
+}
+
+// The counts and the table follow the compare file just opened.
+void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& compareFileName) {
+  run.listings.push_back(ListingTally{listingName(run, compareFileName)});
+  MatchTable* table = run.options.matches;
+  if (table != nullptr) table->beginListing(run.listings.back().listing);
+  matcher.beginFile(run.listings.back().counts, table);
+}
+
+// A pipe or FIFO is not looked at before the run: once read, one that held LF line ends and
+// no CR gets the warning a file on disk gets before the run.
+void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
+  if (run.options.script.lineFeedEnds || !run.options.warn || !compareFile.readAsItComes() ||
+      !compareFile.lineFeedsWithoutCarriageReturn()) {
+    return;
+  }
+  run.options.warn("merv: " + shownText(run.listings.back().listing) +
+                   ": LF line ends, no CR; its lines ran together (give --lf, or convert "
+                   "with unix2dos)");
+}
+
 // Steps 570 to 700 for one compare file, up to the question for the next one.
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
   run.steps.enter(step::kOpenCompareFile);
   ++run.compareFilesBegun;
   CompareFile& compareFile = run.channels.openCompareFile(compareFileName);
+  beginListing(run, matcher, compareFileName);
   run.steps.enter(step::kRecordCount);
   run.channels.flushReport();
   showRecordCount(run.console.screenChannel(), run.channels.catalogue().countRecords());
@@ -77,8 +106,11 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
     if (compareFile.atEnd()) break;
     matcher.processLine(compareFile);
   }
-  run.channels.report().writeTextLine(kFormFeed);
+  warnOfLineFeeds(run, compareFile);
+  run.channels.report().writePageEnd();
   run.channels.flushReport();
+  if (run.options.matches != nullptr) run.options.matches->flush();
+  run.listings.back().readToEnd = true;
   run.console.screenChannel().writeTextLine("");
   return run.console.askText(kNextCompareFilePrompt);
 }
@@ -96,7 +128,8 @@ void runCompareFiles(RunContext& run) {
   run.channels.report().writeTextLine(settings.openingText);
 
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
-                         LineLayout{settings.lineWidth, settings.significantChars});
+                         LineLayout{settings.lineWidth, settings.significantChars,
+                                    run.options.script.ignoreCase});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

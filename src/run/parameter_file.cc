@@ -45,7 +45,8 @@ void ParameterFile::skipLeadingBlanks() {
 }
 
 // Collects an unquoted item up to its end: a comma or a line end (used up), or for a number
-// also a blank (left for takeSeparatorAfter). A lone LF never ends an item and is dropped.
+// also a blank (left for takeSeparatorAfter). A lone LF never ends an item and is dropped
+// (why each reader takes line ends as it does: bytes/line_ends.h).
 ParameterFile::Ending ParameterFile::readRaw(std::string& item, bool number) {
   for (;;) {
     if (item.size() == kMaxItemLength) return Ending::Cut;

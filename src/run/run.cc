@@ -66,6 +66,7 @@ RunOutcome outcomeOf(RunContext& run, int exitStatus) {
   outcome.exitStatus = exitStatus;
   outcome.settings = run.settings;
   outcome.compareFilesBegun = run.compareFilesBegun;
+  outcome.listings = run.listings;
   return outcome;
 }
 
@@ -117,6 +118,14 @@ RunOutcome endWithScreenLost(RunContext& run, const ScreenLost& lost) {
   return outcome;
 }
 
+// A write of the table that failed ends the run as failed, every channel closed.
+RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) {
+  if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+  RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
+  outcome.tableFailure = failed.line;
+  return outcome;
+}
+
 RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
@@ -141,18 +150,36 @@ RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
     return endWithQuestionAskedAgain(run);
   } catch (const CheckedFileChanged& change) {
     return endWithCheckedFileChanged(run, change);
+  } catch (const TableWriteFailed& failed) {
+    return endWithTableFailure(run, failed);
+  }
+}
+
+// The table of matches is closed at every end of the run, complete up to its last row.
+void closeTable(MatchTable& table, RunOutcome& outcome) {
+  try {
+    table.close();
+  } catch (const TableWriteFailed& failed) {
+    if (!outcome.tableFailure) outcome.tableFailure = failed.line;
+    if (outcome.exitStatus == kExitSuccess) outcome.exitStatus = kExitFailure;
+  } catch (const ScreenLost& lost) {
+    if (!outcome.screenLost) outcome.screenLost = lost;
+    if (outcome.exitStatus == kExitSuccess) outcome.exitStatus = kExitFailure;
   }
 }
 
 }  // namespace
 
 RunOutcome runMerv(Platform& platform, const RunOptions& options) {
-  RunContext run(platform);
+  RunContext run(platform, options);
+  RunOutcome outcome;
   try {
-    return runToItsEnd(run, options);
+    outcome = runToItsEnd(run, options);
   } catch (const ScreenLost& lost) {
-    return endWithScreenLost(run, lost);
+    outcome = endWithScreenLost(run, lost);
   }
+  if (options.matches != nullptr) closeTable(*options.matches, outcome);
+  return outcome;
 }
 
 }  // namespace merv

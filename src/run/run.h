@@ -1,13 +1,18 @@
 #pragma once
 // One whole run of merv on a machine, from the banner to the notice that ends it.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "failure/exit_status.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "platform/machine/platform.h"
+#include "matcher/match_listener.h"
+#include "run/match_table.h"
+#include "run/scripted_answers.h"
 #include "run/settings.h"
 
 namespace merv {
@@ -15,6 +20,20 @@ namespace merv {
 struct RunOptions {
   // A scripted run: every answer is given in advance, so a question asked again ends the run.
   bool answersGivenInAdvance = false;
+  ScriptOptions script;
+  // The compare files as the command line gives them, for the table and the counts.
+  std::vector<std::string> listings;
+  MatchTable* matches = nullptr;  // the table of matches, open, or none
+  // Says a line on standard error while the run goes on (a warning).
+  std::function<void(const std::string&)> warn;
+};
+
+// The counts of one compare file begun; a file not read to its end, or whose report page or
+// rows could not be written whole, was cut short.
+struct ListingTally {
+  std::string listing;
+  MatchCounts counts;
+  bool readToEnd = false;
 };
 
 // How a run ended, for a caller that has more to say than the screen (a scripted run).
@@ -26,6 +45,8 @@ struct RunOutcome {
   Settings settings;               // as the run had them at its end
   int compareFilesBegun = 0;       // compare-file cycles begun (at step 570)
   std::optional<ScreenLost> screenLost;  // standard output could not be written
+  std::vector<ListingTally> listings;  // the compare files opened, in order
+  std::optional<std::string> tableFailure;  // the line of a failed write of the table
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

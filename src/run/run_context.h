@@ -5,6 +5,7 @@
 #include "platform/machine/platform.h"
 #include "platform/console/screen.h"
 #include "run/channels.h"
+#include "run/run.h"
 #include "run/settings.h"
 #include "run/failure_guard.h"
 #include "failure/step_register.h"
@@ -13,16 +14,18 @@
 namespace merv {
 
 struct RunContext {
-  explicit RunContext(Platform& machine)
+  RunContext(Platform& machine, const RunOptions& runOptions)
       : platform(machine),
+        options(runOptions),
         screen(machine.display),
         console(screen, machine.keyboard),
-        channels(machine, console, steps) {}
+        channels(machine, console, steps, runOptions.script) {}
 
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
   Platform& platform;
+  const RunOptions& options;
   Screen screen;
   TextConsole console;
   StepRegister steps;
@@ -30,6 +33,7 @@ struct RunContext {
   Settings settings;
   Channels channels;
   int compareFilesBegun = 0;
+  std::vector<ListingTally> listings;
 };
 
 }  // namespace merv

@@ -1,5 +1,7 @@
 #include "run/scripted_answers.h"
 
+#include <algorithm>
+
 #include "platform/process/command_line.h"
 #include "run/shown_text.h"
 
@@ -7,7 +9,7 @@ namespace merv {
 
 const char* const kUsage =
     "Usage: merv\n"
-    "       merv [-q] [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...\n"
+    "       merv [OPTION]... [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...\n"
     "       merv --help | --version\n"
     "\n"
     "Checks saved directory listings (compare files) against a sorted library\n"
@@ -23,11 +25,21 @@ const char* const kUsage =
     "With arguments the answers come from the command line, each taken as the reply\n"
     "typed to its question, and every file is checked before anything is opened:\n"
     "  -c, --catalogue=CATALOGUE  the catalogue (left out: merv.par's default)\n"
-    "  -o, --report=REPORT        the report (left out: merv.par's default)\n"
+    "  -o, --report=REPORT        the report (left out: merv.par's default); - writes\n"
+    "                             its lines to standard output as UTF-8 text with LF\n"
+    "                             line ends, and implies -q\n"
     "  -n, --significant=8|12     the significant characters of a file name\n"
     "  -q, --quiet                nothing on standard output (not with SCRN:)\n"
+    "  -i, --ignore-case          a to z in a compare line count as A to Z, as on a\n"
+    "                             FAT disk; the report shows the line as read\n"
+    "      --lf                   a lone LF ends a compare line too, as CR and CR LF do\n"
+    "      --matches=FILE         a tab-separated UTF-8 table of what was looked up:\n"
+    "                             listing, line, key, record (0: not found), entry;\n"
+    "                             - writes it to standard output and implies -q\n"
+    "      --summary              the lines, names looked up, names found and entries\n"
+    "                             of each compare file, and their total\n"
     "  COMPARE-FILE...            the compare files, in order; the run stops after the\n"
-    "                             last\n"
+    "                             last; - is standard input (once)\n"
     "\n"
     "Exit status: 0 after the stop, 1 after a failure report, 2 for a usage error or\n"
     "a scripted run refused before it starts or at a refused answer, 130 after a\n"
@@ -35,18 +47,29 @@ const char* const kUsage =
 
 namespace {
 
-constexpr char kCatalogue = 'c';
-constexpr char kReport = 'o';
-constexpr char kSignificant = 'n';
-constexpr char kQuiet = 'q';
-constexpr char kHelp = 'h';
-constexpr char kVersion = 0;
-
+// Matched by their place in this table, never by short name: several have none.
 constexpr OptionDefinition kOptions[] = {
-    {"catalogue", kCatalogue, true}, {"report", kReport, true},
-    {"significant", kSignificant, true}, {"quiet", kQuiet, false},
-    {"help", kHelp, false}, {"version", kVersion, false},
+    {"catalogue", 'c', true},
+    {"report", 'o', true},
+    {"significant", 'n', true},
+    {"quiet", 'q', false},
+    {"ignore-case", 'i', false},
+    {"lf", 0, false},
+    {"matches", 0, true},
+    {"summary", 0, false},
+    {"help", 'h', false},
+    {"version", 0, false},
 };
+const OptionDefinition& kCatalogue = kOptions[0];
+const OptionDefinition& kReport = kOptions[1];
+const OptionDefinition& kSignificant = kOptions[2];
+const OptionDefinition& kQuiet = kOptions[3];
+const OptionDefinition& kIgnoreCase = kOptions[4];
+const OptionDefinition& kLineFeedEnds = kOptions[5];
+const OptionDefinition& kMatches = kOptions[6];
+const OptionDefinition& kSummary = kOptions[7];
+const OptionDefinition& kHelp = kOptions[8];
+const OptionDefinition& kVersion = kOptions[9];
 
 Invocation usageError(std::string error) {
   Invocation invocation;
@@ -55,26 +78,56 @@ Invocation usageError(std::string error) {
   return invocation;
 }
 
-// Takes the options into the answers; says whether --help or --version was among them.
-Invocation::Kind takeOptions(const CommandLine& line, ScriptedAnswers& answers,
-                             bool& significantGiven) {
+// --help before --version, wherever each stands; a scripted run otherwise.
+Invocation::Kind askedFor(const CommandLine& line) {
   Invocation::Kind asked = Invocation::Kind::Scripted;
   for (const ParsedOption& option : line.options) {
-    switch (option.definition->shortName) {
-      case kCatalogue: answers.catalogue = option.value; break;
-      case kReport: answers.report = option.value; break;
-      case kSignificant:
-        answers.significantChars = option.value;
-        significantGiven = true;
-        break;
-      case kQuiet: answers.quiet = true; break;
-      case kHelp: asked = Invocation::Kind::Help; break;
-      case kVersion:
-        if (asked != Invocation::Kind::Help) asked = Invocation::Kind::Version;
-        break;
-    }
+    if (option.definition == &kHelp) return Invocation::Kind::Help;
+    if (option.definition == &kVersion) asked = Invocation::Kind::Version;
   }
   return asked;
+}
+
+// Takes the options into the answers and the options value; says whether -n was among them.
+bool takeOptions(const CommandLine& line, Invocation& invocation) {
+  ScriptedAnswers& answers = invocation.answers;
+  ScriptOptions& options = invocation.options;
+  bool significantGiven = false;
+  for (const ParsedOption& option : line.options) {
+    const OptionDefinition* given = option.definition;
+    if (given == &kCatalogue) answers.catalogue = option.value;
+    if (given == &kReport) answers.report = option.value;
+    if (given == &kSignificant) {
+      answers.significantChars = option.value;
+      significantGiven = true;
+    }
+    if (given == &kQuiet) options.quiet = true;
+    if (given == &kIgnoreCase) options.ignoreCase = true;
+    if (given == &kLineFeedEnds) options.lineFeedEnds = true;
+    if (given == &kMatches) options.matchesFile = option.value;
+    if (given == &kSummary) options.summary = true;
+  }
+  return significantGiven;
+}
+
+// The standard streams: "-" as the report, the table or a compare file, each at most once
+// and never two of them on standard output.
+std::string takeStandardStreams(Invocation& invocation) {
+  ScriptOptions& options = invocation.options;
+  const ScriptedAnswers& answers = invocation.answers;
+  if (answers.catalogue == kStandardStreamName) {
+    return "-c - is not taken: the catalogue is read by record, so it must be a file";
+  }
+  options.reportToStandardOutput = answers.report == kStandardStreamName;
+  const bool tableToStandardOutput = options.matchesFile == kStandardStreamName;
+  if (options.reportToStandardOutput && tableToStandardOutput) {
+    return "-o - and --matches - would both write to standard output";
+  }
+  if (options.reportToStandardOutput || tableToStandardOutput) options.quiet = true;
+  const auto standardInputs = std::ranges::count(answers.compareFiles, kStandardStreamName);
+  if (standardInputs > 1) return "'-' (standard input) can be a compare file only once";
+  options.compareFromStandardInput = standardInputs == 1;
+  return "";
 }
 
 }  // namespace
@@ -84,9 +137,9 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
   CommandLine line = parseCommandLine(arguments, kOptions);
   if (!line.error.empty()) return usageError(line.error);
   Invocation invocation;
-  bool significantGiven = false;
-  invocation.kind = takeOptions(line, invocation.answers, significantGiven);
+  invocation.kind = askedFor(line);
   if (invocation.kind != Invocation::Kind::Scripted) return invocation;
+  const bool significantGiven = takeOptions(line, invocation);
   invocation.answers.compareFiles = line.operands;
   const std::string& significant = invocation.answers.significantChars;
   if (!significantGiven) return usageError("-n 8 or -n 12 is needed: the significant characters");
@@ -94,6 +147,15 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
     return usageError("-n takes 8 or 12, not '" + shownText(significant) + "'");
   }
   if (line.operands.empty()) return usageError("at least one COMPARE-FILE is needed");
+  if (invocation.options.matchesFile.empty() &&
+      std::ranges::any_of(line.options, [](const ParsedOption& option) {
+        return option.definition == &kMatches;
+      })) {
+    return usageError("--matches needs a FILE (or - for standard output)");
+  }
+  if (std::string error = takeStandardStreams(invocation); !error.empty()) {
+    return usageError(error);
+  }
   return invocation;
 }
 

@@ -1,20 +1,38 @@
 #pragma once
 // The answers of a scripted run, given on the command line: each the reply line a user would
-// type to its question, byte for byte (UTF-8, as typed), in the dialogue's order.
+// type to its question, byte for byte (UTF-8, as typed), in the dialogue's order; and the
+// options that go beyond the dialogue, one value that the run carries to what needs it.
 //
-//   merv [-q] [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...
+//   merv [-q] [-i] [--lf] [--matches FILE] [--summary] [-c CATALOGUE] [-o REPORT]
+//        -n 8|12 COMPARE-FILE...
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merv {
+
+// The name that stands for standard input as a compare file, standard output as the report
+// or the table of matches.
+inline constexpr std::string_view kStandardStreamName = "-";
 
 struct ScriptedAnswers {
   std::string catalogue;  // the empty reply, when left out: merv.par's default
   std::string report;     // likewise
   std::string significantChars;  // "8" or "12"
   std::vector<std::string> compareFiles;  // one or more
-  bool quiet = false;  // nothing on standard output
+};
+
+// What a scripted run does beyond the answers. Left at their defaults, the run is the
+// dialogue's run byte for byte.
+struct ScriptOptions {
+  bool quiet = false;           // nothing on standard output
+  bool ignoreCase = false;      // a to z of a compare line count as A to Z for its key
+  bool lineFeedEnds = false;    // a lone LF, or a lone CR, ends a compare line
+  bool summary = false;         // the counts of each compare file and their total
+  std::string matchesFile;      // the table of matches: a Linux path, "-", or none
+  bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
+  bool compareFromStandardInput = false;  // "-" among the compare files
 };
 
 // What the command line asks merv to do.
@@ -22,6 +40,7 @@ struct Invocation {
   enum class Kind { Interactive, Help, Version, Scripted, UsageError };
   Kind kind = Kind::Interactive;
   ScriptedAnswers answers;  // for Scripted
+  ScriptOptions options;    // for Scripted
   std::string error;        // for UsageError: one line, without the program's name
 };
 

@@ -7,6 +7,8 @@
 
 #include "catalogue/key_order.h"
 #include "bytes/cp437.h"
+#include "bytes/disk_image.h"
+#include "bytes/text_content.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
@@ -59,13 +61,16 @@ std::optional<std::string> replyItem(const Answer& answer, Findings& findings) {
   const std::string shown = shownText(answer.argument);
   std::optional<std::string> typed = utf8ToCp437(answer.argument);
   if (!typed) {
-    findings.problem(shown, "holds bytes that are not UTF-8 text of code page 437; the keyboard "
-                            "would not take them");
+    findings.problem(shown, utf8ToUnicode(answer.argument)
+                                ? "holds characters that code page 437 lacks; the keyboard "
+                                  "would not take them"
+                                : "holds bytes that are not UTF-8; the keyboard would not take "
+                                  "them");
     return std::nullopt;
   }
   if (std::ranges::any_of(*typed, [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
-    findings.problem(shown, "a character below 32 (or DEL): no name holds one, and the keyboard "
-                            "would take it as an editing key");
+    findings.problem(shown, "holds control characters (below 32, or DEL): no name holds one, "
+                            "and the keyboard would take them as editing keys");
     return std::nullopt;
   }
   if (typed->size() > kLongestReply) {
@@ -84,6 +89,14 @@ std::optional<std::string> replyItem(const Answer& answer, Findings& findings) {
 
 // The name for a message: as the run would use it, shown in UTF-8.
 std::string shownName(const std::string& cp437Name) { return shownText(cp437ToUtf8(cp437Name)); }
+
+// Only the rules that a link or copy under another name gets round.
+std::string linkHint(std::string_view name) {
+  const std::string problem = nameProblem(name);
+  if (problem.starts_with("more than eight")) return " (a link or copy with a shorter name works)";
+  if (problem.starts_with("a point at the start")) return " (a link or copy with another name works)";
+  return "";
+}
 
 bool hasLoneLineFeeds(std::string_view bytes) {
   return bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
@@ -142,8 +155,10 @@ std::string reasonOf(const Failure& failure) {
 
 class RunCheck {
  public:
-  RunCheck(FileSystem& files, const ScriptedAnswers& answers, ScriptCheck& result)
-      : files_(files), answers_(answers), findings_(result), held_(result.files) {}
+  RunCheck(FileSystem& files, const ScriptedAnswers& answers, const ScriptOptions& options,
+           ScriptCheck& result)
+      : files_(files), answers_(answers), options_(options), findings_(result),
+        held_(result.files) {}
 
   void run();
 
@@ -152,6 +167,10 @@ class RunCheck {
   void checkCatalogue(const std::string& name);
   void checkReport(const std::string& name);
   void checkCompareFile(const std::string& name);
+  void checkStandardInput();
+  void checkListingContent(const std::string& shown, const std::string& path);
+  void checkMatchesFile();
+  void notTheTable(const std::optional<FileIdentity>& identity, std::string_view what);
   // The facts of a disk file that must exist and be read; false with the problem said.
   bool readableFile(const std::string& name, const ChannelName& target, std::string_view part,
                     FileFacts& facts);
@@ -165,22 +184,31 @@ class RunCheck {
 
   FileSystem& files_;
   const ScriptedAnswers& answers_;
+  const ScriptOptions& options_;
   Findings findings_;
   CheckedFileSet& held_;
   Settings settings_;
   std::optional<FileIdentity> report_;
   std::string reportName_;
+  std::optional<FileIdentity> table_;
 };
 
 void RunCheck::run() {
   ParameterFileReading parameters = previewParameterFile(files_);
   settings_ = parameters.settings;
   if (parameters.found) checkParameterFile();
+  checkMatchesFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
-  if (report) checkReport(report->empty() ? settings_.defaultReportName : *report);
+  if (report && !options_.reportToStandardOutput) {
+    checkReport(report->empty() ? settings_.defaultReportName : *report);
+  }
   if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);
   for (const std::string& argument : answers_.compareFiles) {
+    if (options_.compareFromStandardInput && argument == kStandardStreamName) {
+      checkStandardInput();
+      continue;
+    }
     std::optional<std::string> compareFile = replyItem({"compare-file", argument}, findings_);
     if (!compareFile) continue;
     if (compareFile->empty()) {
@@ -199,6 +227,22 @@ bool RunCheck::holdForReading(const std::string& shown, const std::string& path)
   } catch (const Failure& failure) {
     findings_.problem(shown, "cannot be opened: " + reasonOf(failure));
     return false;
+  }
+}
+
+// The table is a Linux path, created only once every check has passed; it must not be a
+// file the run reads or writes.
+void RunCheck::checkMatchesFile() {
+  const std::string& path = options_.matchesFile;
+  if (path.empty() || path == kStandardStreamName) return;
+  table_ = files_.identifyByPath(path);
+  notTheTable(files_.identify(kParameterFileName), kParameterFileName);
+}
+
+void RunCheck::notTheTable(const std::optional<FileIdentity>& identity, std::string_view what) {
+  if (table_ && identity && *table_ == *identity) {
+    findings_.problem(shownText(options_.matchesFile),
+                      "the table of matches is " + std::string(what) + "; it would be emptied");
   }
 }
 
@@ -260,6 +304,7 @@ void RunCheck::checkCatalogue(const std::string& name) {
     return;
   }
   sameFileAsReport(name, facts, "the catalogue");
+  notTheTable(facts.identity, "the catalogue " + shown);
   if (!holdForReading(shown, target.path)) return;
   checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
@@ -335,7 +380,10 @@ void RunCheck::checkReport(const std::string& name) {
       findings_.problem(shown, "no such device on this machine");
       return;
     case ChannelName::Kind::Screen:
-      if (answers_.quiet) {
+      if (options_.matchesFile == kStandardStreamName) {
+        findings_.problem("--matches - puts the table on standard output, so the report cannot "
+                          "be the screen (" + shown + ")");
+      } else if (options_.quiet) {
         findings_.problem("-q writes nothing to standard output, so the report cannot be the "
                           "screen (" + shown + ")");
       }
@@ -347,6 +395,11 @@ void RunCheck::checkReport(const std::string& name) {
   }
   reportName_ = name;
   report_ = files_.identify(target.path);
+  notTheTable(report_, "the report " + shown);
+  if (!report_ && !table_ && !options_.matchesFile.empty() &&
+      options_.matchesFile == cp437ToUtf8(target.path)) {
+    findings_.problem(shown, "the report is the table of matches");
+  }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
     findings_.problem(shown, "the report is merv.par; it would be emptied");
     return;
@@ -368,8 +421,12 @@ void RunCheck::checkCompareFile(const std::string& name) {
   ChannelName target = parseChannelName(name);
   switch (target.kind) {
     case ChannelName::Kind::BadName:
-      findings_.problem(shown, "not a name merv takes: " + nameProblem(name) +
-                                   " (a link or copy with a shorter name works)");
+      if (files_.inspect(target.path.empty() ? name : target.path).kind ==
+          FileFacts::Kind::Directory) {
+        findings_.problem(shown, "a directory, not a compare file");
+        return;
+      }
+      findings_.problem(shown, "not a name merv takes: " + nameProblem(name) + linkHint(name));
       return;
     case ChannelName::Kind::Keyboard:
       findings_.problem(shown, "the keyboard has no end, so it cannot be a compare file");
@@ -388,18 +445,58 @@ void RunCheck::checkCompareFile(const std::string& name) {
   if (!readableFile(name, target, "compare file", facts)) return;
   held_.compareFiles.emplace(target.path, facts.identity);
   sameFileAsReport(name, facts, "the compare file");
-  if (facts.kind == FileFacts::Kind::Regular &&
-      hasLoneLineFeeds(firstBytes(files_, target.path, kLineEndSample))) {
-    findings_.warning(shown, "LF line ends, no CR; lines will run together " +
-                                 std::string(kUnix2dos));
+  notTheTable(facts.identity, "the compare file " + shown);
+  if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
+}
+
+// Standard input as a compare file: a pipe, a FIFO or a file, never the terminal (the
+// keyboard has no end) and never the report.
+void RunCheck::checkStandardInput() {
+  const std::string shown = "- (standard input)";
+  FileFacts facts = files_.inspectStandardInput();
+  if (facts.terminal) {
+    findings_.problem(shown, "a terminal; give the listing in a pipe or from a file");
+    return;
+  }
+  if (facts.kind == FileFacts::Kind::Missing) {
+    findings_.problem(shown, "cannot be read: " + facts.problem);
+    return;
+  }
+  held_.compareFiles.emplace(std::string(kStandardInputName), facts.identity);
+  if (report_ && *report_ == facts.identity) {
+    findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
+  }
+  notTheTable(facts.identity, "standard input");
+  if (facts.kind == FileFacts::Kind::Regular) {
+    checkListingContent(shown, std::string(kStandardInputName));
+  }
+}
+
+// A file on disk is looked at before the run: a disk image or a file that is not text is no
+// listing, and a listing with LF line ends is read as pieces unless --lf is given.
+void RunCheck::checkListingContent(const std::string& shown, const std::string& path) {
+  const std::string head = firstBytes(files_, path, kLineEndSample);
+  if (looksLikeFatImage(head)) {
+    findings_.problem(shown, "a FAT disk image, not a listing; list it with mdir -/ -i " + shown +
+                                 " :: (from mtools)");
+    return;
+  }
+  if (!looksLikeText(head)) {
+    findings_.problem(shown, "not text (control bytes throughout), so not a listing");
+    return;
+  }
+  if (!options_.lineFeedEnds && hasLoneLineFeeds(head)) {
+    findings_.warning(shown, "LF line ends, no CR; lines will run together (give --lf, or "
+                             "convert with unix2dos)");
   }
 }
 
 }  // namespace
 
-ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers) {
+ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+                             const ScriptOptions& options) {
   ScriptCheck result;
-  RunCheck(files, answers, result).run();
+  RunCheck(files, answers, options, result).run();
   return result;
 }
 

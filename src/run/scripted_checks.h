@@ -20,6 +20,7 @@ struct ScriptCheck {
   CheckedFileSet files;               // what the run is to use (see checked_files.h)
 };
 
-ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers);
+ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+                             const ScriptOptions& options);
 
 }  // namespace merv

@@ -115,6 +115,30 @@ std::string questionLine(const RunOutcome& outcome, const ScriptedAnswers& answe
 
 }  // namespace
 
+namespace {
+std::string countsText(const MatchCounts& counts) {
+  return std::to_string(counts.lines) + " lines, " + std::to_string(counts.lookedUp) +
+         " looked up, " + std::to_string(counts.found) + " found, " +
+         std::to_string(counts.entries) + " entries";
+}
+}  // namespace
+
+std::vector<std::string> summaryLines(const RunOutcome& outcome) {
+  std::vector<std::string> lines;
+  MatchCounts total;
+  for (const ListingTally& listing : outcome.listings) {
+    lines.push_back(shownText(listing.listing) + ": " + countsText(listing.counts) +
+                    (listing.readToEnd ? "" : " (cut short)"));
+    total.lines += listing.counts.lines;
+    total.lookedUp += listing.counts.lookedUp;
+    total.found += listing.counts.found;
+    total.entries += listing.counts.entries;
+  }
+  lines.push_back("total: " + std::to_string(outcome.listings.size()) + " files, " +
+                  countsText(total));
+  return lines;
+}
+
 std::optional<std::string> scriptedEndLine(const RunOutcome& outcome,
                                            const ScriptedAnswers& answers) {
   if (outcome.changedFile) {

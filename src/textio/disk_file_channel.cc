@@ -25,18 +25,18 @@ void ignoringFailure(Action action) {
 }  // namespace
 
 DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepRegister& steps,
-                                 std::size_t blocksHeldBack)
+                                 std::size_t blocksBuffered)
     : OutputChannel(kNoLineLimit),
       file_(std::move(file)),
       identity_(file_->identity()),
       steps_(steps),
-      blocksHeldBack_(blocksHeldBack),
-      pending_((blocksHeldBack_ + 1) * kBlockSize) {
-  blockSteps_.reserve(blocksHeldBack_);
+      blocksBuffered_(blocksBuffered),
+      buffer_((blocksBuffered_ + 1) * kBlockSize) {
+  blockSteps_.reserve(blocksBuffered_);
   setUsed(0);
 }
 
-// Bytes still held are dropped: only close() finishes a file, and the run always calls it.
+// Bytes still buffered are dropped: only close() finishes a file, and the run always calls it.
 DiskFileChannel::~DiskFileChannel() = default;
 
 // A block handed on during the write counts the bytes before it, not those after it.
@@ -48,11 +48,11 @@ void DiskFileChannel::writeBytes(std::string_view bytes) {
 
 void DiskFileChannel::writePrintableBytes(std::string_view bytes) { writeAnyBytes(bytes); }
 
-// Most texts fit in the block being filled. A closed file has no room.
+// Most texts fit in the block being filled. A closed file offers no buffer.
 void DiskFileChannel::writeAnyBytes(std::string_view bytes) {
-  if (bytes.size() < roomLeft()) {
-    std::memcpy(room(), bytes.data(), bytes.size());
-    takeRoom(bytes.size());
+  if (bytes.size() < bufferSpace()) {
+    std::memcpy(bufferNext(), bytes.data(), bytes.size());
+    advanceBuffer(bytes.size());
   } else {
     fillBlocks(bytes);
   }
@@ -61,28 +61,28 @@ void DiskFileChannel::writeAnyBytes(std::string_view bytes) {
 // Each block that the bytes fill is handed on before any byte of the next is taken.
 void DiskFileChannel::fillBlocks(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  for (std::size_t room = roomLeft(); bytes.size() >= room; room = roomLeft()) {
-    std::memcpy(this->room(), bytes.data(), room);
-    setUsed(used() + room);
-    bytes.remove_prefix(room);
+  for (std::size_t space = bufferSpace(); bytes.size() >= space; space = bufferSpace()) {
+    std::memcpy(bufferNext(), bytes.data(), space);
+    setUsed(used() + space);
+    bytes.remove_prefix(space);
     blockFilled();
   }
-  std::memcpy(room(), bytes.data(), bytes.size());
-  takeRoom(bytes.size());
+  std::memcpy(bufferNext(), bytes.data(), bytes.size());
+  advanceBuffer(bytes.size());
 }
 
-// The buffer has room for every whole block held back and the block being filled.
+// The buffer has space for every whole block buffered and the block being filled.
 void DiskFileChannel::append(std::string_view bytes) {
   if (bytes.empty()) return;
   const std::size_t at = used();
-  std::memcpy(pending_.data() + at, bytes.data(), bytes.size());
+  std::memcpy(buffer_.data() + at, bytes.data(), bytes.size());
   setUsed(at + bytes.size());
 }
 
 void DiskFileChannel::setUsed(std::size_t used) {
-  char* end = pending_.data() + used;
-  const std::size_t blockEnd = std::min((used / kBlockSize + 1) * kBlockSize, pending_.size());
-  offerRoom(end, isOpen() ? pending_.data() + blockEnd : end);
+  char* end = buffer_.data() + used;
+  const std::size_t blockEnd = std::min((used / kBlockSize + 1) * kBlockSize, buffer_.size());
+  offerBuffer(end, isOpen() ? buffer_.data() + blockEnd : end);
 }
 
 int DiskFileChannel::column() const {
@@ -94,7 +94,7 @@ int DiskFileChannel::column() const {
 // column is the count of printable bytes behind the last CR. Bytes written as printable are
 // only counted; the others are looked over by words, as most of them hold no byte below 32.
 void DiskFileChannel::countColumns() const {
-  std::string_view uncounted(pending_.data() + counted_, used() - counted_);
+  std::string_view uncounted(buffer_.data() + counted_, used() - counted_);
   counted_ = used();
   std::size_t printable = uncounted.size();
   const bool scan = !uncountedPrintable_;
@@ -123,11 +123,11 @@ void DiskFileChannel::writeLineEnd() {
 
 void DiskFileChannel::blockFilled() {
   blockSteps_.push_back(steps_.current());
-  if (blockSteps_.size() >= blocksHeldBack_) writeHeldBlocks();
+  if (blockSteps_.size() >= blocksBuffered_) writeBufferedBlocks();
 }
 
 void DiskFileChannel::flush() {
-  if (isOpen()) writeHeldBlocks();
+  if (isOpen()) writeBufferedBlocks();
 }
 
 void DiskFileChannel::close() {
@@ -136,29 +136,29 @@ void DiskFileChannel::close() {
   append(std::string_view(&mark, 1));
   std::size_t partial = used() % kBlockSize;
   if (partial != 0) {
-    std::fill_n(pending_.data() + used(), kBlockSize - partial, kFiller);
+    std::fill_n(buffer_.data() + used(), kBlockSize - partial, kFiller);
     setUsed(used() + kBlockSize - partial);
   }
   blockSteps_.push_back(steps_.current());
-  writeHeldBlocks();
+  writeBufferedBlocks();
   std::unique_ptr<OutputFile> file = std::move(file_);
   setUsed(used());
   file->close();
 }
 
-void DiskFileChannel::writeHeldBlocks() {
-  std::size_t held = blockSteps_.size() * kBlockSize;
-  if (held == 0) return;
-  WriteResult result = file_->append(std::string_view(pending_.data(), held));
+void DiskFileChannel::writeBufferedBlocks() {
+  std::size_t buffered = blockSteps_.size() * kBlockSize;
+  if (buffered == 0) return;
+  WriteResult result = file_->append(std::string_view(buffer_.data(), buffered));
   written_ += result.written;
   if (result.failure != 0) {
     std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
     failClosed(Failure(result.failure, blockSteps_[blocksThrough], std::move(result.cause)));
   }
   countColumns();
-  std::copy(pending_.data() + held, pending_.data() + used(), pending_.data());
-  setUsed(used() - held);
-  counted_ -= held;
+  std::copy(buffer_.data() + buffered, buffer_.data() + used(), buffer_.data());
+  setUsed(used() - buffered);
+  counted_ -= buffered;
   blockSteps_.clear();
 }
 

@@ -2,7 +2,7 @@
 // A disk file opened for writing: bytes go out in blocks of 128; closing adds the end mark 1Ah
 // and writes the last block whole. No line limit.
 //
-// Whole blocks may be held back and handed to the file in one larger write; each remembers
+// Whole blocks are buffered and handed to the file in one larger write; each remembers
 // the step that filled it, so a disk that fills is reported for the step that wrote the first
 // block that did not fit, and the file keeps exactly the whole blocks before it.
 
@@ -25,7 +25,7 @@ inline constexpr char kEndOfFileMark = 0x1A;
 class DiskFileChannel final : public OutputChannel {
  public:
   DiskFileChannel(std::unique_ptr<OutputFile> file, const StepRegister& steps,
-                  std::size_t blocksHeldBack = 512);
+                  std::size_t blocksBuffered = 512);
   ~DiskFileChannel() override;
 
   ChannelKind kind() const override { return ChannelKind::DiskFile; }
@@ -33,7 +33,7 @@ class DiskFileChannel final : public OutputChannel {
   // The end mark, the last block, and the file closed. A failure closes the file as far as it
   // was written and still raises.
   void close() override;
-  // Hands every whole block held back to the file (before anything the user can see).
+  // Hands every whole block buffered to the file (before anything the user can see).
   void flush();
   bool isOpen() const { return file_ != nullptr; }
   FileIdentity identity() const { return identity_; }
@@ -46,26 +46,26 @@ class DiskFileChannel final : public OutputChannel {
  private:
   void writeAnyBytes(std::string_view bytes);
   void fillBlocks(std::string_view bytes);
-  std::size_t used() const { return static_cast<std::size_t>(room() - pending_.data()); }
+  std::size_t used() const { return static_cast<std::size_t>(bufferNext() - buffer_.data()); }
   void setUsed(std::size_t used);
   void append(std::string_view bytes);
   void countColumns() const;
   void blockFilled();
-  void writeHeldBlocks();
+  void writeBufferedBlocks();
   [[noreturn]] void failClosed(Failure failure);
 
   std::unique_ptr<OutputFile> file_;
   FileIdentity identity_;
   const StepRegister& steps_;
-  std::size_t blocksHeldBack_;
-  // Whole blocks held back, then the block being filled: the first used() bytes of a buffer
-  // that holds them all. The rest of the block being filled, but its last byte, is the room
-  // for printable bytes, while the file is open.
-  std::vector<char> pending_;
-  std::vector<int> blockSteps_;  // the step that filled each whole block held back
+  std::size_t blocksBuffered_;
+  // Whole blocks buffered, then the block being filled: the first used() bytes of a buffer
+  // that holds them all. The rest of the block being filled, but its last byte, is the space
+  // offered for printable bytes, while the file is open.
+  std::vector<char> buffer_;
+  std::vector<int> blockSteps_;  // the step that filled each whole block buffered
   std::uint64_t written_ = 0;    // bytes the file holds
-  // The column is counted only when it is asked for (a tab) and before held bytes leave:
-  // the bytes of pending_ before `counted_` are in `column_`. A line end counts at once, and
+  // The column is counted only when it is asked for (a tab) and before buffered bytes leave:
+  // the bytes of buffer_ before `counted_` are in `column_`. A line end counts at once, and
   // so do the bytes behind `counted_` while all of them were written as printable.
   mutable int column_ = 0;
   mutable std::size_t counted_ = 0;

@@ -40,6 +40,8 @@ class OutputChannel {
     writeText(text);
     writeLineEnd();
   }
+  // The line that ends a page of the report: a form feed and a line end.
+  virtual void writePageEnd() { writeTextLine("\f"); }
   // A whole-number item (sign character, digits, one blank), then a line end.
   void writeWholeNumberLine(int number);
   // Blanks up to column `column` (1 = first), taken modulo the width; a line end first when
@@ -59,34 +61,34 @@ class OutputChannel {
   // The character write of the kind, for each byte in turn.
   virtual void writeBytes(std::string_view bytes) = 0;
   virtual void writeLineEnd() = 0;
-  // writeBytes for bytes of 32 or above that the room does not take.
+  // writeBytes for bytes of 32 or above that do not fit in the buffer offered.
   virtual void writePrintableBytes(std::string_view bytes) { writeBytes(bytes); }
 
-  // The room of a kind that gathers its bytes: printable bytes that fit in it are copied there
-  // without a call, each of them one column, and they complete nothing the kind hands on.
-  // A kind that offers none has none.
-  void offerRoom(char* begin, char* end) {
-    room_ = begin;
-    roomEnd_ = end;
+  // The free space of the buffer of a kind that gathers its bytes: printable bytes that fit in
+  // it are copied there without a virtual call, each of them one column, and they fill
+  // nothing that the kind must hand on. A kind that offers no buffer has none.
+  void offerBuffer(char* begin, char* end) {
+    bufferNext_ = begin;
+    bufferEnd_ = end;
   }
-  char* room() const { return room_; }
-  std::size_t roomLeft() const { return static_cast<std::size_t>(roomEnd_ - room_); }
-  void takeRoom(std::size_t bytes) { room_ += bytes; }
+  char* bufferNext() const { return bufferNext_; }
+  std::size_t bufferSpace() const { return static_cast<std::size_t>(bufferEnd_ - bufferNext_); }
+  void advanceBuffer(std::size_t bytes) { bufferNext_ += bytes; }
 
  private:
   void endLineUnlessFits(std::size_t length);
   void putPrintable(std::string_view bytes) {
-    if (bytes.size() < roomLeft()) {
-      std::memcpy(room_, bytes.data(), bytes.size());
-      room_ += bytes.size();
+    if (bytes.size() < bufferSpace()) {
+      std::memcpy(bufferNext_, bytes.data(), bytes.size());
+      bufferNext_ += bytes.size();
     } else {
       writePrintableBytes(bytes);
     }
   }
 
   int width_;
-  char* room_ = nullptr;
-  char* roomEnd_ = nullptr;
+  char* bufferNext_ = nullptr;
+  char* bufferEnd_ = nullptr;
 };
 
 // Today's date as month-day-year with leading zeros, 10 characters ("03-05-1986").

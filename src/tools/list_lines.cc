@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "bytes/line_ends.h"
+
 namespace merv {
 
 namespace {
-constexpr std::string_view kLineEnds = "\r\n";
-constexpr std::string_view kCarriageReturnLineFeed = "\r\n";
 constexpr char kEndMark = '\x1A';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
@@ -18,18 +18,14 @@ ListLines::ListLines(std::string_view bytes) : rest_(bytes) {
 
 // A last line without a line end counts only when it holds more than bytes 00h.
 bool ListLines::next(std::string& line) {
-  std::size_t end = std::min(rest_.find_first_of(kLineEnds), rest_.size());
+  std::size_t end = std::min(rest_.find_first_of(line_ends::kAnyLineEndBytes), rest_.size());
   line.clear();
   std::copy_if(rest_.begin(), rest_.begin() + static_cast<std::ptrdiff_t>(end),
                std::back_inserter(line), [](char c) { return c != '\0'; });
-  bool ended = end < rest_.size();
   rest_.remove_prefix(end);
-  if (rest_.starts_with(kCarriageReturnLineFeed)) {
-    rest_.remove_prefix(kCarriageReturnLineFeed.size());
-  } else if (ended) {
-    rest_.remove_prefix(1);
-  }
-  return ended || !line.empty();
+  const std::size_t lineEnd = line_ends::anyLineEndAt(rest_);
+  rest_.remove_prefix(lineEnd);
+  return lineEnd > 0 || !line.empty();
 }
 
 }  // namespace merv

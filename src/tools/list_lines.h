@@ -1,7 +1,7 @@
 #pragma once
-// The lines of a text list, one after another: LF, CR LF and CR end a line; 1Ah ends the
-// list; bytes 00h are dropped, as merv's own readers drop them; a UTF-8 byte-order mark in
-// front is dropped.
+// The lines of a text list, one after another: LF, CR LF and CR end a line (bytes/line_ends.h
+// says why); 1Ah ends the list; bytes 00h are dropped, as merv's own readers drop them; a
+// UTF-8 byte-order mark in front is dropped.
 
 #include <string>
 #include <string_view>

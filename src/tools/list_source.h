@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace merv {
+#include "platform/files/file_system.h"  // kStandardInputName, under which a list is standard input
 
-// The name under which a list is standard input ("-" stands for it as well).
-inline constexpr std::string_view kStandardInputName = "/dev/stdin";
+namespace merv {
 
 // Whether the argument names standard input: "-", /dev/stdin, /dev/fd/0, /proc/self/fd/0.
 bool readsStandardInput(std::string_view argument);

@@ -164,20 +164,58 @@ cd ..
 rm -r files
 )";
 
+// The commands of a block and what they write to standard output: its other lines.
+struct Session {
+  std::string commands;
+  std::string output;
+};
+
+Session sessionOf(const std::string& block) {
+  Session session;
+  for (const std::string& line : lines(block)) {
+    (line.starts_with("$ ") ? session.commands : session.output) +=
+        (line.starts_with("$ ") ? line.substr(2) : line) + "\n";
+  }
+  return session;
+}
+
+// The block after `marker` run in `dir`: its commands must write its output.
+void expectTheBlockIsARealRun(const std::string& markdown, const std::string& marker,
+                              const TemporaryDirectory& dir) {
+  SCOPED_TRACE(marker);
+  const Session session = sessionOf(blockAfter(markdown, marker));
+  ASSERT_NE(session.commands, "");
+  ProcessResult run = shell("export TZ=UTC\n" + session.commands, dir);
+  EXPECT_EQ(run.exitStatus, 0) << session.commands << run.err;
+  EXPECT_EQ(run.out, session.output);
+}
+
 // The commands the section shows, run in a copy of the example folder with the two images;
-// the report they write is the report the section shows.
-TEST(ReadmeSamples, TheDisketteImageRunIsARealRun) {
+// the report they write is the report the section shows, and the table is the table it shows.
+// Then the section for scripts and databases, in the same folder: the summary, and the table
+// read by sqlite3 and by awk, a key that begins with a quote among its rows.
+TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
+  ProcessResult sqlite = runProcess("/bin/sh", {"-c", "command -v sqlite3"}, "", ".");
+  ASSERT_EQ(sqlite.exitStatus, 0) << "sqlite3 is needed (apt-get install sqlite3)";
   TemporaryDirectory dir;
   copyExamples(dir);
   ProcessResult images = shell(kImages, dir);
   ASSERT_EQ(images.exitStatus, 0) << "making the images (mtools):\n" << images.err;
   const std::string markdown = readme();
-  const std::string commands = commandsOf(blockAfter(markdown, "## Checking diskette images"));
-  ASSERT_NE(commands, "");
-  ProcessResult run = shell("export TZ=UTC\n" + commands, dir);
-  ASSERT_EQ(run.exitStatus, 0) << commands << run.err;
-  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report IMAGES.TXT")),
-            withoutDates(asShown(dir.read("IMAGES.TXT"))));
+  const Session pipeline = sessionOf(blockAfter(markdown, "## Checking diskette images"));
+  ASSERT_NE(pipeline.commands, "");
+  ProcessResult run = shell("export TZ=UTC\n" + pipeline.commands, dir);
+  ASSERT_EQ(run.exitStatus, 0) << pipeline.commands << run.err;
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report DISK1.TXT")),
+            withoutDates(asShown(dir.read("DISK1.TXT"))));
+  for (const char* marker : {"The same check as a table", "with a hand-written list whose",
+                             "sqlite3 loads the table", "awk reads it"}) {
+    expectTheBlockIsARealRun(markdown, marker, dir);
+  }
+  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\n"),
+            std::string::npos);
+  EXPECT_NE(sessionOf(blockAfter(markdown, "sqlite3 loads the table")).output.find("\t\"WANTED\""),
+            std::string::npos);
 }
 
 }  // namespace

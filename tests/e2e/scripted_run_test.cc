@@ -162,12 +162,18 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
       {"an unknown device", {"-o", "PRN:", "-n", "12", "DISK1.DIR"},
        {"merv: PRN:: not a name merv takes: \"PRN:\" is neither a drive letter nor a device"}},
       {"a character below 32", {"-n", "12", "DISK\t1.DIR"},
-       {"merv: DISK\\x091.DIR: a character below 32"}},
+       {"merv: DISK\\x091.DIR: holds control characters"}},
       {"bytes the keyboard would drop", {"-o", "A\xff" "B.TXT", "-n", "12", "DISK1.DIR"},
-       {"merv: A\\xffB.TXT: holds bytes that are not UTF-8 text of code page 437"}},
+       {"merv: A\\xffB.TXT: holds bytes that are not UTF-8;"}},
       {"a character without a code-page-437 form", {"-o", "\xe2\x82\xac.TXT", "-n", "12",
                                                      "DISK1.DIR"},
-       {"merv: \xe2\x82\xac.TXT: holds bytes that are not UTF-8 text of code page 437"}},
+       {"merv: \xe2\x82\xac.TXT: holds characters that code page 437 lacks;"}},
+      {"UTF-8 that code page 437 lacks", {"-n", "12", "\xe6\x97\xa5\xe6\x9c\xac.DIR"},
+       {"merv: \xe6\x97\xa5\xe6\x9c\xac.DIR: holds characters that code page 437 lacks;"}},
+      {"the current folder as compare file", {"-n", "12", "."},
+       {"merv: .: a directory, not a compare file\n"}},
+      {"a shorter name helps", {"-n", "12", "futura-club-raima_DIR.TXT"},
+       {"in its last part (a link or copy with a shorter name works)\n"}},
       {"a reply the question refuses", {"-n", "12", "DISK1.DIR", "A,B"},
        {"merv: A,B: the compare-file question would refuse this answer with ?Redo from start"}},
       {"an empty compare-file answer", {"-n", "12", "DISK1.DIR", "  ", "WANTED.LST"},
@@ -182,6 +188,24 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
        {"merv: KYBD:: the keyboard cannot take a report"}},
       {"the keyboard as compare file", {"-n", "12", "kybd:"},
        {"merv: kybd:: the keyboard has no end, so it cannot be a compare file"}},
+      {"the report and the table both on standard output",
+       {"-o", "-", "--matches", "-", "-n", "12", "DISK1.DIR"},
+       {"merv: -o - and --matches - would both write to standard output (try 'merv --help')"}},
+      {"the table on standard output with the screen as the report",
+       {"--matches", "-", "-o", "SCRN:", "-n", "12", "DISK1.DIR"},
+       {"merv: --matches - puts the table on standard output, so the report cannot be the "
+        "screen (SCRN:)"}},
+      {"standard input twice", {"-n", "12", "-", "DISK1.DIR", "-"},
+       {"merv: '-' (standard input) can be a compare file only once"}},
+      {"standard input as the catalogue", {"-c", "-", "-n", "12", "DISK1.DIR"},
+       {"merv: -c - is not taken"}},
+      {"an option beyond the dialogue without -n", {"--lf", "DISK1.DIR"},
+       {"-n 8 or -n 12 is needed"}},
+      {"the table is the report", {"-o", "OUT.TXT", "--matches", "OUT.TXT", "-n", "12",
+                                   "DISK1.DIR"},
+       {"merv: OUT.TXT: the table of matches is the report OUT.TXT; it would be emptied"}},
+      {"the table is a compare file", {"--matches", "DISK1.DIR", "-n", "12", "DISK1.DIR"},
+       {"merv: DISK1.DIR: the table of matches is the compare file DISK1.DIR"}},
       {"a report folder that does not exist", {"-o", "reports/X.TXT", "-n", "12", "DISK1.DIR"},
        {"merv: reports/X.TXT: the report cannot be made: its folder reports does not exist\n"}},
       {"a report folder that is a file", {"-o", "DISK1.DIR/X.TXT", "-n", "12", "WANTED.LST"},
@@ -232,8 +256,8 @@ TEST(ScriptedRun, WarningsNameTheFileAndTheFixAndTheRunGoesOn) {
             "together (convert with unix2dos)\n"
             "merv: UNSORTED.DAT: not in key order, so names will be missed (merv-catalogue "
             "check UNSORTED.DAT says where)\n"
-            "merv: LF.DIR: LF line ends, no CR; lines will run together (convert with "
-            "unix2dos)\n");
+            "merv: LF.DIR: LF line ends, no CR; lines will run together (give --lf, or "
+            "convert with unix2dos)\n");
   EXPECT_NE(dir.read("OUT.TXT").find("Compare filename: DISK1.DIR"), std::string::npos);
 }
 

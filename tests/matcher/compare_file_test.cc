@@ -19,9 +19,10 @@ constexpr char kName[] = "DISK.LST";
 
 class CompareFileTest : public ::testing::Test {
  protected:
-  CompareFile open(const std::string& bytes) {
+  CompareFile open(const std::string& bytes,
+                   CompareLineEnds ends = CompareLineEnds::CarriageReturn) {
     files.setFile(kName, bytes);
-    return CompareFile(files.openForReading(kName));
+    return CompareFile(files.openForReading(kName), {}, ends);
   }
 
   // Every line, read while the file is not at its end, as the compare cycle reads them.
@@ -77,6 +78,48 @@ TEST_F(CompareFileTest, ReadsLinesByTheirEnds) {
     CompareFile file = open(c.bytes);
     EXPECT_EQ(readAll(file), c.lines);
     EXPECT_TRUE(file.atEnd()) << "the end stays";
+  }
+}
+
+TEST_F(CompareFileTest, WithAnyLineEndALoneLfAndALoneCrEndALineAndCrLfIsOne) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string x255(255, 'x');
+  const std::vector<Case> cases{
+      {"LF line ends", "AB\nCD\nEF\n", {"AB", "CD", "EF"}},
+      {"CR LF line ends", "AB\r\nCD\r\n", {"AB", "CD"}},
+      {"lone CR line ends", "AB\rCD\r", {"AB", "CD"}},
+      {"LF CR is two", "AB\n\rCD\n", {"AB", "", "CD"}},
+      {"CR CR LF is two", "AB\r\r\nCD", {"AB", "", "CD"}},
+      {"empty lines", "\n\nAB", {"", "", "AB"}},
+      {"no final line end", "AB\nCD", {"AB", "CD"}},
+      {"255 characters and LF", x255 + "\nNEXT\n", {x255, "", "NEXT"}},
+      {"1Ah ends the data", "AB\nC\x1A" "D\nE\n", {"AB", "C"}},
+      {"00h dropped", "A\0B\n\0\nC"s, {"AB", "", "C"}},
+      {"tabs and control codes kept", "\tA\x01\x1B\n", {"\tA\x01\x1B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompareFile file = open(c.bytes, CompareLineEnds::Any);
+    EXPECT_EQ(readAll(file), c.lines);
+    EXPECT_TRUE(file.atEnd());
+  }
+}
+
+TEST_F(CompareFileTest, TellsLfLineEndsWithoutCr) {
+  const struct {
+    std::string bytes;
+    bool lineFeedsOnly;
+  } cases[] = {{"AB\nCD\n", true}, {"AB\r\nCD\n", false}, {"AB\rCD", false}, {"AB", false},
+               {std::string(70000, 'x') + "\n" + std::string(70000, 'y') + "\r", false}};
+  for (const auto& c : cases) {
+    CompareFile file = open(c.bytes);
+    readAll(file);
+    EXPECT_EQ(file.lineFeedsWithoutCarriageReturn(), c.lineFeedsOnly) << c.bytes.substr(0, 10);
+    EXPECT_FALSE(file.readAsItComes());
   }
 }
 
@@ -182,12 +225,13 @@ std::vector<std::string> readAllNext(CompareFile& file) {
 
 TEST_F(CompareFileTest, LinesHandedAsViewsAreTheLinesReadLineReads) {
   std::mt19937 random(710);
-  for (int run = 0; run < 6; ++run) {
+  for (int run = 0; run < 12; ++run) {
     SCOPED_TRACE(run);
+    const auto ends = run % 2 == 0 ? CompareLineEnds::CarriageReturn : CompareLineEnds::Any;
     const std::string bytes = randomListing(random, 3 * 64 * 1024 + 1000 * run);
-    CompareFile byViews = open(bytes);
+    CompareFile byViews = open(bytes, ends);
     const std::vector<std::string> viewed = readAllNext(byViews);
-    CompareFile copied = open(bytes);
+    CompareFile copied = open(bytes, ends);
     EXPECT_EQ(viewed, readAll(copied));
   }
 }
@@ -195,17 +239,20 @@ TEST_F(CompareFileTest, LinesHandedAsViewsAreTheLinesReadLineReads) {
 TEST_F(CompareFileTest, LinesHandedAsViewsEndAtTheChunksEdgeAsReadLinesDo) {
   // A line of 39 characters whose end (CR LF, CR alone, LF, 00h) stands at every place around
   // the 64 KiB boundary, after lines that bring it there.
-  for (const std::string end : {"\r\n", "\r", "\n\r", "\0\r\n", "\r\0\n"}) {
-    for (std::size_t shift = 0; shift < 300; ++shift) {
-      SCOPED_TRACE(::testing::Message() << "end " << ::testing::PrintToString(end) << ", shift "
-                                        << shift);
-      std::string bytes = std::string(shift, 'y') + "\r\n";
-      while (bytes.size() < 64 * 1024 - 200) bytes += std::string(39, 'L') + end;
-      bytes += std::string(1000, 'T');
-      CompareFile byViews = open(bytes);
-      const std::vector<std::string> viewed = readAllNext(byViews);
-      CompareFile copied = open(bytes);
-      ASSERT_EQ(viewed, readAll(copied));
+  for (const auto ends : {CompareLineEnds::CarriageReturn, CompareLineEnds::Any}) {
+    for (const std::string end : {"\r\n", "\r", "\n", "\n\r", "\0\r\n", "\r\0\n"}) {
+      for (std::size_t shift = 0; shift < 300; ++shift) {
+        SCOPED_TRACE(::testing::Message() << "end " << ::testing::PrintToString(end)
+                                          << ", shift " << shift << ", any line end "
+                                          << (ends == CompareLineEnds::Any));
+        std::string bytes = std::string(shift, 'y') + "\r\n";
+        while (bytes.size() < 64 * 1024 - 200) bytes += std::string(39, 'L') + end;
+        bytes += std::string(1000, 'T');
+        CompareFile byViews = open(bytes, ends);
+        const std::vector<std::string> viewed = readAllNext(byViews);
+        CompareFile copied = open(bytes, ends);
+        ASSERT_EQ(viewed, readAll(copied));
+      }
     }
   }
 }

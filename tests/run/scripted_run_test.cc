@@ -26,7 +26,7 @@ TEST(ScriptedAnswers, TheCommandLineGivesTheAnswersInTheDialoguesOrder) {
   ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted);
   EXPECT_EQ(pipedInput(invocation.answers),
             "\"LIB.DAT\"\nOUT.TXT\nA.DIR\n12\nB.DIR\nC.DIR\n\n");
-  EXPECT_FALSE(invocation.answers.quiet);
+  EXPECT_FALSE(invocation.options.quiet);
   // Left out, the catalogue and the report are the empty reply: merv.par's defaults.
   EXPECT_EQ(pipedInput(parseInvocation({"-q", "--significant=8", "A.DIR"}).answers),
             "\n\nA.DIR\n8\n\n");
@@ -50,12 +50,63 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
       {{"-n", "1\x1b[2J", "A.DIR"}, Kind::UsageError, "-n takes 8 or 12, not '1\\x1b[2J'"},
       {{"-n", "8"}, Kind::UsageError, "at least one COMPARE-FILE is needed"},
       {{"-c"}, Kind::UsageError, "option '-c' needs a value"},
+      {{"-i", "--lf", "--summary"}, Kind::UsageError,
+       "-n 8 or -n 12 is needed: the significant characters"},
+      {{"--matches", "T.TSV", "-n", "12"}, Kind::UsageError,
+       "at least one COMPARE-FILE is needed"},
+      {{"-o", "-", "--matches", "-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "-o - and --matches - would both write to standard output"},
+      {{"-n", "12", "-", "A.DIR", "-"}, Kind::UsageError,
+       "'-' (standard input) can be a compare file only once"},
+      {{"-c", "-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "-c - is not taken: the catalogue is read by record, so it must be a file"},
+      {{"--matches=", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--matches needs a FILE (or - for standard output)"},
+      {{"--lf", "--version"}, Kind::Version, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     Invocation invocation = parseInvocation(c.arguments);
     EXPECT_EQ(invocation.kind, c.kind);
     EXPECT_EQ(invocation.error, c.error);
+  }
+}
+
+// Each option sets its own field alone: several have no short name, and none of them may be
+// taken for another (for --version, say).
+TEST(ScriptedAnswers, EachOptionSetsItsOwnFieldAndNoOther) {
+  auto fields = [](const ScriptOptions& o) {
+    return std::vector<std::string>{o.quiet ? "quiet" : "",
+                                    o.ignoreCase ? "ignore-case" : "",
+                                    o.lineFeedEnds ? "lf" : "",
+                                    o.summary ? "summary" : "",
+                                    o.matchesFile,
+                                    o.reportToStandardOutput ? "report to standard output" : "",
+                                    o.compareFromStandardInput ? "standard input" : ""};
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    ScriptOptions expected;
+  } cases[] = {
+      {{}, {}},
+      {{"-q"}, {.quiet = true}},
+      {{"-i"}, {.ignoreCase = true}},
+      {{"--ignore-case"}, {.ignoreCase = true}},
+      {{"--lf"}, {.lineFeedEnds = true}},
+      {{"--summary"}, {.summary = true}},
+      {{"--matches", "T.TSV"}, {.matchesFile = "T.TSV"}},
+      {{"--matches=-"}, {.quiet = true, .matchesFile = "-"}},
+      {{"-o", "-"}, {.quiet = true, .reportToStandardOutput = true}},
+      {{"-"}, {.compareFromStandardInput = true}},
+      {{"./-"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-n", "12", "A.DIR"});
+    Invocation invocation = parseInvocation(arguments);
+    ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted) << invocation.error;
+    EXPECT_EQ(fields(invocation.options), fields(c.expected));
   }
 }
 
@@ -212,7 +263,7 @@ TEST(ScriptedRun, TheRunUsesTheFilesItCheckedWhateverTheirNamesNameSince) {
     m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
     m.files.setFile("WANTED.LST", wanted);
     m.files.setFile("R.TXT", "an old report\r\n");
-    ScriptCheck check = checkScriptedRun(m.files, answers);
+    ScriptCheck check = checkScriptedRun(m.files, answers, ScriptOptions{});
     ASSERT_TRUE(check.problems.empty()) << check.problems.front();
     c.change(m.files);
     CheckedFiles checked(m.files, std::move(check.files));
@@ -236,7 +287,7 @@ TEST(ScriptedRun, AReportThatAppearedSinceTheCheckIsLeftAsItIs) {
   FakeMachine m(pipedInput(answers));
   m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
   m.files.setFile("WANTED.LST", "ALPHA.DAT\r\n");
-  ScriptCheck check = checkScriptedRun(m.files, answers);
+  ScriptCheck check = checkScriptedRun(m.files, answers, ScriptOptions{});
   ASSERT_TRUE(check.problems.empty()) << check.problems.front();
   m.files.setFile("R.TXT", "another program's file");
   CheckedFiles checked(m.files, std::move(check.files));
@@ -262,7 +313,7 @@ TEST(ScriptedChecks, AFileThatCannotBeReadIsRefused) {
   answers.report = "OUT.TXT";
   answers.significantChars = "8";
   answers.compareFiles = {"SECRET.LST"};
-  ScriptCheck check = checkScriptedRun(files, answers);
+  ScriptCheck check = checkScriptedRun(files, answers, ScriptOptions{});
   EXPECT_EQ(check.problems,
             std::vector<std::string>{"merv: SECRET.LST: cannot be read: Permission denied"});
   EXPECT_TRUE(check.warnings.empty());

@@ -42,7 +42,7 @@ inline bool sameAttributes(const termios& a, const termios& b) {
 // the terminal's output stopped with Ctrl-S before merv starts, standard input from a pipe of
 // these bytes instead of the terminal, and the child's limits.
 struct SessionSetup {
-  std::vector<std::string> arguments{};
+  std::vector<std::string> arguments{};  // merv's, after its name
   std::string typedAhead{};
   bool outputStopped = false;
   std::optional<std::string> pipedInput{};
@@ -65,12 +65,12 @@ class TerminalSession {
     int input[2] = {-1, -1};
     if (setup.pipedInput && !fillPipe(input, *setup.pipedInput)) return;
     std::string program = MERV_EXECUTABLE;
+    std::string where = directory.string();
     std::vector<char*> argv{const_cast<char*>("merv")};
     for (const std::string& argument : setup.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    std::string where = directory.string();
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);

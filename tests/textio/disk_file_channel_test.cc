@@ -25,9 +25,9 @@ std::string block(std::string text) {
 }
 
 struct DiskFileTest : ::testing::Test {
-  std::unique_ptr<DiskFileChannel> open(std::size_t blocksHeldBack = 512) {
+  std::unique_ptr<DiskFileChannel> open(std::size_t blocksBuffered = 512) {
     return std::make_unique<DiskFileChannel>(files.createForWriting(kReportName), steps,
-                                             blocksHeldBack);
+                                             blocksBuffered);
   }
   std::string file() const { return files.contents(kReportName).value_or("<none>"); }
 
@@ -84,7 +84,7 @@ TEST_F(DiskFileTest, ColumnCountsPrintableBytesAndCarriageReturnResetsIt) {
   }
 }
 
-TEST_F(DiskFileTest, WholeBlocksAreHeldBackUntilFlushOrTheLimit) {
+TEST_F(DiskFileTest, WholeBlocksAreBufferedUntilFlushOrTheLimit) {
   auto held = open(512);
   held->writeText(std::string(3 * kBlockSize + 10, 'x'));
   EXPECT_EQ(file(), "");
@@ -129,12 +129,12 @@ std::string reportBytes() {
   return bytes;
 }
 
-Outcome writeReport(std::size_t blocksHeldBack,
+Outcome writeReport(std::size_t blocksBuffered,
                     const std::function<void(MemoryFileSystem&)>& fault) {
   MemoryFileSystem files;
   fault(files);
   StepRegister steps;
-  DiskFileChannel channel(files.createForWriting(kReportName), steps, blocksHeldBack);
+  DiskFileChannel channel(files.createForWriting(kReportName), steps, blocksBuffered);
   Outcome outcome;
   std::string bytes = reportBytes();
   try {

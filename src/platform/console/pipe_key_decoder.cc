@@ -33,7 +33,8 @@ void PipeKeyDecoder::startCharacter(std::uint8_t byte, std::deque<Key>& keys) {
   bool followsCarriageReturn = afterCarriageReturn_;
   afterCarriageReturn_ = byte == kCarriageReturn;
   if (byte < 0x80) {
-    if (byte == kLineFeed && followsCarriageReturn) return;  // CR LF is one Enter
+    // CR LF is one Enter (the line ends of every reader: bytes/line_ends.h)
+    if (byte == kLineFeed && followsCarriageReturn) return;
     bool lineEnd = (byte == kLineFeed && lineFeedIsEnter_) || byte == kCarriageReturn;
     keys.push_back(Key::character(lineEnd ? key::kEnter : byte));
   } else if ((byte & 0xE0) == 0xC0) {

@@ -168,6 +168,13 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& name)
   return createForWriting(name);
 }
 
+// Appended to as a shell's redirection would be: never emptied, never held.
+std::unique_ptr<OutputFile> MemoryFileSystem::standardOutput() {
+  std::shared_ptr<MemoryNode> node = fileToOpen(kStandardOutputFile, FileOperation::Create, true);
+  auto file = std::make_unique<MemoryOutputFile>(state_, std::move(node));
+  return file;
+}
+
 std::unique_ptr<InputFile> MemoryFileSystem::openRecordFile(const std::string& name) {
   return std::make_unique<MemoryInputFile>(state_, name,
                                            fileToOpen(name, FileOperation::OpenRecordFile, true));

@@ -31,6 +31,15 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
   std::string readToEnd(const std::string& name, std::size_t most) override;
+  // Standard output is the file kStandardOutputFile, created on the first use.
+  static constexpr const char* kStandardOutputFile = "<standard output>";
+  std::unique_ptr<OutputFile> standardOutput() override;
+  std::unique_ptr<OutputFile> createByPath(const std::string& path) override {
+    return createForWriting(path);
+  }
+  std::optional<FileIdentity> identifyByPath(const std::string& path) override {
+    return identify(path);
+  }
   // The new file counts against the capacity and the write faults beside the old one, as on
   // a real disk; a failing close (failClose) stands for a failing sync.
   FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;

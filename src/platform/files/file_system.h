@@ -36,6 +36,8 @@ class InputFile {
   // The file's length in bytes, as it is now.
   virtual std::uint64_t length() = 0;
   virtual FileIdentity identity() const = 0;
+  // False for a pipe, a FIFO or a terminal, read forwards only as its writer sends.
+  virtual bool seekable() const { return true; }
 };
 
 struct WriteResult {
@@ -64,9 +66,13 @@ struct FileFacts {
   bool readable = false;
   bool writable = false;  // a folder: a file may be made in it
   FileIdentity identity;
+  bool terminal = false;     // a terminal (looked at only for standard input)
   std::string problem;       // the system's words for why it is missing or cannot be read
   std::string writeProblem;  // ... and for why it may not be written
 };
+
+// Standard input opened again as a file of its own: the same pipe, FIFO or file.
+inline constexpr std::string_view kStandardInputName = "/dev/stdin";
 
 // What a replacement of a file leaves behind it.
 struct FileReplacement {
@@ -97,6 +103,16 @@ class FileSystem {
   // What kind of file the name names and whether it can be read; opens nothing that could
   // block or change the file.
   virtual FileFacts inspect(const std::string& name) = 0;
+
+  // Standard input: what inspect tells of a name, and whether it is a terminal.
+  virtual FileFacts inspectStandardInput() { return inspect(std::string(kStandardInputName)); }
+  // Standard output as a file written as it comes: neither emptied nor locked, so that a
+  // file it was appended to by the shell keeps what it held.
+  virtual std::unique_ptr<OutputFile> standardOutput() = 0;
+  // A file named by a Linux path, its bytes taken as they stand (no code-page-437 name):
+  // created as createForWriting creates, or identified as identify does.
+  virtual std::unique_ptr<OutputFile> createByPath(const std::string& path) = 0;
+  virtual std::optional<FileIdentity> identifyByPath(const std::string& path) = 0;
 
   // Reads a file from its start until its end or until `most` bytes, whichever comes first,
   // one read after another: a pipe, a FIFO or a terminal gives what its writer sends until

@@ -160,6 +160,7 @@ class PosixInputFile final : public InputFile {
   }
 
   FileIdentity identity() const override { return identity_; }
+  bool seekable() const override { return !sequential_; }
 
  private:
   // Offsets from here on lie beyond any file and read as 00h.
@@ -208,9 +209,9 @@ class PosixInputFile final : public InputFile {
 // O_APPEND: after a truncate the next bytes follow the new end, leaving no hole.
 constexpr int kWriteFlags = O_WRONLY | O_APPEND;
 
-// How an output file comes to be: made or emptied now, held as it is for a later use, or
-// made new.
-enum class OutputUse { Replace, Hold, New };
+// How an output file comes to be: made or emptied now, held as it is for a later use, made
+// new, or taken as it stands (standard output, which the shell opened).
+enum class OutputUse { Replace, Hold, New, AsItStands };
 
 // Opened at once or not at all: a held file is a regular one, so nothing is waited for.
 int openWithoutWaiting(const std::string& path, int flags) {
@@ -228,6 +229,7 @@ class PosixOutputFile final : public OutputFile {
       : path_(std::move(path)), waiter_(std::move(waiter)), fd_(fd) {
     struct stat status = statusOf(fd_.get(), FileOperation::Create, path_);
     identity_ = identityOf(status);
+    if (use == OutputUse::AsItStands) return;
     if (!S_ISREG(status.st_mode)) {
       if (use == OutputUse::Hold) {
         raiseFailure(kTooManyFiles,
@@ -324,6 +326,42 @@ std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& name) 
   if (fd < 0) raiseErrno(FileOperation::Create, errno, path);
   return std::make_unique<PosixOutputFile>(std::move(path), Waiter(beforeWaiting_), fd,
                                            OutputUse::New);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::standardOutput() {
+  const std::string name = "standard output";
+  int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) raiseErrno(FileOperation::Create, errno, name);
+  return std::make_unique<PosixOutputFile>(name, Waiter(beforeWaiting_), fd,
+                                           OutputUse::AsItStands);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createByPath(const std::string& path) {
+  Waiter waiter(beforeWaiting_);
+  int fd = openDescriptor(path, kWriteFlags | O_CREAT, FileOperation::Create, waiter);
+  return std::make_unique<PosixOutputFile>(path, std::move(waiter), fd, OutputUse::Replace);
+}
+
+std::optional<FileIdentity> PosixFileSystem::identifyByPath(const std::string& path) {
+  struct stat status{};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+FileFacts PosixFileSystem::inspectStandardInput() {
+  FileFacts facts;
+  struct stat status{};
+  if (fstat(STDIN_FILENO, &status) != 0) {
+    facts.problem = std::strerror(errno);
+    return facts;
+  }
+  facts.identity = identityOf(status);
+  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
+               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
+                                         : FileFacts::Kind::Other;
+  facts.readable = true;
+  facts.terminal = isatty(STDIN_FILENO) != 0;
+  return facts;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openRecordFile(const std::string& name) {

@@ -24,6 +24,10 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
+  FileFacts inspectStandardInput() override;
+  std::unique_ptr<OutputFile> standardOutput() override;
+  std::unique_ptr<OutputFile> createByPath(const std::string& path) override;
+  std::optional<FileIdentity> identifyByPath(const std::string& path) override;
   // An ending signal or the break ends the wait of an open or a read with TerminationRequested.
   std::string readToEnd(const std::string& name, std::size_t most) override;
   // Before the rename, an ending signal ends the work with TerminationRequested, the file as

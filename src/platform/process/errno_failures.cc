@@ -123,7 +123,8 @@ std::shared_ptr<const FailureCause> errnoCause(FileOperation operation, int erro
     std::string reason = row != nullptr && row->reason != nullptr ? row->reason
                                                                    : std::strerror(error);
     return shareCause(
-        FailureCause{std::string(subject), std::string(actionOf(operation)), std::move(reason)});
+        FailureCause{std::string(subject), std::string(actionOf(operation)), std::move(reason),
+                     error == EPIPE});
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Memory held back for the end of a run that ran out of it. The first allocation that fails
+// Memory kept in reserve for the end of a run that ran out of it. The first allocation that fails
 // still fails (std::bad_alloc), but it gives the reserve back first, so that the exception can
 // be made, the failure report written and every channel closed.
 

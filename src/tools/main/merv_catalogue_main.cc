@@ -14,8 +14,8 @@
 
 int main(int argc, char** argv) {
   // A signal stops a build at its next step, however many come, the old catalogue kept and
-  // the new file removed; a file-size limit is an error of the write; memory held back lets a
-  // build that runs out of it end in order.
+  // the new file removed; a file-size limit is an error of the write; memory kept in reserve
+  // lets a build that runs out of it end in order.
   if (!merv::startToolProcess()) return merv::kExitFailure;
   int status = merv::kExitFailure;
   try {

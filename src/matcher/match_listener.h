@@ -1,0 +1,29 @@
+#pragma once
+// What the listing matcher found, line by line, for those that keep a record of it beyond the
+// report: the counts of a compare file, and a table of its matches.
+
+#include <cstdint>
+#include <string_view>
+
+namespace merv {
+
+// The counts of one compare file. A line is one as the compare file reads it.
+struct MatchCounts {
+  std::uint64_t lines = 0;
+  std::uint64_t lookedUp = 0;  // lines whose key was looked up
+  std::uint64_t found = 0;     // lookups that found a record
+  std::uint64_t entries = 0;   // entry lines written: every record under a found name
+};
+
+class MatchListener {
+ public:
+  virtual ~MatchListener() = default;
+  // The entry of catalogue record `record` (1 for the first) written under compare line
+  // `line` (1 for the first of its file), which was looked up by `key`.
+  virtual void entryWritten(std::uint64_t line, std::string_view key, int record,
+                            std::string_view entry) = 0;
+  // Compare line `line` was looked up by `key` and not found.
+  virtual void notFound(std::uint64_t line, std::string_view key) = 0;
+};
+
+}  // namespace merv
