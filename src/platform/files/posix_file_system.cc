@@ -40,6 +40,12 @@ FileIdentity identityOf(const struct stat& status) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+FileFacts::Kind kindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return FileFacts::Kind::Regular;
+  if (S_ISDIR(status.st_mode)) return FileFacts::Kind::Directory;
+  return FileFacts::Kind::Other;  // a FIFO, a device ...
+}
+
 struct stat statusOf(int fd, FileOperation operation, const std::string& path) {
   struct stat status{};
   if (fstat(fd, &status) != 0) raiseErrno(operation, errno, path);
@@ -356,9 +362,7 @@ FileFacts PosixFileSystem::inspectStandardInput() {
     return facts;
   }
   facts.identity = identityOf(status);
-  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
-               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
-                                         : FileFacts::Kind::Other;
+  facts.kind = kindOf(status);
   facts.readable = true;
   facts.terminal = isatty(STDIN_FILENO) != 0;
   return facts;
@@ -385,9 +389,7 @@ FileFacts PosixFileSystem::inspect(const std::string& name) {
     return facts;
   }
   facts.identity = identityOf(status);
-  facts.kind = S_ISREG(status.st_mode)   ? FileFacts::Kind::Regular
-               : S_ISDIR(status.st_mode) ? FileFacts::Kind::Directory
-                                         : FileFacts::Kind::Other;
+  facts.kind = kindOf(status);
   facts.readable = access(path.c_str(), R_OK) == 0;
   if (!facts.readable) facts.problem = std::strerror(errno);
   // A file is made in a folder that may be written and searched.
