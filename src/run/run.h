@@ -20,19 +20,19 @@ namespace merv {
 struct RunOptions {
   // A scripted run: every answer is given in advance, so a question asked again ends the run.
   bool answersGivenInAdvance = false;
-  ScriptOptions script;
+  ScriptOptions script{};
   // The compare files as the command line gives them, for the table and the counts.
-  std::vector<std::string> listings;
+  std::vector<std::string> listings{};
   MatchTable* matches = nullptr;  // the table of matches, open, or none
   // Says a line on standard error while the run goes on (a warning).
-  std::function<void(const std::string&)> warn;
+  std::function<void(const std::string&)> warn{};
 };
 
 // The counts of one compare file begun; a file not read to its end, or whose report page or
 // rows could not be written whole, was cut short.
 struct ListingTally {
   std::string listing;
-  MatchCounts counts;
+  MatchCounts counts{};
   bool readToEnd = false;
 };
 

@@ -30,7 +30,7 @@ struct ScriptOptions {
   bool ignoreCase = false;      // a to z of a compare line count as A to Z for its key
   bool lineFeedEnds = false;    // a lone LF, or a lone CR, ends a compare line
   bool summary = false;         // the counts of each compare file and their total
-  std::string matchesFile;      // the table of matches: a Linux path, "-", or none
+  std::string matchesFile{};    // the table of matches: a Linux path, "-", or none
   bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
   bool compareFromStandardInput = false;  // "-" among the compare files
 };

@@ -67,15 +67,6 @@ ProcessResult shell(const std::string& script, const TemporaryDirectory& dir) {
                     dir.path());
 }
 
-// The commands of a block of commands: its `$ ` lines, without the prompt.
-std::string commandsOf(const std::string& block) {
-  std::string script;
-  for (const std::string& line : lines(block)) {
-    if (line.starts_with("$ ")) script += line.substr(2) + "\n";
-  }
-  return script;
-}
-
 void copyExamples(const TemporaryDirectory& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
     std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
