@@ -101,7 +101,13 @@ class TerminalSession {
   bool waitFor(std::string_view text) {
     auto deadline = SteadyClock::now() + kPatience;
     while (screen().find(text, seen_) == std::string::npos) {
-      if (SteadyClock::now() > deadline || exited()) return false;
+      if (SteadyClock::now() > deadline) return false;
+      if (exited()) {
+        // What the child wrote just before it ended may still wait in the terminal.
+        drainRest();
+        if (screen().find(text, seen_) == std::string::npos) return false;
+        break;
+      }
       drain();
     }
     seen_ = screen().find(text, seen_) + text.size();
@@ -204,13 +210,20 @@ class TerminalSession {
     ssize_t count = read(master_, buffer, sizeof buffer);
     if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
   }
+  // Everything the terminal still holds, once the child has ended.
+  void drainRest() {
+    for (std::size_t before = output_.size() + 1; before != output_.size();) {
+      before = output_.size();
+      drain();
+    }
+  }
   bool awaitEnd() {
     auto deadline = SteadyClock::now() + kPatience;
     while (!exited()) {
       if (SteadyClock::now() > deadline) return false;
       drain();
     }
-    drain();
+    drainRest();
     return true;
   }
   bool exited() {
