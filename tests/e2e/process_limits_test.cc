@@ -45,10 +45,6 @@ std::set<std::string> namesIn(const std::filesystem::path& directory) {
   return names;
 }
 
-bool closedWithEndMark(const std::string& report) {
-  return report.size() % 128 == 0 && report.find('\x1A') != std::string::npos;
-}
-
 // A report that reaches the file-size limit fails as a disk that fills: the whole blocks that
 // fit stay, for the step of the first that did not (a passed-through line, 1190).
 constexpr rlim_t kFileSizeLimit = 16 * 1024;
@@ -119,6 +115,10 @@ TEST(ProcessLimits, ClosedStandardDescriptorsAreTakenByNoFileOfTheRun) {
 
 // The address-space sweep, left out of a sanitized build (support/sanitizers.h).
 #ifndef MERV_UNDER_SANITIZERS
+
+bool closedWithEndMark(const std::string& report) {
+  return report.size() % 128 == 0 && report.find('\x1A') != std::string::npos;
+}
 
 constexpr rlim_t kSweepStep = 8 * 1024;
 constexpr rlim_t kLowestTried = 256 * 1024;
