@@ -60,16 +60,16 @@ constexpr OptionDefinition kOptions[] = {
     {"help", 'h', false},
     {"version", 0, false},
 };
-const OptionDefinition& kCatalogue = kOptions[0];
-const OptionDefinition& kReport = kOptions[1];
-const OptionDefinition& kSignificant = kOptions[2];
-const OptionDefinition& kQuiet = kOptions[3];
-const OptionDefinition& kIgnoreCase = kOptions[4];
-const OptionDefinition& kLineFeedEnds = kOptions[5];
-const OptionDefinition& kMatches = kOptions[6];
-const OptionDefinition& kSummary = kOptions[7];
-const OptionDefinition& kHelp = kOptions[8];
-const OptionDefinition& kVersion = kOptions[9];
+constexpr const OptionDefinition& kCatalogue = definitionNamed(kOptions, "catalogue");
+constexpr const OptionDefinition& kReport = definitionNamed(kOptions, "report");
+constexpr const OptionDefinition& kSignificant = definitionNamed(kOptions, "significant");
+constexpr const OptionDefinition& kQuiet = definitionNamed(kOptions, "quiet");
+constexpr const OptionDefinition& kIgnoreCase = definitionNamed(kOptions, "ignore-case");
+constexpr const OptionDefinition& kLineFeedEnds = definitionNamed(kOptions, "lf");
+constexpr const OptionDefinition& kMatches = definitionNamed(kOptions, "matches");
+constexpr const OptionDefinition& kSummary = definitionNamed(kOptions, "summary");
+constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
+constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
 
 Invocation usageError(std::string error) {
   Invocation invocation;

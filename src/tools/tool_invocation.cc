@@ -19,16 +19,16 @@ constexpr OptionDefinition kOptions[] = {
     {"quiet", 'q', false},      {"verbose", 'v', false}, {"help", 'h', false},
     {"version", 0, false},
 };
-const OptionDefinition& kRecordLength = kOptions[0];
-const OptionDefinition& kKeyWidth = kOptions[1];
-const OptionDefinition& kForce = kOptions[2];
-const OptionDefinition& kAllowEmpty = kOptions[3];
-const OptionDefinition& kDisk = kOptions[4];
-const OptionDefinition& kDiskFromList = kOptions[5];
-const OptionDefinition& kQuiet = kOptions[6];
-const OptionDefinition& kVerbose = kOptions[7];
-const OptionDefinition& kHelp = kOptions[8];
-const OptionDefinition& kVersion = kOptions[9];
+constexpr const OptionDefinition& kRecordLength = definitionNamed(kOptions, "record-length");
+constexpr const OptionDefinition& kKeyWidth = definitionNamed(kOptions, "key-width");
+constexpr const OptionDefinition& kForce = definitionNamed(kOptions, "force");
+constexpr const OptionDefinition& kAllowEmpty = definitionNamed(kOptions, "allow-empty");
+constexpr const OptionDefinition& kDisk = definitionNamed(kOptions, "disk");
+constexpr const OptionDefinition& kDiskFromList = definitionNamed(kOptions, "disk-from-list");
+constexpr const OptionDefinition& kQuiet = definitionNamed(kOptions, "quiet");
+constexpr const OptionDefinition& kVerbose = definitionNamed(kOptions, "verbose");
+constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
+constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
 
 // A whole number of 0 to 32767 written in decimal digits.
 std::optional<int> optionValue(std::string_view text) {
