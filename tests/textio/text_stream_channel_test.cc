@@ -26,6 +26,22 @@ TEST(TextStreamChannel, LinesInUtf8WithLfAndThePageEndKept) {
             std::string("CAF\u00C9 \u2190[2J\u25CB\u2640\nA   B\n\f\nend\n"));
 }
 
+// A line holding control bytes gets the entry column a disk file gives it: only bytes of 32
+// and above count a column, and a CR stored in the line starts the count again.
+TEST(TextStreamChannel, ColumnsAreCountedAsOnADiskFile) {
+  MemoryFileSystem files;
+  TextStreamChannel channel(files.standardOutput());
+  channel.writeText("A\x01\x02" "B");
+  channel.tabTo(5);
+  channel.writeTextLine("C");
+  channel.writeText("XY\rZ");
+  channel.tabTo(4);
+  channel.writeTextLine("D");
+  channel.close();
+  EXPECT_EQ(files.contents(MemoryFileSystem::kStandardOutputFile),
+            std::string("A\u263A\u263BB  C\nXY\u266AZ  D\n"));
+}
+
 // Standard output that cannot be written is lost, as it is for the screen; a pipe whose
 // reader has gone says so.
 TEST(TextStreamChannel, AWriteThatFailsIsStandardOutputLost) {
