@@ -66,6 +66,8 @@ class Catalogue final : public KeyedRecords {
     return indexable_ ? buildIndex(length) : nullptr;
   }
 
+  // Every fetch up to the next count is served from memory, never from the file.
+  bool heldInMemory() const { return cacheHoldsAll_; }
   int recordCount() const override { return recordCount_; }
   int keyFieldBytes() const { return keyFieldBytes_; }
   int recordSize() const { return recordSize_; }

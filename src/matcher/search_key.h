@@ -33,10 +33,6 @@ inline bool isUnscannedPassThrough(std::string_view line) {
   return line.empty() || line.front() == ' ' || line.front() == '-';
 }
 
-// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
-// (reusing its storage). A negative count raises 5, a count too large for a key of that many
-// blanks 14.
-LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key);
 
 // Most lines begin with `count` key characters and no point among them: those are the key,
 // every position of it reached by the scan.
@@ -69,6 +65,21 @@ inline std::optional<std::string_view> plainSearchKey(std::string_view line,
     return std::nullopt;
   }
   return withExtensionRules(line.substr(0, static_cast<std::size_t>(significantChars)));
+}
+
+// buildSearchKey for a line that does not begin with its key: the scan of its name.
+LineKind buildScannedSearchKey(std::string_view line, int significantChars, SearchKey& key);
+
+// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
+// (reusing its storage). A negative count raises 5, a count too large for a key of that many
+// blanks 14. Most lines begin with their key, which is looked for first, in line.
+inline LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
+  if (std::optional<std::string_view> text = plainSearchKey(line, significantChars)) {
+    key.text = *text;
+    key.length = static_cast<int>(text->size());
+    return LineKind::Lookup;
+  }
+  return buildScannedSearchKey(line, significantChars, key);
 }
 
 }  // namespace merv

@@ -10,7 +10,6 @@ namespace merv {
 
 namespace {
 constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr int kColumnModulus = 256;
 constexpr char kFiller = 0;
@@ -109,13 +108,16 @@ void DiskFileChannel::countColumns() const {
         uncounted.begin(), uncounted.end(),
         [](char c) { return static_cast<unsigned char>(c) >= kFirstPrintable; }));
   }
-  column_ = static_cast<int>((column_ + printable) % kColumnModulus);
+  column_ = columnAfterPrintable(column_, printable);
+}
+
+int DiskFileChannel::columnAfterPrintable(int column, std::size_t printable) {
+  return static_cast<int>((static_cast<std::size_t>(column) + printable) % kColumnModulus);
 }
 
 // After CR LF the column is 0, whatever came before.
 void DiskFileChannel::writeLineEnd() {
-  constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
-  writeAnyBytes(std::string_view(kLineEnd, sizeof kLineEnd));
+  writeAnyBytes(kLineEnd);
   column_ = 0;
   counted_ = used();
   uncountedPrintable_ = true;

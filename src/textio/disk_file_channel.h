@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ class DiskFileChannel final : public OutputChannel {
                   std::size_t blocksBuffered = 512);
   ~DiskFileChannel() override;
 
+  // The bytes of a line end in the file.
+  static constexpr std::string_view kLineEnd = "\r\n";
+
   ChannelKind kind() const override { return ChannelKind::DiskFile; }
   int column() const override;
   // The end mark, the last block, and the file closed. A failure closes the file as far as it
@@ -36,6 +40,31 @@ class DiskFileChannel final : public OutputChannel {
   // Hands every whole block buffered to the file (before anything the user can see).
   void flush();
   bool isOpen() const { return file_ != nullptr; }
+
+  // Room for a whole report line formatted ahead, straight into the buffer, from a line start
+  // up to and with its line end: as many bytes as it may hold so that no block is handed to
+  // the file while it is written. None (size 0) where no line has begun, or the file is closed.
+  struct LineSpace {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::size_t blockLeft = 0;  // the bytes that fill the block being filled
+  };
+  LineSpace lineSpace() {
+    const std::size_t limit = blocksBuffered_ * kBlockSize;
+    const std::size_t at = used();
+    if (!isOpen() || counted_ != at || column_ != 0 || at >= limit) return LineSpace{};
+    return LineSpace{bufferNext(), limit - at - 1, kBlockSize - at % kBlockSize};
+  }
+  // The first `length` bytes of the line space taken as written, as the item writes of the
+  // same bytes would: `blockSteps` holds the step that filled each block they fill.
+  void takeLine(std::size_t length, std::span<const int> blockSteps) {
+    for (int step : blockSteps) blockSteps_.push_back(step);
+    setUsed(used() + length);
+    counted_ = used();
+    uncountedPrintable_ = true;
+  }
+  // The column after `printable` bytes of 32 or above written from `column`.
+  static int columnAfterPrintable(int column, std::size_t printable);
   FileIdentity identity() const { return identity_; }
 
  protected:
