@@ -1,6 +1,5 @@
 #include "matcher/batched_search.h"
 
-#include <optional>
 #include <span>
 
 #include "matcher/search_key.h"
@@ -34,10 +33,12 @@ int BatchedSearch::findWithLinesAhead(std::string_view key, const CompareFile& c
   const std::size_t firstAhead = splitIndex_ + 1;
   for (std::size_t i = 0; i < ahead.size(); ++i) {
     plans_[firstAhead + i] = Plan{Plan::Kind::Alone, 0, {}};
-    std::optional<std::string_view> keyAhead = plainSearchKey(ahead[i], significantChars_);
-    if (!keyAhead || keyAhead->size() != key.size()) continue;
-    texts[count] = *keyAhead;
-    keys[count] = keyAhead->data();
+    std::string_view keyAhead;
+    if (!plainSearchKey(ahead[i], significantChars_, keyAhead) || keyAhead.size() != key.size()) {
+      continue;
+    }
+    texts[count] = keyAhead;
+    keys[count] = keyAhead.data();
     lines[count++] = firstAhead + i;
   }
   if (!search_.beginEach(std::span(keys).first(count), key.size(),

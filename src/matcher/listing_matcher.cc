@@ -31,9 +31,10 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
     writePassedLine(true);
     return;
   }
-  keyText_ = key_.text;
+  const std::string_view key = key_.text;
+  keyText_ = key;
   steps_.enter(step::kFirstLookupStep);
-  writeLookedUpLine(search_.find(keyText_, compareFile));
+  writeLookedUpLine(search_.find(key, compareFile));
 }
 
 // The next line with its tabs expanded. Most lines hold no byte below 32 and are left where
