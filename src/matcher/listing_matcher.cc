@@ -178,9 +178,7 @@ void ListingMatcher::writeLine() {
   }
 }
 
-void ListingMatcher::cutToLineWidth() {
-  steps_.enter(step::kCutLine);
-  if (static_cast<double>(line_.size()) <= layout_.lineWidth) return;
+void ListingMatcher::cutLine() {
   int length = nearestAt(layout_.lineWidth, step::kCutLine);
   if (length < 0) raiseFailure(kIllegalFunctionCall, step::kCutLine);
   line_ = line_.substr(0, static_cast<std::size_t>(length));
@@ -207,18 +205,12 @@ void ListingMatcher::writeEntries(int record) {
   }
 }
 
-// nearest(W - n + 1) points for a line of n characters (step 1000). Lines of a listing are
-// mostly of one length, so the leader of the last length is kept.
-const std::string& ListingMatcher::leader() {
-  steps_.enter(step::kWriteLeader);
-  if (line_.size() != leaderLineLength_) {
-    int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                           step::kWriteLeader);
-    if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
-    leader_.assign(static_cast<std::size_t>(points), '.');
-    leaderLineLength_ = line_.size();
-  }
-  return leader_;
+void ListingMatcher::makeLeader() {
+  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
+                         step::kWriteLeader);
+  if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
+  leader_.assign(static_cast<std::size_t>(points), '.');
+  leaderLineLength_ = line_.size();
 }
 
 // nearest(W + 5), the same for every entry: worked out at the first.

@@ -73,9 +73,20 @@ class ListingMatcher {
   void writePassedLineItemByItem(bool scanned);
   void writeLookedUpLineItemByItem(int record);
   void writeLine();
-  void cutToLineWidth();
+  void cutToLineWidth() {
+    steps_.enter(step::kCutLine);
+    if (static_cast<double>(line_.size()) > layout_.lineWidth) cutLine();
+  }
+  void cutLine();
   void writeEntries(int record);
-  const std::string& leader();
+  // nearest(W - n + 1) points for a line of n characters (step 1000). Lines of a listing are
+  // mostly of one length, so the leader of the last length is kept.
+  const std::string& leader() {
+    steps_.enter(step::kWriteLeader);
+    if (line_.size() != leaderLineLength_) makeLeader();
+    return leader_;
+  }
+  void makeLeader();
   int entryColumn();
   bool nextRecordMatches(int record);
 

@@ -78,12 +78,6 @@ void DiskFileChannel::append(std::string_view bytes) {
   setUsed(at + bytes.size());
 }
 
-void DiskFileChannel::setUsed(std::size_t used) {
-  char* end = buffer_.data() + used;
-  const std::size_t blockEnd = std::min((used / kBlockSize + 1) * kBlockSize, buffer_.size());
-  offerBuffer(end, isOpen() ? buffer_.data() + blockEnd : end);
-}
-
 int DiskFileChannel::column() const {
   countColumns();
   return column_;

@@ -6,6 +6,7 @@
 // the step that filled it, so a disk that fills is reported for the step that wrote the first
 // block that did not fit, and the file keeps exactly the whole blocks before it.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -76,7 +77,11 @@ class DiskFileChannel final : public OutputChannel {
   void writeAnyBytes(std::string_view bytes);
   void fillBlocks(std::string_view bytes);
   std::size_t used() const { return static_cast<std::size_t>(bufferNext() - buffer_.data()); }
-  void setUsed(std::size_t used);
+  void setUsed(std::size_t used) {
+    char* end = buffer_.data() + used;
+    const std::size_t blockEnd = std::min((used / kBlockSize + 1) * kBlockSize, buffer_.size());
+    offerBuffer(end, isOpen() ? buffer_.data() + blockEnd : end);
+  }
   void append(std::string_view bytes);
   void countColumns() const;
   void blockFilled();
