@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "catalogue/catalogue.h"
@@ -30,35 +31,45 @@ class BatchedSearch {
   // The compare line now read: its split index, as nextLine gave it.
   void lineRead(std::size_t splitIndex) {
     splitIndex_ = splitIndex;
-    if (splitIndex == 0) plans_.fill(Plan{});
+    if (splitIndex == 0) {
+      batchBegun_ = false;
+      prefetched_ = 0;
+    }
   }
 
   // The first record that carries `key`, the key of the line last read (0 for none): its
   // prefetched lookup finished, or the lookups of its batch begun with it, or a search alone.
-  int find(std::string_view key, const CompareFile& compareFile);
+  int find(std::string_view key, const CompareFile& compareFile) {
+    if (splitIndex_ == kReadAlone) return search_.findFirst(key);
+    if ((prefetched_ >> splitIndex_ & 1) != 0) {
+      const std::size_t lookup = lookupOf_[splitIndex_];
+      if (keys_[lookup] == key.data() && key.size() == keyLength_) {
+        return search_.finish(lookups_[lookup], key);
+      }
+    }
+    if (!batchBegun_ && prefetch_) return findWithLinesAhead(key, compareFile);
+    return search_.findFirst(key);
+  }
 
  private:
-  // What the line's batch planned for its lookup.
-  struct Plan {
-    enum class Kind {
-      Unplanned,   // no earlier line of the batch was looked up: this one may prefetch
-      Alone,       // an earlier line prefetched, but not this one's: looked up alone
-      Prefetched,  // its lookup is in lookups_[lookup], begun for the key at `key`
-    };
-    Kind kind = Kind::Unplanned;
-    std::size_t lookup = 0;
-    std::string_view key;
-  };
-
   int findWithLinesAhead(std::string_view key, const CompareFile& compareFile);
+
+  static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead;
+  static_assert(kMostLookupsAhead <= 32, "the lines prefetched are marked in 32 bits");
 
   CatalogueSearch<Catalogue> search_;
   int significantChars_;
   bool prefetch_;
   std::size_t splitIndex_ = kReadAlone;
-  static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead;
+  // The batch's lookups, begun at its first line looked up (`batchBegun_`): for the key at
+  // keys_[i], of `keyLength_` bytes, in lookups_[i]; the lines (by split index) whose lookup
+  // was begun are marked in `prefetched_`, with their lookup in `lookupOf_`.
+  bool batchBegun_ = false;
+  std::uint32_t prefetched_ = 0;
+  std::size_t keyLength_ = 0;
+  std::array<const char*, kMostLookupsAhead> keys_{};
   std::array<CatalogueSearch<Catalogue>::Lookup, kMostLookupsAhead> lookups_;
-  std::array<Plan, CompareFile::kMostLinesAhead> plans_;
+  std::array<std::uint8_t, kMostLookupsAhead> lookupOf_{};
 };
 
 }  // namespace merv
