@@ -1,12 +1,10 @@
 #pragma once
 // A compare line's report lines formatted ahead of their write, straight into the space the
 // disk file offers for them, with the step that filled each block, as the item writes would
-// have had it, so that a block is reported for the same step. A line that does not fit, or
-// fills more blocks than are kept here, is not taken.
+// have had it, so that a block is reported for the same step. A line that does not fit is
+// not taken. The space never holds as many blocks as the file keeps steps for.
 
-#include <array>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 #include "textio/disk_file_channel.h"
@@ -19,7 +17,7 @@ class FormattedLine {
     begin_ = next_ = space.bytes;
     end_ = space.bytes + space.size;
     blockLeft_ = space.blockLeft;
-    filledBlocks_ = 0;
+    blockSteps_ = nextStep_ = space.blockSteps;
     fits_ = true;
   }
   void put(int step, std::string_view bytes) {
@@ -42,9 +40,7 @@ class FormattedLine {
 
   bool fits() const { return fits_; }
   std::size_t length() const { return static_cast<std::size_t>(next_ - begin_); }
-  std::span<const int> blockSteps() const {
-    return std::span(blockSteps_).first(filledBlocks_);
-  }
+  std::size_t filledBlocks() const { return static_cast<std::size_t>(nextStep_ - blockSteps_); }
 
  private:
   // The bytes just put were written at `step`: so was every block they fill.
@@ -53,22 +49,17 @@ class FormattedLine {
     while (count >= blockLeft_) {
       count -= blockLeft_;
       blockLeft_ = kBlockSize;
-      if (filledBlocks_ == blockSteps_.size()) {
-        fits_ = false;
-        return;
-      }
-      blockSteps_[filledBlocks_++] = step;
+      *nextStep_++ = step;
     }
     blockLeft_ -= count;
   }
 
-  static constexpr std::size_t kMostBlocks = 16;
   char* begin_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
   std::size_t blockLeft_ = 0;
-  std::array<int, kMostBlocks> blockSteps_{};
-  std::size_t filledBlocks_ = 0;
+  int* blockSteps_ = nullptr;
+  int* nextStep_ = nullptr;
   bool fits_ = true;
 };
 

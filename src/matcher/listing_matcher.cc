@@ -113,7 +113,7 @@ bool ListingMatcher::writeFormatted(Format format) {
     return false;
   }
   if (!formatted_.fits()) return false;
-  diskReport_->takeLine(formatted_.length(), formatted_.blockSteps());
+  diskReport_->takeLine(formatted_.length(), formatted_.filledBlocks());
   counts_->entries += formattedEntries_;
   return true;
 }

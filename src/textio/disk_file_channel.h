@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,18 +47,20 @@ class DiskFileChannel final : public OutputChannel {
   struct LineSpace {
     char* bytes = nullptr;
     std::size_t size = 0;
-    std::size_t blockLeft = 0;  // the bytes that fill the block being filled
+    std::size_t blockLeft = 0;      // the bytes that fill the block being filled
+    int* blockSteps = nullptr;      // where the step of each block the line fills goes
   };
   LineSpace lineSpace() {
     const std::size_t limit = blocksBuffered_ * kBlockSize;
     const std::size_t at = used();
     if (!isOpen() || counted_ != at || column_ != 0 || at >= limit) return LineSpace{};
-    return LineSpace{bufferNext(), limit - at - 1, kBlockSize - at % kBlockSize};
+    return LineSpace{bufferNext(), limit - at - 1, kBlockSize - at % kBlockSize,
+                     blockSteps_.get() + filledBlocks_};
   }
   // The first `length` bytes of the line space taken as written, as the item writes of the
-  // same bytes would: `blockSteps` holds the step that filled each block they fill.
-  void takeLine(std::size_t length, std::span<const int> blockSteps) {
-    for (int step : blockSteps) blockSteps_.push_back(step);
+  // same bytes would, with the steps of the `blocks` blocks they fill.
+  void takeLine(std::size_t length, std::size_t blocks) {
+    filledBlocks_ += blocks;
     setUsed(used() + length);
     counted_ = used();
     uncountedPrintable_ = true;
@@ -96,7 +97,10 @@ class DiskFileChannel final : public OutputChannel {
   // that holds them all. The rest of the block being filled, but its last byte, is the space
   // offered for printable bytes, while the file is open.
   std::vector<char> buffer_;
-  std::vector<int> blockSteps_;  // the step that filled each whole block buffered
+  // The step that filled each whole block buffered, of `filledBlocks_`; room for one more, the
+  // last block of the file.
+  std::unique_ptr<int[]> blockSteps_;
+  std::size_t filledBlocks_ = 0;
   std::uint64_t written_ = 0;    // bytes the file holds
   // The column is counted only when it is asked for (a tab) and before buffered bytes leave:
   // the bytes of buffer_ before `counted_` are in `column_`. A line end counts at once, and
