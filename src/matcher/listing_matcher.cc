@@ -98,9 +98,9 @@ bool ListingMatcher::writesFormatted() const {
 
 // The line's report lines formatted by `format`, then written whole when they fit before the
 // next hand-over of blocks to the file: true when written. Formatting takes nothing into the
-// report, counts nothing and reads no file, so a line not written, or one whose formatting failed (the
-// failure is the item writes' to raise, after the bytes before it), is then written item by
-// item from the start.
+// report, counts nothing and reads no file, so a line not written, or one whose formatting
+// failed (the failure is the item writes' to raise, after the bytes before it), is then
+// written item by item from the start.
 template <typename Format>
 bool ListingMatcher::writeFormatted(Format format) {
   const DiskFileChannel::LineSpace space = diskReport_->lineSpace();

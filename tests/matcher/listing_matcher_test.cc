@@ -232,7 +232,7 @@ TEST(ListingMatcher, FormattedLinesGiveTheItemWritesAtEveryWidthAndBufferSize) {
   const std::string listing = listingOf(names, 1500, random);
   const std::string catalogue = catalogueOf(names, false, random);
   for (const double width : {253.0, 252.5, 300.0, 600.0, 0.4, -5.0, 1e10}) {
-    for (const std::size_t blocks : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{512}}) {
+    for (const std::size_t blocks : std::vector<std::size_t>{1, 2, 3, 512}) {
       SCOPED_TRACE(::testing::Message() << "width " << width << ", " << blocks << " blocks");
       const Job job{catalogue, listing, LineLayout{width, 12}, std::uint64_t{1} << 30, blocks};
       expectTheReportOfLinesOneByOne(job);
@@ -267,7 +267,7 @@ TEST(ListingMatcher, ADiskThatFillsAtAnyBlockStopsFormattedLinesAtTheSameBlock) 
   const std::vector<std::string> names = randomNames(random);
   const std::string listing = listingOf(names, 200, random);
   const std::string catalogue = catalogueOf(names, false, random);
-  for (const std::size_t blocks : {std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+  for (const std::size_t blocks : std::vector<std::size_t>{2, 3, 5}) {
     for (std::uint64_t report = 0; report < 60 * kBlockSize; report += kBlockSize / 2) {
       SCOPED_TRACE(::testing::Message() << blocks << " blocks, room for " << report);
       const Job job{catalogue, listing, LineLayout{80.0, 12}, catalogue.size() + report, blocks};
