@@ -23,6 +23,7 @@ struct ChildSetup {
   std::optional<uid_t> user{};
   std::optional<gid_t> group{};
   const char* standardOutputFile = nullptr;   // standard output into this file (/dev/full)
+  const char* standardOutputAppendsTo = nullptr;  // standard output appended to this file (>>)
   bool standardOutputClosedPipe = false;      // standard output a pipe that nobody reads
 
   void apply() const {
@@ -39,6 +40,11 @@ struct ChildSetup {
     if (user && setuid(*user) != 0) _exit(126);
     if (standardOutputFile != nullptr) {
       int fd = open(standardOutputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+    }
+    if (standardOutputAppendsTo != nullptr) {
+      int fd = open(standardOutputAppendsTo, O_WRONLY | O_APPEND);
       dup2(fd, 1);
       close(fd);
     }
