@@ -432,6 +432,62 @@ TEST(EndingSignal, AFurtherSignalEndsMervAtOnceWhereItIsBlocked) {
 }
 #endif
 
+// The report or the table on standard output, a pipe whose reader takes nothing: the write
+// blocks as the screen's does, and so a further signal ends merv at once. Left out of a build
+// under ThreadSanitizer, as above.
+#ifndef MERV_UNDER_THREAD_SANITIZER
+TEST(EndingSignal, AFurtherSignalEndsMervBlockedOnStandardOutput) {
+  const std::string lines = testing::repeat("ALPHA.DAT\r\n", 20000);
+  for (const char* output : {"-o", "--matches"}) {
+    SCOPED_TRACE(output);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("BIG.DIR", lines);
+    std::vector<std::string> arguments = {output, "-", "-n", "12", "BIG.DIR"};
+    if (std::string(output) == "--matches") arguments.insert(arguments.begin(), {"-o", "R.TXT"});
+    int sent = 0;
+    testing::SteadyClock::time_point firstSent;
+    auto signalTwiceOnceBlocked = [&](pid_t pid, const std::string&) {
+      if (sent == 0 && testing::processState(pid) == 'S') {
+        kill(pid, SIGTERM);
+        firstSent = testing::SteadyClock::now();
+        sent = 1;
+      } else if (sent == 1 && !signalPending(pid, SIGTERM) &&
+                 testing::SteadyClock::now() - firstSent > std::chrono::milliseconds(400)) {
+        kill(pid, SIGTERM);
+        sent = 2;
+      }
+    };
+    auto result = testing::runProcess(MERV_EXECUTABLE, arguments, "", dir.path(),
+                                      std::chrono::seconds(10), signalTwiceOnceBlocked,
+                                      testing::ChildSetup{.standardOutputStuckPipe = true});
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(result.signal, 0) << "still blocked after the second signal";
+    EXPECT_EQ(result.exitStatus, 130);
+  }
+}
+#endif
+
+// A FIFO as the table, whose reader never comes: a signal ends the wait as the break does.
+TEST(EndingSignal, EndsTheWaitForTheReaderOfATableFifo) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  dir.write("A.LST", "ALPHA.DAT\r\n");
+  ASSERT_EQ(mkfifo((dir.path() / "T.TSV").c_str(), 0600), 0);
+  bool sent = false;
+  auto result = testing::runProcess(
+      MERV_EXECUTABLE, {"-q", "-o", "REP.TXT", "--matches", "T.TSV", "-n", "12", "A.LST"}, "",
+      dir.path(), std::chrono::seconds(10), [&](pid_t pid, const std::string&) {
+        if (sent || testing::processState(pid) != 'S') return;
+        kill(pid, SIGTERM);
+        sent = true;
+      });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "REP.TXT"));
+}
+
 // A reader that takes nothing more keeps the end mark from the report: once the signal came,
 // the run waits for it only briefly, and the report that could not be closed is a failure.
 TEST(EndingSignal, AReportReaderThatTakesNothingMoreEndsTheRunAsAFailure) {

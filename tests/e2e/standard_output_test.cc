@@ -223,5 +223,36 @@ TEST(StandardOutput, AFileTheRunUsesIsRefusedAsStandardOutput) {
   }
 }
 
+// The table fails inside a report line (its rows go out in batches, here in the middle of a
+// long listing): the report is closed as at every end, its last line whole, then the end mark.
+TEST(StandardOutput, ATableThatFailsLeavesTheReportWholeToItsLastLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    ChildSetup child;
+  } cases[] = {
+      {"--matches - into a full device", {"--matches", "-"}, {.standardOutputFile = "/dev/full"}},
+      {"--matches - into a closed pipe", {"--matches", "-"}, {.standardOutputClosedPipe = true}},
+      {"a table file that cannot be written", {"--matches", "/dev/full"}, {}},
+  };
+  std::string listing;
+  for (int line = 0; line < 3000; ++line) listing += "ALPHA.DAT\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("LIST.DIR", listing);
+    std::vector<std::string> arguments = c.arguments;
+    for (const char* a : {"-q", "-o", "REP.TXT", "-n", "12", "LIST.DIR"}) arguments.push_back(a);
+    auto result = runProcess(kMerv, arguments, "", dir.path(), std::chrono::seconds(20), {},
+                             c.child);
+    EXPECT_TRUE(result.exitStatus == 1 || result.signal == SIGPIPE) << result.err;
+    const std::string report = dir.read("REP.TXT");
+    ASSERT_TRUE(closedWhole(report));
+    const std::string written = report.substr(0, report.find('\x1A'));
+    EXPECT_TRUE(written.ends_with("first entry       \r\n")) << written.substr(written.size() - 80);
+  }
+}
+
 }  // namespace
 }  // namespace merv

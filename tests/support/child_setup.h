@@ -25,6 +25,7 @@ struct ChildSetup {
   const char* standardOutputFile = nullptr;   // standard output into this file (/dev/full)
   const char* standardOutputAppendsTo = nullptr;  // standard output appended to this file (>>)
   bool standardOutputClosedPipe = false;      // standard output a pipe that nobody reads
+  bool standardOutputStuckPipe = false;  // standard output a pipe whose reader takes nothing
 
   void apply() const {
     limit(RLIMIT_AS, addressSpaceBytes);
@@ -48,10 +49,11 @@ struct ChildSetup {
       dup2(fd, 1);
       close(fd);
     }
-    if (standardOutputClosedPipe) {
+    if (standardOutputClosedPipe || standardOutputStuckPipe) {
       int ends[2];
       if (pipe(ends) != 0) _exit(127);
-      close(ends[0]);
+      // The stuck pipe's reading end stays open in the program itself, which never reads it.
+      if (standardOutputClosedPipe) close(ends[0]);
       dup2(ends[1], 1);
       close(ends[1]);
     }
