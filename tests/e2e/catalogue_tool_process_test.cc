@@ -2,6 +2,7 @@
 // replaces; builds that would give nothing; check on files that are no catalogue file.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,6 +236,57 @@ TEST(KernelLinkRules, LinksPlantedInASharedFolderAreNotFollowedPastTheKernel) {
   }
   EXPECT_EQ(own.read("only.conf"), "root's own\n");
   EXPECT_FALSE(std::filesystem::exists(own.path() / "new.conf"));
+}
+
+// Bytes the process `pid` has read so far (/proc/PID/io).
+std::uint64_t bytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string field; io >> field;) {
+    std::uint64_t value = 0;
+    io >> value;
+    if (field == "rchar:") return value;
+  }
+  return 0;
+}
+
+// A check of a file far too large to finish soon (sparse, 64 GiB) ends at a signal between two
+// reads, with one line that gives no verdict.
+TEST(CatalogueToolProcess, ASignalEndsACheckWithoutAVerdict) {
+  TemporaryDirectory dir;
+  {
+    std::ofstream(dir.path() / "BIG.DAT");
+  }
+  std::filesystem::resize_file(dir.path() / "BIG.DAT", std::uint64_t{64} << 30);
+  bool sent = false;
+  auto result = runProcess(kTool, {"check", "BIG.DAT"}, "", dir.path(), std::chrono::seconds(20),
+                           [&](pid_t pid, const std::string&) {
+                             if (sent || bytesRead(pid) < (std::uint64_t{64} << 20)) return;
+                             kill(pid, SIGTERM);
+                             sent = true;
+                           });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "merv-catalogue: stopped by a signal (Terminated); no verdict on BIG.DAT\n");
+}
+
+// A signal that comes at the rename that puts the new catalogue in place (strace sends it as
+// the rename is entered; it is handled once the rename is done): the build is complete.
+TEST(CatalogueToolProcess, ASignalAtTheRenameLeavesACompleteBuild) {
+  TemporaryDirectory dir;
+  dir.write("LIST.TXT", "ALPHA.BAS first\n");
+  dir.write("LIB.DAT", kOldCatalogue);
+  auto result = runProcess("/usr/bin/strace",
+                           {"-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
+                            "-e", "inject=rename,renameat,renameat2:signal=SIGUSR1", kTool,
+                            "build", "LIST.TXT", "LIB.DAT"},
+                           "", dir.path());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "merv-catalogue: LIST.TXT: 1 record\n"
+            "merv-catalogue: wrote 1 record to LIB.DAT (record length 34, key width 32)\n");
+  EXPECT_EQ(dir.read("LIB.DAT"), kBuilt);
 }
 
 }  // namespace

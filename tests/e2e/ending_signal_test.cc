@@ -468,6 +468,40 @@ TEST(EndingSignal, AFurtherSignalEndsMervBlockedOnStandardOutput) {
 }
 #endif
 
+// A compare file in a FIFO is worked through line by line as the lines arrive: a signal once
+// merv has read 32 of them leaves all 32 in the report and the summary.
+TEST(EndingSignal, LinesFromAFifoCountOnceTheyHaveArrived) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  testing::FifoWriter listing(dir.path() / "WAIT.DIR");
+  ASSERT_TRUE(listing.made());
+  bool sent = false;
+  auto result = testing::runProcess(
+      MERV_EXECUTABLE, {"-q", "--summary", "-o", "REP.TXT", "-n", "12", "WAIT.DIR"}, "",
+      dir.path(), std::chrono::seconds(10), [&](pid_t pid, const std::string&) {
+        if (sent) return;
+        if (!listing.isOpen()) {
+          listing.openAndWrite(testing::repeat("ALPHA.DAT\r\n", 32));
+          return;
+        }
+        if (!listing.allRead() || testing::processState(pid) != 'S') return;
+        kill(pid, SIGTERM);
+        sent = true;
+      });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_EQ(result.out,
+            "WAIT.DIR: 32 lines, 32 looked up, 32 found, 32 entries (cut short)\n"
+            "total: 1 files, 32 lines, 32 looked up, 32 found, 32 entries\n");
+  const std::string report = testing::reportText(dir.read("REP.TXT"));
+  std::size_t entries = 0;
+  for (std::size_t at = report.find("first entry"); at != std::string::npos;
+       at = report.find("first entry", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 32u);
+}
+
 // A FIFO as the table, whose reader never comes: a signal ends the wait as the break does.
 TEST(EndingSignal, EndsTheWaitForTheReaderOfATableFifo) {
   TemporaryDirectory dir;
