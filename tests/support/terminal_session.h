@@ -47,6 +47,8 @@ struct SessionSetup {
   bool outputStopped = false;
   std::optional<std::string> pipedInput{};
   ChildSetup child{};
+  // A program, with its arguments, that runs merv (its path and arguments follow them).
+  std::vector<std::string> runner{};
 };
 
 // merv started in `directory` with a pseudo-terminal as its controlling terminal and as its
@@ -64,9 +66,14 @@ class TerminalSession {
     tcgetattr(slave_, &initial_);
     int input[2] = {-1, -1};
     if (setup.pipedInput && !fillPipe(input, *setup.pipedInput)) return;
-    std::string program = MERV_EXECUTABLE;
+    std::string program = setup.runner.empty() ? MERV_EXECUTABLE : setup.runner.front();
     std::string where = directory.string();
     std::vector<char*> argv{const_cast<char*>("merv")};
+    if (!setup.runner.empty()) {
+      argv.clear();
+      for (const std::string& part : setup.runner) argv.push_back(const_cast<char*>(part.c_str()));
+      argv.push_back(const_cast<char*>(MERV_EXECUTABLE));
+    }
     for (const std::string& argument : setup.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
