@@ -295,6 +295,9 @@ TEST(PosixFileSystem, ACodePage437NameBecomesItsUtf8Path) {
   PosixFileSystem files;
   files.createForWriting(harness.name("CAF\x90.\x81"))->close();
   EXPECT_TRUE(harness.contents(harness.name("CAFÉ.ü")).has_value());
+  // Bytes below 128 are the bytes typed, not the glyphs of control codes.
+  files.createForWriting(harness.name("A\tB"))->close();
+  EXPECT_TRUE(harness.contents(harness.name("A\tB")).has_value());
 }
 
 // The names in a folder, to see that a replacement leaves no file of its own behind.

@@ -279,7 +279,7 @@ class PosixOutputFile final : public OutputFile {
 }  // namespace
 
 std::string PosixFileSystem::pathOf(const std::string& name) const {
-  return names_ == Names::AsGiven ? name : cp437ToUtf8(name);
+  return names_ == Names::AsGiven ? name : cp437ToTypedUtf8(name);
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& name) {
