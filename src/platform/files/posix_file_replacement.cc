@@ -70,15 +70,15 @@ std::string lastPartOf(const std::string& path) {
 // (its rules on links in sticky folders hold), without waiting on a FIFO. A file this user
 // may write but not read is held without read access.
 int openHeld(const std::string& path) {
-  for (int flags : {O_RDONLY | O_NONBLOCK | O_NOCTTY, O_PATH}) {
+  auto openAs = [&path](int flags) {
     int fd;
     do {
       fd = ::open(path.c_str(), flags | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EACCES) return fd;
-    if (flags == O_PATH) return fd;
-  }
-  return kClosed;
+    return fd;
+  };
+  int fd = openAs(O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  return fd < 0 && errno == EACCES ? openAs(O_PATH) : fd;
 }
 
 // Where the open file `fd` stands, as the kernel resolved the name.
@@ -293,11 +293,10 @@ class PosixHeldFile final : public HeldForReplacement {
 
 std::unique_ptr<HeldForReplacement> PosixFileSystem::holdForReplacement(const std::string& name) {
   const std::string path = pathOf(name);
+  if (path.ends_with('/')) raiseErrno(FileOperation::Create, EISDIR, path);
   struct stat link{};
-  const bool named = lstat(path.c_str(), &link) == 0;
-  if (!named && errno != ENOENT) raiseErrno(FileOperation::Create, errno, path);
-  if (!named || path.ends_with('/')) {
-    if (path.ends_with('/')) raiseErrno(FileOperation::Create, EISDIR, path);
+  if (lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT) raiseErrno(FileOperation::Create, errno, path);
     HeldPlace place{Descriptor(openFolder(folderOf(path), path)), lastPartOf(path)};
     return std::make_unique<PosixHeldFile>(path, std::move(place), nullptr, std::nullopt,
                                            ReplacedFile{newFilePermissions(), std::nullopt, 0});
