@@ -272,13 +272,15 @@ TEST(CatalogueToolProcess, ASignalEndsACheckWithoutAVerdict) {
 }
 
 // A signal that comes at the rename that puts the new catalogue in place (strace sends it as
-// the rename is entered; it is handled once the rename is done): the build is complete.
+// the rename is entered; it is handled once the rename is done): the build is complete. (The
+// leak check of a sanitized build does not work under strace.)
 TEST(CatalogueToolProcess, ASignalAtTheRenameLeavesACompleteBuild) {
   TemporaryDirectory dir;
   dir.write("LIST.TXT", "ALPHA.BAS first\n");
   dir.write("LIB.DAT", kOldCatalogue);
   auto result = runProcess("/usr/bin/strace",
-                           {"-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
+                           {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                            "trace=rename,renameat,renameat2",
                             "-e", "inject=rename,renameat,renameat2:signal=SIGUSR1", kTool,
                             "build", "LIST.TXT", "LIB.DAT"},
                            "", dir.path());

@@ -60,9 +60,13 @@ TEST_F(TerminalRun, EditedReplyIsUsedAndCtrlCBreaksWithTheTerminalRestored) {
 // the flush always comes between the wake and the read; the read finds nothing and goes back
 // to the wait, which the break ends.
 TEST_F(TerminalRun, CtrlCThatFlushesTheKeyThatWokeTheWaitStillBreaks) {
-  TerminalSession merv(dir_.path(), {.runner = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
-                                                "trace=read", "-e",
-                                                "inject=read:delay_enter=400000"}});
+  // Only the reads of the terminal are held back; the leak check of a sanitized build does
+  // not work under strace.
+  TerminalSession merv(dir_.path(),
+                       {.runner = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-E",
+                                   "ASAN_OPTIONS=detect_leaks=0", "-P",
+                                   std::string(testing::kTerminalPath), "-e", "trace=read", "-e",
+                                   "inject=read:delay_enter=400000"}});
   ASSERT_TRUE(merv.started());
   ASSERT_TRUE(merv.waitFor(testing::cataloguePrompt("LIB.DAT")));
   poll(nullptr, 0, 100);

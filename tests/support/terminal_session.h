@@ -47,9 +47,12 @@ struct SessionSetup {
   bool outputStopped = false;
   std::optional<std::string> pipedInput{};
   ChildSetup child{};
-  // A program, with its arguments, that runs merv (its path and arguments follow them).
+  // A program, with its arguments, that runs merv (its path and arguments follow them); an
+  // argument kTerminalPath stands for the path of merv's terminal.
   std::vector<std::string> runner{};
 };
+
+inline constexpr std::string_view kTerminalPath = "<terminal>";
 
 // merv started in `directory` with a pseudo-terminal as its controlling terminal and as its
 // standard input and output. Every wait is bounded; the child is killed if it outlives the test.
@@ -69,9 +72,13 @@ class TerminalSession {
     std::string program = setup.runner.empty() ? MERV_EXECUTABLE : setup.runner.front();
     std::string where = directory.string();
     std::vector<char*> argv{const_cast<char*>("merv")};
-    if (!setup.runner.empty()) {
+    std::vector<std::string> runner = setup.runner;
+    for (std::string& part : runner) {
+      if (part == kTerminalPath) part = ttyname(slave_) != nullptr ? ttyname(slave_) : "";
+    }
+    if (!runner.empty()) {
       argv.clear();
-      for (const std::string& part : setup.runner) argv.push_back(const_cast<char*>(part.c_str()));
+      for (const std::string& part : runner) argv.push_back(const_cast<char*>(part.c_str()));
       argv.push_back(const_cast<char*>(MERV_EXECUTABLE));
     }
     for (const std::string& argument : setup.arguments) {
