@@ -237,14 +237,18 @@ void RunCheck::run() {
 }
 
 // Read to its end once, a FIFO too: the settings of the checks and the text the run starts
-// with. One that cannot be read is left to start-up, whose guard says so.
+// with. A file that cannot be read refuses the run; anything else that cannot (a folder) is
+// left to start-up, whose guard says so.
 void RunCheck::readParameterFile() {
   std::optional<FileIdentity> identity = files_.identify(kParameterFileName);
   if (!identity) return;
   std::string text;
   try {
     text = files_.readToEnd(kParameterFileName, kMostParameterBytes + 1);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (files_.inspect(kParameterFileName).kind == FileFacts::Kind::Regular) {
+      findings_.problem(kParameterFileName, "cannot be opened: " + reasonOf(failure));
+    }
     return;
   }
   if (text.size() > kMostParameterBytes) {
