@@ -129,7 +129,7 @@ int runInvocation(int argc, char** argv) {
         merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (invocation.kind) {
       case merv::Invocation::Kind::Help:
-        return merv::writeStandardOutput(merv::kUsage, "merv");
+        return merv::writeStandardOutput(merv::usageText(), "merv");
       case merv::Invocation::Kind::Version:
         return merv::writeStandardOutput(std::string("merv ") + MERV_VERSION + "\n", "merv");
       case merv::Invocation::Kind::UsageError:
