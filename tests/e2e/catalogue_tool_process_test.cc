@@ -238,17 +238,6 @@ TEST(KernelLinkRules, LinksPlantedInASharedFolderAreNotFollowedPastTheKernel) {
   EXPECT_FALSE(std::filesystem::exists(own.path() / "new.conf"));
 }
 
-// Bytes the process `pid` has read so far (/proc/PID/io).
-std::uint64_t bytesRead(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string field; io >> field;) {
-    std::uint64_t value = 0;
-    io >> value;
-    if (field == "rchar:") return value;
-  }
-  return 0;
-}
-
 // A check of a file far too large to finish soon (sparse, 64 GiB) ends at a signal between two
 // reads, with one line that gives no verdict.
 TEST(CatalogueToolProcess, ASignalEndsACheckWithoutAVerdict) {
@@ -260,7 +249,8 @@ TEST(CatalogueToolProcess, ASignalEndsACheckWithoutAVerdict) {
   bool sent = false;
   auto result = runProcess(kTool, {"check", "BIG.DAT"}, "", dir.path(), std::chrono::seconds(20),
                            [&](pid_t pid, const std::string&) {
-                             if (sent || bytesRead(pid) < (std::uint64_t{64} << 20)) return;
+                             if (sent) return;
+                             if (testing::processIo(pid, "rchar") < (std::uint64_t{64} << 20)) return;
                              kill(pid, SIGTERM);
                              sent = true;
                            });

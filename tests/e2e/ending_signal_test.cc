@@ -432,17 +432,6 @@ TEST(EndingSignal, AFurtherSignalEndsMervAtOnceWhereItIsBlocked) {
 }
 #endif
 
-// Bytes the process `pid` has written so far (/proc/PID/io).
-std::uint64_t bytesWritten(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string field; io >> field;) {
-    std::uint64_t value = 0;
-    io >> value;
-    if (field == "wchar:") return value;
-  }
-  return 0;
-}
-
 // The report or the table on standard output, a pipe whose reader takes nothing: the write
 // blocks as the screen's does, and so a further signal ends merv at once. Left out of a build
 // under ThreadSanitizer, as above.
@@ -461,7 +450,7 @@ TEST(EndingSignal, AFurtherSignalEndsMervBlockedOnStandardOutput) {
     std::uint64_t written = 0;
     // Blocked: asleep, with nothing more written since the last turn.
     auto blocked = [&written](pid_t pid) {
-      std::uint64_t now = bytesWritten(pid);
+      std::uint64_t now = testing::processIo(pid, "wchar");
       bool still = now > 0 && now == written && testing::processState(pid) == 'S';
       written = now;
       return still;
