@@ -220,9 +220,9 @@ class PosixOutputFile final : public OutputFile {
   // the screen, a further ending signal ends merv at once.
   WriteResult append(std::string_view bytes) override {
     WriteResult result;
-    std::optional<signals::UnboundedWait> mayNeverReturn;
-    if (mayBlock_) mayNeverReturn.emplace();
     while (result.written < bytes.size()) {
+      std::optional<signals::UnboundedWait> mayNeverReturn;
+      if (mayBlock_) mayNeverReturn.emplace();
       ssize_t count =
           write(fd_.get(), bytes.data() + result.written, bytes.size() - result.written);
       // A write that takes nothing without an error has no room left; one that still finds
