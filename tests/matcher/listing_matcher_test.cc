@@ -95,8 +95,8 @@ std::string catalogueOf(const std::vector<std::string>& names, bool shuffled,
 }
 
 // Listing lines of every kind: catalogued names and others in listing and dotted form,
-// headings, lines that begin with a blank or "-", lower case, tabs and control codes, lines
-// longer than the line width and than 255 characters.
+// headings, lines that begin with a blank or "-", lower case, tabs and control codes (a
+// stored LF too), lines longer than the line width and than 255 characters.
 std::string listingOf(const std::vector<std::string>& names, std::size_t lines,
                       std::mt19937& random) {
   std::uniform_int_distribution<int> kind(0, 19);
@@ -133,6 +133,9 @@ std::string listingOf(const std::vector<std::string>& names, std::size_t lines,
         bytes += listingName(name) + " \x01\x1B control codes";
         break;
       case 9:
+        break;
+      case 10:
+        bytes += listingName(fileName(random)) + " \x01 a stored\nLF";
         break;
       default:
         bytes += listingName(name) + "  " + std::to_string(n % 99999) + "  1-01-90  12:00p";
