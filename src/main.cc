@@ -104,7 +104,8 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
     merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
     merv::Platform& real = machine.platform();
     merv::CheckedFiles checked(real.files, std::move(check.files));
-    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock};
+    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock,
+                            real.threads};
     merv::RunOptions run{.answersGivenInAdvance = true,
                          .script = options,
                          .listings = answers.compareFiles,

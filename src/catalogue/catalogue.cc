@@ -27,7 +27,8 @@ Catalogue::Catalogue(std::unique_ptr<InputFile> file, std::string name, int reco
       name_(std::move(name)),
       recordLength_(recordLength),
       recordSize_(recordLength == 0 ? kDefaultRecordSize : recordLength),
-      record_(static_cast<std::size_t>(recordSize_), '\0') {}
+      record_(static_cast<std::size_t>(recordSize_), '\0'),
+      zeroRecord_(static_cast<std::size_t>(recordSize_), '\0') {}
 
 // The cache, laid out by the key field, waits for the next count.
 void Catalogue::layKeyField(double keyFieldWidth) {
@@ -38,7 +39,7 @@ void Catalogue::layKeyField(double keyFieldWidth) {
   heldRecords_ = 0;
   cacheHoldsAll_ = false;
   indexable_ = false;
-  indexes_.clear();
+  dropIndexes();
 }
 
 void showRecordCount(OutputChannel& screen, int recordCount) {
@@ -134,7 +135,7 @@ bool Catalogue::readKeyFields(int first, int records, char* chunk) {
 // Every record of the count, the part record included, is then served from the cache
 // without a failure when the cache holds all and each record begins below 8 MiB.
 void Catalogue::useCache() {
-  indexes_.clear();
+  dropIndexes();
   indexable_ = cacheHoldsAll_ &&
                (recordCount_ == 0 || static_cast<std::uint64_t>(recordCount_ - 1) *
                                              static_cast<std::uint64_t>(recordSize_) <
@@ -142,18 +143,26 @@ void Catalogue::useCache() {
 }
 
 const PrefixIndex* Catalogue::buildIndex(int length) {
-  const PrefixIndex& index = indexes_.emplace_back(*this, length);
-  return index.ordered() ? &index : nullptr;
+  std::lock_guard<std::mutex> lock(indexBuild_);
+  std::atomic<const PrefixIndex*>& slot = indexOfLength_[static_cast<std::size_t>(length)];
+  const PrefixIndex* index = slot.load(std::memory_order_acquire);
+  if (index == nullptr) {
+    index = indexes_.emplace_back(std::make_unique<PrefixIndex>(*this, length)).get();
+    slot.store(index, std::memory_order_release);
+  }
+  return index->ordered() ? index : nullptr;
+}
+
+void Catalogue::dropIndexes() {
+  for (auto& slot : indexOfLength_) slot.store(nullptr, std::memory_order_relaxed);
+  indexes_.clear();
 }
 
 // The record that begins at byte `start`, which the cache does not hold: 00h bytes when the
 // cache holds all the file has, else read from the file.
 std::string_view Catalogue::readRecord(std::uint64_t start) {
-  if (cacheHoldsAll_) {
-    std::fill(record_.begin(), record_.end(), '\0');
-  } else {
-    file_->readAt(start, record_.data(), record_.size());
-  }
+  if (cacheHoldsAll_) return zeroRecord_;
+  file_->readAt(start, record_.data(), record_.size());
   return record_;
 }
 

@@ -3,9 +3,12 @@
 // key fields, opened for reading only (a missing one is created empty).
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +49,8 @@ class Catalogue final : public KeyedRecords {
   // Record `record`'s key prefix of `length` bytes as the file holds it; bytes beyond its end
   // read as 00h. 63 for record 0, 5 for a record that begins at 8 MiB or beyond; failures
   // name step 1540, a read error of the file too, at the first fetch that reads its bytes.
-  // The text stays valid until the next fetch or count.
+  // The text stays valid until the next fetch or count; while the catalogue is held in
+  // memory, until the next count, and fetches on several threads at once are safe.
   std::string_view fetchKeyPrefix(int record, int length) override {
     if (record >= 1 && record <= heldRecords_ && length >= 0) {
       const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
@@ -58,12 +62,14 @@ class Catalogue final : public KeyedRecords {
   // The index of the prefixes of `length` bytes, built from the cache at the first search of
   // that length after a count. None when they are out of order, or when a fetch of the
   // search could fail (a read error stopped the cache, or records begin at 8 MiB or beyond):
-  // the search then fetches as it always did.
+  // the search then fetches as it always did. Searches on several threads may ask for
+  // them at once while the catalogue is held in memory: an index is built once, under a lock.
   const PrefixIndex* prefixIndex(int length) override {
-    for (const PrefixIndex& index : indexes_) {
-      if (index.length() == length) return index.ordered() ? &index : nullptr;
-    }
-    return indexable_ ? buildIndex(length) : nullptr;
+    if (length < 0 || length >= kIndexedLengths) return nullptr;
+    const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
+        std::memory_order_acquire);
+    if (index == nullptr) return indexable_ ? buildIndex(length) : nullptr;
+    return index->ordered() ? index : nullptr;
   }
 
   // Every fetch up to the next count is served from memory, never from the file.
@@ -84,6 +90,7 @@ class Catalogue final : public KeyedRecords {
   bool readKeyFields(int first, int records, char* chunk);
   void useCache();
   const PrefixIndex* buildIndex(int length);
+  void dropIndexes();
   std::string_view readRecord(std::uint64_t start);
 
   std::unique_ptr<InputFile> file_;
@@ -93,7 +100,8 @@ class Catalogue final : public KeyedRecords {
   int keyFieldBytes_ = 0;
   int recordCount_ = 0;
   std::uint64_t fileLength_ = 0;
-  std::string record_;  // the record last read from the file, or 00h bytes
+  std::string record_;  // the record last read from the file
+  const std::string zeroRecord_;  // a record of 00h bytes, as one beyond the cache reads
   // The cache of the file as the last count found it: the key fields of records 1 to
   // `heldRecords_` one after another, a part record's filled up with 00h. It holds every record
   // that begins within the file and below 8 MiB, unless a read error stopped it; then the
@@ -106,8 +114,12 @@ class Catalogue final : public KeyedRecords {
   std::size_t cacheSize_ = 0;
   int heldRecords_ = 0;
   bool cacheHoldsAll_ = false;
-  // The indexes of the key lengths searched since the count, and whether the count allows any.
-  std::vector<PrefixIndex> indexes_;
+  // The indexes of the key lengths searched since the count, by length (no key is longer
+  // than a compare line), and whether the count allows any.
+  static constexpr int kIndexedLengths = 256;
+  std::vector<std::unique_ptr<PrefixIndex>> indexes_;
+  std::array<std::atomic<const PrefixIndex*>, kIndexedLengths> indexOfLength_{};
+  std::mutex indexBuild_;
   bool indexable_ = false;
 };
 

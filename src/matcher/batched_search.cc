@@ -10,13 +10,13 @@ namespace merv {
 // same length, prefetched together so that their memory reads overlap: those lines finish
 // their lookups in their turn, the others are looked up alone. The key's own lookup is then
 // finished at once; where the search has no index for them, it is a search alone.
-int BatchedSearch::findWithLinesAhead(std::string_view key, const CompareFile& compareFile) {
+int BatchedSearch::findWithLinesAhead(std::string_view key,
+                                      std::span<const std::string_view> ahead) {
   batchBegun_ = true;
   std::array<std::size_t, kMostLookupsAhead> lines;  // the split index of each key's line
   keys_[0] = key.data();
   lines[0] = splitIndex_;
   std::size_t count = 1;
-  std::span<const std::string_view> ahead = compareFile.linesAhead();
   for (std::size_t i = 0; i < ahead.size(); ++i) {
     std::string_view keyAhead;
     if (plainSearchKey(ahead[i], significantChars_, keyAhead) && keyAhead.size() == key.size()) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "catalogue/catalogue.h"
@@ -38,8 +39,9 @@ class BatchedSearch {
   }
 
   // The first record that carries `key`, the key of the line last read (0 for none): its
-  // prefetched lookup finished, or the lookups of its batch begun with it, or a search alone.
-  int find(std::string_view key, const CompareFile& compareFile) {
+  // prefetched lookup finished, or the lookups of its batch begun with it (`linesAhead`, as
+  // the compare file gives them), or a search alone.
+  int find(std::string_view key, std::span<const std::string_view> linesAhead) {
     if (splitIndex_ == kReadAlone) return search_.findFirst(key);
     if ((prefetched_ >> splitIndex_ & 1) != 0) {
       const std::size_t lookup = lookupOf_[splitIndex_];
@@ -47,12 +49,12 @@ class BatchedSearch {
         return search_.finish(lookups_[lookup], key);
       }
     }
-    if (!batchBegun_ && prefetch_) return findWithLinesAhead(key, compareFile);
+    if (!batchBegun_ && prefetch_) return findWithLinesAhead(key, linesAhead);
     return search_.findFirst(key);
   }
 
  private:
-  int findWithLinesAhead(std::string_view key, const CompareFile& compareFile);
+  int findWithLinesAhead(std::string_view key, std::span<const std::string_view> ahead);
 
   static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead;
   static_assert(kMostLookupsAhead <= 32, "the lines prefetched are marked in 32 bits");

@@ -64,6 +64,8 @@ class CompareFile {
                                                              splitLines_ - firstAhead_);
   }
   FileIdentity identity() const;
+  // A file on disk, neither the keyboard nor what arrives on a pipe, a FIFO or a terminal.
+  bool readsDiskFile() const { return file_ && file_->seekable(); }
   // A pipe, a FIFO or a terminal, not a file on disk.
   bool readAsItComes() const { return file_ && !file_->seekable(); }
   // The bytes read so far hold LF and no CR: the lines of a file written on Linux, which

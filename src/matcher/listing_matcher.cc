@@ -20,7 +20,18 @@ int nearestAt(double value, int step) {
 
 void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
-  readLine(compareFile);
+  takeLine(compareFile.nextLine(lineBytes_));
+  matchLine(compareFile.linesAhead());
+}
+
+void ListingMatcher::processLine(const CompareLine& line) {
+  steps_.enter(step::kReadLine);
+  takeLine(line);
+  matchLine({});
+}
+
+// The line read, `linesAhead` of it in its batch: classified, its key looked up, written.
+void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
   ++counts_->lines;
   const std::string_view classified = classifiedLine();
   if (isUnscannedPassThrough(classified)) {
@@ -34,13 +45,62 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
   const std::string_view key = key_.text;
   keyText_ = key;
   steps_.enter(step::kFirstLookupStep);
-  writeLookedUpLine(search_.find(key, compareFile));
+  writeLookedUpLine(search_.find(key, linesAhead));
 }
 
-// The next line with its tabs expanded. Most lines hold no byte below 32 and are left where
+// A worker's line: counted and formatted into the batch as matchLine would write it. Lines
+// are independent of each other, so one left to the main thread leaves the others alone.
+void ListingMatcher::formatLine(const CompareLine& line, LineBatch& batch) {
+  MatchCounts counts{1, 0, 0, 0};
+  try {
+    steps_.enter(step::kReadLine);
+    takeLine(line);
+    const std::string_view classified = classifiedLine();
+    if (isUnscannedPassThrough(classified)) {
+      formatPassedLine(batch, false);
+    } else if (buildSearchKey(classified, layout_.significantChars, key_) ==
+               LineKind::PassThrough) {
+      formatPassedLine(batch, true);
+    } else {
+      keyText_ = key_.text;
+      steps_.enter(step::kFirstLookupStep);
+      const int record = search_.find(keyText_, {});
+      if (record != 0 && !formatsFound()) {
+        batch.leaveLine();
+        return;
+      }
+      formattedEntries_ = 0;
+      formatLookedUpLine(batch, record);
+      counts.lookedUp = 1;
+      counts.found = record != 0 ? 1 : 0;
+      counts.entries = formattedEntries_;
+    }
+  } catch (...) {
+    batch.leaveLine();
+    return;
+  }
+  batch.endLine(counts);
+}
+
+void ListingMatcher::writeBatch(const LineBatch& batch) {
+  for (std::size_t line = 0; line < batch.size();) {
+    const DiskFileChannel::LineSpace space = diskReport_->lineSpace();
+    const std::size_t end =
+        space.size != 0 && batch.formatted(line) ? batch.linesWithin(line, space.size) : line;
+    if (end == line) {
+      processLine(batch.line(line++));
+      continue;
+    }
+    const LineBatch::Copied copied = batch.copyLines(line, end, space);
+    diskReport_->takeLine(copied.bytes, copied.blocks);
+    *counts_ += batch.counts(line, end);
+    line = end;
+  }
+}
+
+// The line read with its tabs expanded. Most lines hold no byte below 32 and are left where
 // the compare file has them; one with a tab is expanded in a copy.
-void ListingMatcher::readLine(CompareFile& compareFile) {
-  CompareLine read = compareFile.nextLine(lineBytes_);
+void ListingMatcher::takeLine(const CompareLine& read) {
   search_.lineRead(read.splitIndex);
   line_ = read.text;
   linePrintable_ = !read.holdsControls;
@@ -67,16 +127,19 @@ std::string_view ListingMatcher::classifiedLine() {
 // A line passed through is written whole, never cut: at step 1190 when its first character
 // decided, at steps 970 and 1070 when the scan of its name did.
 void ListingMatcher::writePassedLine(bool scanned) {
-  if (writesFormatted() && writeFormatted([&] {
-        const int lineStep = scanned ? step::kWriteLine : step::kWritePassedLine;
-        steps_.enter(lineStep);
-        formatted_.put(lineStep, line_);
-        if (scanned) steps_.enter(step::kEndReportLine);
-        formatted_.putLineEnd(scanned ? step::kEndReportLine : lineStep);
-      })) {
+  if (writesFormatted() && writeFormatted([&] { formatPassedLine(formatted_, scanned); })) {
     return;
   }
   writePassedLineItemByItem(scanned);
+}
+
+template <typename Out>
+void ListingMatcher::formatPassedLine(Out& out, bool scanned) {
+  const int lineStep = scanned ? step::kWriteLine : step::kWritePassedLine;
+  steps_.enter(lineStep);
+  out.put(lineStep, line_);
+  if (scanned) steps_.enter(step::kEndReportLine);
+  out.putLineEnd(scanned ? step::kEndReportLine : lineStep);
 }
 
 void ListingMatcher::writeLookedUpLine(int record) {
@@ -84,16 +147,16 @@ void ListingMatcher::writeLookedUpLine(int record) {
   if (record != 0) ++counts_->found;
   // The column of the entries is counted here only after a line of printable bytes, and the
   // entries are fetched ahead of their write only where no fetch reads the file.
-  const bool formats = writesFormatted() && listener_ == nullptr &&
-                       (record == 0 || (linePrintable_ && catalogue_.heldInMemory()));
-  if (!formats || !writeFormatted([&] { formatLookedUpLine(record); })) {
+  const bool formats =
+      writesFormatted() && listener_ == nullptr && (record == 0 || formatsFound());
+  if (!formats || !writeFormatted([&] { formatLookedUpLine(formatted_, record); })) {
     writeLookedUpLineItemByItem(record);
   }
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
 }
 
 bool ListingMatcher::writesFormatted() const {
-  return diskReport_ != nullptr && report_.width() == kNoLineLimit;
+  return diskReport_ != nullptr && report_->width() == kNoLineLimit;
 }
 
 // The line's report lines formatted by `format`, then written whole when they fit before the
@@ -118,37 +181,40 @@ bool ListingMatcher::writeFormatted(Format format) {
   return true;
 }
 
-void ListingMatcher::formatLookedUpLine(int record) {
+template <typename Out>
+void ListingMatcher::formatLookedUpLine(Out& out, int record) {
   cutToLineWidth();
   steps_.enter(step::kWriteLine);
-  formatted_.put(step::kWriteLine, line_);
-  if (record != 0) formatEntries(record);
+  out.put(step::kWriteLine, line_);
+  if (record != 0) formatEntries(out, record);
   steps_.enter(step::kEndReportLine);
-  formatted_.putLineEnd(step::kEndReportLine);
+  out.putLineEnd(step::kEndReportLine);
 }
 
 // writeEntries, formatted: the line before it is printable, so the column of the first tab
-// is its length, the gap and the leader; each later entry's line begins at column 0.
-void ListingMatcher::formatEntries(int record) {
+// is its length, the gap and the leader; each later entry's line begins at column 0. The
+// report is a disk file, which has no line limit.
+template <typename Out>
+void ListingMatcher::formatEntries(Out& out, int record) {
   steps_.enter(step::kWriteGap);
-  formatted_.put(step::kWriteGap, kGap);
+  out.put(step::kWriteGap, kGap);
   const std::string& points = leader();
-  formatted_.put(step::kWriteLeader, points);
+  out.put(step::kWriteLeader, points);
   int column =
       DiskFileChannel::columnAfterPrintable(0, line_.size() + kGap.size() + points.size());
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    const TabMove tab = tabMove(entryColumn(), column, report_.width());
-    if (tab.lineEndFirst) formatted_.putLineEnd(step::kWriteEntry);
-    formatted_.putBlanks(step::kWriteEntry, static_cast<std::size_t>(tab.blanks));
-    formatted_.put(step::kWriteEntry, entry);
+    const TabMove tab = tabMove(entryColumn(), column, kNoLineLimit);
+    if (tab.lineEndFirst) out.putLineEnd(step::kWriteEntry);
+    out.putBlanks(step::kWriteEntry, static_cast<std::size_t>(tab.blanks));
+    out.put(step::kWriteEntry, entry);
     ++formattedEntries_;
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);
-    formatted_.putLineEnd(step::kNextEntry);
+    out.putLineEnd(step::kNextEntry);
     column = 0;
   }
 }
@@ -157,7 +223,7 @@ void ListingMatcher::writePassedLineItemByItem(bool scanned) {
   steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
   writeLine();
   if (scanned) steps_.enter(step::kEndReportLine);
-  report_.writeTextLine("");
+  report_->writeTextLine("");
 }
 
 void ListingMatcher::writeLookedUpLineItemByItem(int record) {
@@ -166,15 +232,15 @@ void ListingMatcher::writeLookedUpLineItemByItem(int record) {
   writeLine();
   if (record != 0) writeEntries(record);
   steps_.enter(step::kEndReportLine);
-  report_.writeTextLine("");
+  report_->writeTextLine("");
 }
 
 // The line as a text item, counted at once where it holds only printable bytes.
 void ListingMatcher::writeLine() {
   if (linePrintable_) {
-    report_.writePrintableText(line_);
+    report_->writePrintableText(line_);
   } else {
-    report_.writeText(line_);
+    report_->writeText(line_);
   }
 }
 
@@ -188,20 +254,20 @@ void ListingMatcher::cutLine() {
 // the caller ends the last report line.
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
-  report_.writePrintableText(kGap);
-  report_.writePrintableText(leader());
+  report_->writePrintableText(kGap);
+  report_->writePrintableText(leader());
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    report_.tabTo(entryColumn());
-    report_.writeText(entry);
+    report_->tabTo(entryColumn());
+    report_->writeText(entry);
     ++counts_->entries;
     if (listener_ != nullptr) listener_->entryWritten(counts_->lines, keyText_, record, entry);
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);
-    report_.writeTextLine("");
+    report_->writeTextLine("");
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "matcher/batched_search.h"
 #include "matcher/compare_file.h"
 #include "matcher/formatted_line.h"
+#include "matcher/line_batch.h"
 #include "matcher/match_listener.h"
 #include "matcher/search_key.h"
 #include "textio/disk_file_channel.h"
@@ -44,9 +46,18 @@ class ListingMatcher {
                  LineLayout layout, ReportWrites writes = ReportWrites::Formatted)
       : catalogue_(catalogue),
         search_(catalogue, layout.significantChars, !layout.foldCase),
-        report_(report),
+        report_(&report),
         diskReport_(writes == ReportWrites::Formatted ? dynamic_cast<DiskFileChannel*>(&report)
                                                       : nullptr),
+        steps_(steps),
+        layout_(layout) {}
+  // A line worker's matcher: it formats the report lines of a disk file into batches
+  // (formatLine) and writes nothing. Its catalogue is held in memory.
+  ListingMatcher(Catalogue& catalogue, StepRegister& steps, LineLayout layout)
+      : catalogue_(catalogue),
+        search_(catalogue, layout.significantChars, false),
+        report_(nullptr),
+        diskReport_(nullptr),
         steps_(steps),
         layout_(layout) {}
 
@@ -59,17 +70,41 @@ class ListingMatcher {
 
   // Steps 710 to 1200 for the next line of `compareFile`, which is not at its end.
   void processLine(CompareFile& compareFile);
+  // Steps 710 to 1200 for a line read already, as nextLine gave it.
+  void processLine(const CompareLine& line);
+
+  // Whether line workers may format the report lines of this compare file (formatLine) in
+  // its place: the report is a disk file that takes formatted lines, nobody listens, and
+  // every fetch is served from memory.
+  bool takesFormattedBatches() const {
+    return writesFormatted() && listener_ == nullptr && catalogue_.heldInMemory();
+  }
+  // The report lines of `line`, as processLine would write them, put into `batch` with the
+  // counts they add; or the line left to processLine where it would not be formatted whole
+  // (a failure, an entry written item by item).
+  void formatLine(const CompareLine& line, LineBatch& batch);
+  // The report lines of a batch formatted by line workers, written in the order of the
+  // lines, as processLine writes them; a line left to this thread, or one that does not
+  // fit before the next hand-over of blocks to the file, is processed here.
+  void writeBatch(const LineBatch& batch);
+  const LineLayout& layout() const { return layout_; }
 
  private:
-  void readLine(CompareFile& compareFile);
+  void takeLine(const CompareLine& read);
+  void matchLine(std::span<const std::string_view> linesAhead);
   std::string_view classifiedLine();
   void writePassedLine(bool scanned);
   void writeLookedUpLine(int record);
   bool writesFormatted() const;
   template <typename Format>
   bool writeFormatted(Format format);
-  void formatLookedUpLine(int record);
-  void formatEntries(int record);
+  template <typename Out>
+  void formatPassedLine(Out& out, bool scanned);
+  template <typename Out>
+  void formatLookedUpLine(Out& out, int record);
+  template <typename Out>
+  void formatEntries(Out& out, int record);
+  bool formatsFound() const { return linePrintable_ && catalogue_.heldInMemory(); }
   void writePassedLineItemByItem(bool scanned);
   void writeLookedUpLineItemByItem(int record);
   void writeLine();
@@ -92,7 +127,7 @@ class ListingMatcher {
 
   Catalogue& catalogue_;
   BatchedSearch search_;
-  OutputChannel& report_;
+  OutputChannel* report_;  // none for a line worker's matcher
   DiskFileChannel* diskReport_;  // the report where it takes formatted lines, else none
   StepRegister& steps_;
   LineLayout layout_;

@@ -13,6 +13,14 @@ struct MatchCounts {
   std::uint64_t lookedUp = 0;  // lines whose key was looked up
   std::uint64_t found = 0;     // lookups that found a record
   std::uint64_t entries = 0;   // entry lines written: every record under a found name
+
+  MatchCounts& operator+=(const MatchCounts& more) {
+    lines += more.lines;
+    lookedUp += more.lookedUp;
+    found += more.found;
+    entries += more.entries;
+    return *this;
+  }
 };
 
 class MatchListener {

@@ -1,6 +1,7 @@
 #include "run/compare_cycle.h"
 
 #include "bytes/cp437.h"
+#include "matcher/line_workers.h"
 #include "matcher/listing_matcher.h"
 #include "run/shown_text.h"
 #include "run/start_up.h"
@@ -100,11 +101,18 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   run.channels.flushReport();
   showRecordCount(run.console.screenChannel(), run.channels.catalogue().countRecords());
   writeHeading(run, compareFileName);
-  for (;;) {
-    run.steps.enter(step::kEndTest);
-    if (run.console.keyboard().terminationRequested()) throw BreakRequested();
-    if (compareFile.atEnd()) break;
-    matcher.processLine(compareFile);
+  Keyboard& keyboard = run.console.keyboard();
+  if (auto workers = LineWorkers::start(run.platform.threads, run.options.lineWork,
+                                        run.channels.catalogue(), matcher, compareFile)) {
+    workers->matchAll(compareFile, matcher, run.steps,
+                      [&keyboard] { return keyboard.terminationRequested(); });
+  } else {
+    for (;;) {
+      run.steps.enter(step::kEndTest);
+      if (keyboard.terminationRequested()) throw BreakRequested();
+      if (compareFile.atEnd()) break;
+      matcher.processLine(compareFile);
+    }
   }
   warnOfLineFeeds(run, compareFile);
   run.channels.report().writePageEnd();

@@ -10,6 +10,7 @@
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "platform/machine/platform.h"
+#include "matcher/line_workers.h"
 #include "matcher/match_listener.h"
 #include "run/match_table.h"
 #include "run/scripted_answers.h"
@@ -26,6 +27,8 @@ struct RunOptions {
   MatchTable* matches = nullptr;  // the table of matches, open, or none
   // Says a line on standard error while the run goes on (a warning).
   std::function<void(const std::string&)> warn{};
+  // The line work of a disk-file report on several cores, where the machine has threads.
+  LineWorkOptions lineWork{};
 };
 
 // The counts of one compare file begun; a file not read to its end, or whose report page or

@@ -29,16 +29,22 @@ class FakeKeyboard final : public Keyboard {
     return keys_[next_++];
   }
   bool interactive() const override { return interactive_; }
-  bool terminationRequested() const override { return terminationRequested_; }
+  bool terminationRequested() const override {
+    if (looksBeforeTermination_ == 0) return true;
+    --looksBeforeTermination_;
+    return false;
+  }
 
-  void requestTermination() { terminationRequested_ = true; }
+  void requestTermination() { looksBeforeTermination_ = 0; }
+  // A termination that comes once the run has looked for one `looks` times.
+  void requestTerminationAfter(std::size_t looks) { looksBeforeTermination_ = looks; }
   std::size_t keysRead() const { return next_; }
 
  private:
   std::vector<Key> keys_;
   std::size_t next_ = 0;
   bool interactive_;
-  bool terminationRequested_ = false;
+  mutable std::size_t looksBeforeTermination_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace merv

@@ -8,6 +8,7 @@
 #include "platform/files/file_system.h"
 #include "platform/console/keyboard.h"
 #include "platform/printers/printer_port.h"
+#include "platform/threads/threads.h"
 
 namespace merv {
 
@@ -19,6 +20,8 @@ struct Platform {
   Keyboard& keyboard;
   std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
   Clock& clock;
+  // Threads for the line work beside the run; none: the run keeps to one thread.
+  Threads* threads = nullptr;
 };
 
 }  // namespace merv

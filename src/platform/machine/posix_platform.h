@@ -1,6 +1,7 @@
 #pragma once
 // The real machine: the terminal or the pipes of standard input and output, the files of the
-// current directory, the Linux printer ports and the system clock.
+// current directory, the Linux printer ports, the system clock and
+// the threads of the system.
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "platform/machine/platform.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/clock/system_clock.h"
+#include "platform/threads/posix_threads.h"
 
 namespace merv {
 
@@ -59,6 +61,7 @@ class PosixPlatform {
   LinuxPrinterPort printer2_{2};
   LinuxPrinterPort printer3_{3};
   SystemClock clock_;
+  PosixThreads threads_;
   Platform platform_;
 };
 

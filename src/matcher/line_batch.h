@@ -1,0 +1,152 @@
+#pragma once
+// A batch of compare lines for a line worker, and the report lines it formats for them.
+//
+// The main thread reads the lines, as the compare file gives them, into the batch; a worker
+// formats the report lines of each into the batch's own buffer, with the step of every run
+// of bytes, or leaves a line to the main thread (a failure, an entry read item by item); the
+// main thread then writes the report lines into the disk file's blocks in order, each block
+// with the step of its last byte, as the item writes would have had it.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matcher/compare_file.h"
+#include "matcher/match_listener.h"
+#include "textio/disk_file_channel.h"
+
+namespace merv {
+
+class LineBatch {
+ public:
+  // The lines read: the batch filled afresh.
+  void clear() {
+    text_.clear();
+    lines_.clear();
+    bytes_.clear();
+    runs_.clear();
+    formatted_.clear();
+    abandoned_ = false;
+  }
+  void addLine(const CompareLine& line) {
+    lines_.push_back(ReadLine{text_.size(), line.text.size(), line.holdsControls});
+    text_.append(line.text);
+  }
+  std::size_t size() const { return lines_.size(); }
+  std::size_t textBytes() const { return text_.size(); }
+  // Line `index` as it was read, on its own.
+  CompareLine line(std::size_t index) const {
+    const ReadLine& read = lines_[index];
+    return CompareLine{std::string_view(text_).substr(read.offset, read.length),
+                       read.holdsControls, kReadAlone};
+  }
+
+  // The worker's side, line by line in order: the report lines are put, then the line ended
+  // with the counts it adds; or the line is left to the main thread, whatever was put for it
+  // dropped.
+  void put(int step, std::string_view bytes) {
+    bytes_.append(bytes);
+    noteRun(step);
+  }
+  void putBlanks(int step, std::size_t count) {
+    bytes_.append(count, ' ');
+    noteRun(step);
+  }
+  void putLineEnd(int step) { put(step, DiskFileChannel::kLineEnd); }
+  void endLine(const MatchCounts& counts) {
+    formatted_.push_back(FormattedReport{bytes_.size(), runs_.size(), counts, true});
+  }
+  void leaveLine() {
+    const FormattedReport before = formatted_.empty() ? FormattedReport{} : formatted_.back();
+    bytes_.resize(before.bytesEnd);
+    runs_.resize(before.runsEnd);
+    formatted_.push_back(FormattedReport{before.bytesEnd, before.runsEnd, MatchCounts{}, false});
+  }
+
+  // Every line left to the main thread (the worker ran out of memory).
+  void leaveAll() noexcept { abandoned_ = true; }
+
+  // The main thread's side.
+  bool formatted(std::size_t index) const {
+    return !abandoned_ && index < formatted_.size() && formatted_[index].formatted;
+  }
+  // The lines from `first` on, formatted all, whose report lines together take at most `room`
+  // bytes: the end of them.
+  std::size_t linesWithin(std::size_t first, std::size_t room) const {
+    const std::size_t start = bytesBefore(first);
+    std::size_t end = first;
+    while (end < formatted_.size() && formatted_[end].formatted &&
+           formatted_[end].bytesEnd - start <= room) {
+      ++end;
+    }
+    return end;
+  }
+  // The report lines of lines `first` to `end` copied into `space`, the step of each block
+  // they fill into its table; gives their bytes and the blocks filled.
+  struct Copied {
+    std::size_t bytes = 0;
+    std::size_t blocks = 0;
+  };
+  Copied copyLines(std::size_t first, std::size_t end,
+                   const DiskFileChannel::LineSpace& space) const {
+    const std::size_t start = bytesBefore(first);
+    const std::size_t length = formatted_[end - 1].bytesEnd - start;
+    std::memcpy(space.bytes, bytes_.data() + start, length);
+    std::size_t blocks = 0;
+    std::size_t run = first == 0 ? 0 : formatted_[first - 1].runsEnd;
+    // Each block ends at the byte before `blockEnd`; its step is the step of that byte's run.
+    for (std::size_t blockEnd = start + space.blockLeft; blockEnd <= start + length;
+         blockEnd += kBlockSize) {
+      while (runs_[run].end < blockEnd) ++run;
+      space.blockSteps[blocks++] = runs_[run].step;
+    }
+    return Copied{length, blocks};
+  }
+  // The counts that lines `first` to `end` add.
+  MatchCounts counts(std::size_t first, std::size_t end) const {
+    MatchCounts sum;
+    for (std::size_t i = first; i < end; ++i) sum += formatted_[i].counts;
+    return sum;
+  }
+
+ private:
+  struct ReadLine {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool holdsControls = false;
+  };
+  // The bytes before `end` were put at `step` (the runs, in order, up to their ends).
+  struct StepRun {
+    std::size_t end = 0;
+    int step = 0;
+  };
+  struct FormattedReport {
+    std::size_t bytesEnd = 0;  // of the line's report lines in bytes_
+    std::size_t runsEnd = 0;   // of its runs in runs_
+    MatchCounts counts;
+    bool formatted = false;
+  };
+
+  void noteRun(int step) {
+    const std::size_t lineRuns = formatted_.empty() ? 0 : formatted_.back().runsEnd;
+    if (runs_.size() > lineRuns && runs_.back().step == step) {
+      runs_.back().end = bytes_.size();
+    } else {
+      runs_.push_back(StepRun{bytes_.size(), step});
+    }
+  }
+  std::size_t bytesBefore(std::size_t index) const {
+    return index == 0 ? 0 : formatted_[index - 1].bytesEnd;
+  }
+
+  std::string text_;
+  std::vector<ReadLine> lines_;
+  std::string bytes_;
+  std::vector<StepRun> runs_;
+  std::vector<FormattedReport> formatted_;
+  bool abandoned_ = false;
+};
+
+}  // namespace merv

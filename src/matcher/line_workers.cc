@@ -1,0 +1,147 @@
+#include "matcher/line_workers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "failure/run_end.h"
+#include "failure/steps.h"
+
+namespace merv {
+
+namespace {
+// A worker with nothing to do looks at its next batch again after this long, and the main
+// thread waiting for a batch looks at the signals that end the run.
+constexpr std::chrono::microseconds kWorkerWait{100'000};
+constexpr std::chrono::microseconds kMainWait{2'000};
+}  // namespace
+
+std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWorkOptions& options,
+                                                Catalogue& catalogue,
+                                                const ListingMatcher& matcher,
+                                                const CompareFile& compareFile) {
+  if (threads == nullptr || !options.enabled || !matcher.takesFormattedBatches() ||
+      !compareFile.readsDiskFile()) {
+    return nullptr;
+  }
+  const int count = std::min(options.mostWorkers, threads->usableCpus() - 1);
+  if (count < 1) return nullptr;
+  auto workers = std::make_unique<LineWorkers>(catalogue, matcher.layout(),
+                                               std::max<std::size_t>(options.batchLines, 1));
+  if (!workers->startWorkers(*threads, count)) return nullptr;
+  return workers;
+}
+
+LineWorkers::LineWorkers(Catalogue& catalogue, LineLayout layout, std::size_t batchLines)
+    : catalogue_(catalogue), layout_(layout), batchLines_(batchLines) {}
+
+// The workers that started take the work; none started, none is used.
+bool LineWorkers::startWorkers(Threads& threads, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto worker = std::make_unique<Worker>(catalogue_, layout_);
+    Worker& started = *worker;
+    worker->thread = threads.start([this, &started] { work(started); });
+    if (!worker->thread) break;
+    workers_.push_back(std::move(worker));
+  }
+  return !workers_.empty();
+}
+
+// A worker may be in the middle of a batch: it finishes that one, then sees the stop.
+LineWorkers::~LineWorkers() {
+  stopping_.store(true);
+  for (auto& worker : workers_) worker->sleeper.wake();
+  for (auto& worker : workers_) worker->thread->join();
+}
+
+// A worker formats its batches in the order of its ring, each once the main thread queued it.
+void LineWorkers::work(Worker& worker) {
+  for (std::size_t next = 0;; next = (next + 1) % kBatchesPerWorker) {
+    Slot& slot = worker.slots[next];
+    const auto ready = [&] { return slot.state.load() == kQueued || stopping_.load(); };
+    while (!worker.sleeper.waitUntil(ready, kWorkerWait)) {
+    }
+    if (stopping_.load()) return;
+    LineBatch& batch = slot.batch;
+    try {
+      for (std::size_t line = 0; line < batch.size(); ++line) {
+        worker.matcher.formatLine(batch.line(line), batch);
+      }
+    } catch (...) {
+      batch.leaveAll();  // out of memory: the main thread processes the lines itself
+    }
+    slot.state.store(kFormatted);
+    mainSleeper_.wake();
+  }
+}
+
+void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
+                           const StopCheck& stopRequested) {
+  const std::uint64_t ring = workers_.size() * kBatchesPerWorker;
+  bool ended = false;
+  for (;;) {
+    steps.enter(step::kEndTest);
+    if (stopRequested()) throw BreakRequested();
+    if (written_ < queued_ && slotOf(written_).state.load() == kFormatted) {
+      write(written_++, matcher);
+    } else if (!ended && queued_ - written_ < ring) {
+      LineBatch& batch = slotOf(queued_).batch;
+      try {
+        ended = !readBatch(compareFile, batch, steps);
+      } catch (...) {
+        // The lines before the failure go first, in order, then the failure at its step.
+        const int failedStep = steps.current();
+        const std::exception_ptr failure = std::current_exception();
+        while (written_ < queued_) {
+          awaitFormatted(written_, [] { return false; });
+          write(written_++, matcher);
+        }
+        for (std::size_t line = 0; line < batch.size(); ++line) {
+          matcher.processLine(batch.line(line));
+        }
+        steps.enter(failedStep);
+        std::rethrow_exception(failure);
+      }
+      if (batch.size() != 0) queue(queued_++);
+    } else if (written_ < queued_) {
+      awaitFormatted(written_, stopRequested);
+    } else {
+      return;
+    }
+  }
+}
+
+// Up to a batch of lines, as the serial path reads them (steps 590 and 710): false at the
+// end of the file.
+bool LineWorkers::readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps) {
+  batch.clear();
+  while (batch.size() < batchLines_ && batch.textBytes() < kMostBatchText) {
+    steps.enter(step::kEndTest);
+    if (compareFile.atEnd()) return false;
+    steps.enter(step::kReadLine);
+    batch.addLine(compareFile.nextLine(spare_));
+  }
+  return true;
+}
+
+void LineWorkers::queue(std::uint64_t batch) {
+  slotOf(batch).state.store(kQueued);
+  workers_[batch % workers_.size()]->sleeper.wake();
+}
+
+// Until the batch is formatted, or a stop is requested (BreakRequested).
+void LineWorkers::awaitFormatted(std::uint64_t batch, const StopCheck& stopRequested) {
+  Slot& slot = slotOf(batch);
+  const auto ready = [&] { return slot.state.load() == kFormatted; };
+  while (!mainSleeper_.waitUntil(ready, kMainWait)) {
+    if (stopRequested()) throw BreakRequested();
+  }
+}
+
+void LineWorkers::write(std::uint64_t batch, ListingMatcher& matcher) {
+  Slot& slot = slotOf(batch);
+  matcher.writeBatch(slot.batch);
+  slot.state.store(kFree);
+}
+
+}  // namespace merv

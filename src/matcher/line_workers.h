@@ -1,0 +1,99 @@
+#pragma once
+// The line work of a compare file on several cores, for a report that is a disk file.
+//
+// The main thread reads the compare file's lines into batches, as the compare file reads
+// them, and hands each to a line worker, which classifies the lines, looks them up and
+// formats their report lines into the batch; the main thread writes the batches in the
+// order of the lines into the report's blocks and does everything else. Each worker has a
+// small ring of batches, so the memory stays bounded. What a worker leaves (a failure, an
+// entry written item by item) the main thread processes itself, in its place, so that the
+// report, the counts and every failure with its step are as the serial path gives them.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "failure/step_register.h"
+#include "matcher/compare_file.h"
+#include "matcher/line_batch.h"
+#include "matcher/listing_matcher.h"
+#include "matcher/sleeper.h"
+#include "platform/threads/threads.h"
+
+namespace merv {
+
+// How the line work is shared out: at most `mostWorkers` workers, one CPU of merv's kept
+// for the main thread; none (the serial path) where `enabled` is false.
+struct LineWorkOptions {
+  bool enabled = true;
+  int mostWorkers = 4;
+  std::size_t batchLines = 256;
+};
+
+class LineWorkers {
+ public:
+  // The workers for a compare file whose lines `matcher` would process, where it takes
+  // formatted batches and a worker can be started; none otherwise (the serial path).
+  static std::unique_ptr<LineWorkers> start(Threads* threads, const LineWorkOptions& options,
+                                            Catalogue& catalogue, const ListingMatcher& matcher,
+                                            const CompareFile& compareFile);
+  LineWorkers(Catalogue& catalogue, LineLayout layout, std::size_t batchLines);
+  ~LineWorkers();
+  LineWorkers(const LineWorkers&) = delete;
+  LineWorkers& operator=(const LineWorkers&) = delete;
+
+  // Every line of `compareFile` up to its end, written through `matcher` (steps 590 to 1200
+  // for each). `stopRequested` is looked at between batches and while the main thread waits:
+  // the run then ends at a line end (BreakRequested). A failure of a read comes after the
+  // lines before it are written, as in the serial path.
+  using StopCheck = std::function<bool()>;
+  void matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
+                const StopCheck& stopRequested);
+
+ private:
+  static constexpr std::size_t kBatchesPerWorker = 3;
+  static constexpr std::size_t kMostBatchText = 32 * 1024;
+  enum State : int { kFree, kQueued, kFormatted };
+
+  struct Slot {
+    LineBatch batch;
+    std::atomic<int> state{kFree};
+  };
+  struct Worker {
+    Worker(Catalogue& catalogue, LineLayout layout) : matcher(catalogue, steps, layout) {}
+    StepRegister steps;
+    ListingMatcher matcher;
+    std::array<Slot, kBatchesPerWorker> slots;
+    Sleeper sleeper;
+    std::unique_ptr<StartedThread> thread;
+  };
+
+  bool startWorkers(Threads& threads, int count);
+  void work(Worker& worker);
+  Slot& slotOf(std::uint64_t batch) {
+    Worker& worker = *workers_[batch % workers_.size()];
+    return worker.slots[batch / workers_.size() % kBatchesPerWorker];
+  }
+  bool readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps);
+  void queue(std::uint64_t batch);
+  void awaitFormatted(std::uint64_t batch, const StopCheck& stopRequested);
+  void write(std::uint64_t batch, ListingMatcher& matcher);
+
+  Catalogue& catalogue_;
+  LineLayout layout_;
+  std::size_t batchLines_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  Sleeper mainSleeper_;
+  std::atomic<bool> stopping_{false};
+  std::string spare_;  // a line the compare file reads on its own
+  std::uint64_t queued_ = 0;   // batches handed to the workers
+  std::uint64_t written_ = 0;  // batches written
+};
+
+}  // namespace merv

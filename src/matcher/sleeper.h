@@ -1,0 +1,47 @@
+#pragma once
+// A thread's wait for a change that another thread makes: it looks a few times, then sleeps
+// on a condition variable, and the other thread wakes it only when it sleeps. The looks are
+// few, so a waiter whose core another thread needs gives it up soon.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace merv {
+
+class Sleeper {
+ public:
+  // Until `ready()`, or `timeout` passed: true when ready. `ready` reads what the waking
+  // thread changes before it calls wake().
+  template <typename Ready>
+  bool waitUntil(Ready ready, std::chrono::microseconds timeout) {
+    for (int look = 0; look < kLooks; ++look) {
+      if (ready()) return true;
+      if (look >= kLooksBeforeYield) std::this_thread::yield();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    sleeping_.store(true);
+    const bool done = woken_.wait_for(lock, timeout, ready);
+    sleeping_.store(false);
+    return done;
+  }
+  // After the change: wakes the waiter if it sleeps. A waiter that has not yet said it
+  // sleeps looks at `ready()` afterwards, under the lock, and sees the change.
+  void wake() {
+    if (!sleeping_.load()) return;
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    woken_.notify_all();
+  }
+
+ private:
+  static constexpr int kLooksBeforeYield = 64;
+  static constexpr int kLooks = 96;
+
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  std::atomic<bool> sleeping_{false};
+};
+
+}  // namespace merv

@@ -1,0 +1,250 @@
+// The line work on several cores against the serial path, over whole runs on the fake
+// machine: the report, the screen, the counts and every failure with its step are the same
+// byte for byte, whatever the batches, the line ends, a failing write or a failing read; a
+// run ended by a signal leaves the serial report's first lines up to a line end, then the
+// end mark.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/fakes/fake_threads.h"
+#include "run/scripted_outcome.h"
+#include "support/fake_machine.h"
+#include "failure/failure.h"
+
+namespace merv {
+namespace {
+
+using testing::FakeMachine;
+
+constexpr std::size_t kRecordLength = 34;
+
+std::string name(char letter, int number) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%c%04d   ", letter, number);
+  return text;
+}
+
+// Records of names F0000 to F0299 with the extension COM, every seventh name three times.
+std::string catalogue() {
+  std::string records;
+  for (int i = 0; i < 300; ++i) {
+    for (int copy = 0; copy < (i % 7 == 0 ? 3 : 1); ++copy) {
+      std::string record = name('F', i) + " COM entry " + std::to_string(copy);
+      record.resize(kRecordLength - 2, ' ');
+      records += record + "\r\n";
+    }
+  }
+  return records;
+}
+
+// A listing of every kind of line and line end the compare file reads: names found and not
+// found, lines passed through, names with a point, tabs, control codes, 00h, lines longer
+// than the line width and than 255 characters, CR LF, CR, a stored LF; ended by 1Ah and
+// bytes after it where `endMark`.
+std::string listing(std::size_t lines, unsigned seed, bool endMark) {
+  std::mt19937 random(seed);
+  const auto pick = [&](int below) { return static_cast<int>(random() % below); };
+  const char* ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n"};
+  std::string text;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const int number = pick(320);
+    switch (pick(12)) {
+      case 0: text += " Volume in drive A has no label"; break;
+      case 1: text += "-- " + std::to_string(number); break;
+      case 2: break;
+      case 3: text += name('F', number).substr(0, 5) + ".COM"; break;
+      case 4: text += name('F', number).substr(0, 5) + "\tCOM\t512"; break;
+      case 5: text += name('F', number) + " COM \x01" + "x"; break;
+      case 6: text += name('F', number) + std::string(1, '\0') + " COM  12"; break;
+      case 7: text += name('F', number) + " COM " + std::string(80 + pick(240), 'w'); break;
+      case 8: text += name('G', number) + " BAS     1122  11-25-98"; break;
+      default: text += name('F', number) + " COM      512   3-08-85   1:10p"; break;
+    }
+    text += ends[pick(6)];
+  }
+  if (endMark) text += "\x1A" "F0001    COM after the end\r\n";
+  return text;
+}
+
+struct LineWork {
+  bool threaded;
+  std::size_t batchLines = 256;
+  int workers = 3;
+};
+
+struct RunResult {
+  RunOutcome outcome;
+  std::string report;
+  std::string screen;
+  int threadsStarted = 0;
+};
+
+// A run over DISK.DIR, its machine made ready by `prepare`.
+template <typename Prepare>
+RunResult runOver(const std::string& compareFile, const LineWork& work, bool lineFeedEnds,
+            Prepare prepare, const std::string& lineWidth = "80") {
+  FakeMachine m("\n\nDISK.DIR\n12\n\n");
+  m.files.setFile("merv.par", "34,32," + lineWidth + "\r\nLIB.DAT\r\nREP.TXT\r\nopen\r\nend\r\n");
+  m.files.setFile("LIB.DAT", catalogue());
+  m.files.setFile("DISK.DIR", compareFile);
+  prepare(m);
+  FakeThreads threads(work.workers + 1);
+  Platform platform = m.platform();
+  platform.threads = &threads;
+  RunOptions options;
+  options.script.lineFeedEnds = lineFeedEnds;
+  options.lineWork = LineWorkOptions{work.threaded, work.workers, work.batchLines};
+  RunResult run;
+  run.outcome = runMerv(platform, options);
+  run.report = m.file("REP.TXT");
+  run.screen = m.screen();
+  run.threadsStarted = threads.started();
+  return run;
+}
+
+RunResult runOver(const std::string& compareFile, const LineWork& work, bool lineFeedEnds = false) {
+  return runOver(compareFile, work, lineFeedEnds, [](FakeMachine&) {});
+}
+
+void expectSame(const RunResult& serial, const RunResult& threaded) {
+  EXPECT_EQ(threaded.report, serial.report);
+  EXPECT_EQ(threaded.screen, serial.screen);
+  EXPECT_EQ(threaded.outcome.exitStatus, serial.outcome.exitStatus);
+  EXPECT_EQ(summaryLines(threaded.outcome), summaryLines(serial.outcome));
+  ASSERT_EQ(threaded.outcome.failure.has_value(), serial.outcome.failure.has_value());
+  if (serial.outcome.failure) {
+    EXPECT_EQ(threaded.outcome.failure->number(), serial.outcome.failure->number());
+    EXPECT_EQ(threaded.outcome.failure->step(), serial.outcome.failure->step());
+  }
+}
+
+TEST(LineWorkers, GiveTheSerialRunForEveryLineEndAndBatchSize) {
+  const LineWork shapes[] = {{true, 1, 1}, {true, 3, 3}, {true, 7, 2}, {true, 256, 4}};
+  for (bool lineFeedEnds : {false, true}) {
+    for (bool endMark : {false, true}) {
+      const std::string compareFile = listing(900, endMark ? 7 : 11, endMark);
+      const RunResult serial = runOver(compareFile, {false}, lineFeedEnds);
+      ASSERT_EQ(serial.outcome.exitStatus, 0);
+      for (const LineWork& shape : shapes) {
+        SCOPED_TRACE("lf " + std::to_string(lineFeedEnds) + " end mark " +
+                     std::to_string(endMark) + " batch " + std::to_string(shape.batchLines) +
+                     " workers " + std::to_string(shape.workers));
+        const RunResult threaded = runOver(compareFile, shape, lineFeedEnds);
+        EXPECT_EQ(threaded.threadsStarted, shape.workers);
+        expectSame(serial, threaded);
+      }
+    }
+  }
+}
+
+// The report spans a hand-over of blocks to the file; the write fails from each block on.
+TEST(LineWorkers, AFailedWriteAtEveryBlockIsTheSerialRunsFailure) {
+  const std::string compareFile = listing(1100, 3, false);
+  const std::size_t blocks = runOver(compareFile, {false}).report.size() / 128;
+  ASSERT_GT(blocks, 512u);
+  const std::uint64_t beside = catalogue().size() + compareFile.size();
+  struct Fault {
+    int failure;
+    bool capacity;
+  };
+  for (const Fault fault : {Fault{kDiskFull, true}, Fault{kDiskWriteProtect, false},
+                            Fault{kDiskMediaError, false}}) {
+    for (std::size_t kept = 0; kept < blocks; ++kept) {
+      SCOPED_TRACE("failure " + std::to_string(fault.failure) + " after block " +
+                   std::to_string(kept));
+      const auto inject = [&](FakeMachine& m) {
+        const std::uint64_t bytes = kept * 128 + 60;
+        if (fault.capacity) {
+          m.files.setCapacity(beside + m.file("merv.par").size() + bytes);
+        } else {
+          m.files.failWrites(fault.failure, bytes);
+        }
+      };
+      const RunResult serial = runOver(compareFile, {false}, false, inject);
+      EXPECT_NE(serial.outcome.exitStatus, 0);
+      expectSame(serial, runOver(compareFile, {true, 5, 3}, false, inject));
+    }
+  }
+}
+
+TEST(LineWorkers, AFailedReadOfTheCompareFileComesAfterTheLinesBeforeIt) {
+  const std::string compareFile = listing(3000, 5, false);
+  for (std::uint64_t offset : {0u, 1000u, 65535u, 65536u, 70000u, 131072u}) {
+    SCOPED_TRACE("read fails from " + std::to_string(offset));
+    const auto inject = [&](FakeMachine& m) {
+      m.files.failReads("DISK.DIR", kDiskMediaError, offset);
+    };
+    const RunResult serial = runOver(compareFile, {false}, false, inject);
+    ASSERT_TRUE(serial.outcome.failure.has_value());
+    expectSame(serial, runOver(compareFile, {true, 16, 3}, false, inject));
+  }
+}
+
+// A line width beyond 32767 overflows at the leader of the first line found: the lines
+// before it are written, then the failure, at its step.
+TEST(LineWorkers, AnOverflowInTheLineWorkIsTheSerialRunsFailure) {
+  const std::string compareFile = std::string(" Volume in drive A\r\nG0001    BAS\r\n") +
+                                  listing(500, 9, false);
+  const auto nothing = [](FakeMachine&) {};
+  const RunResult serial = runOver(compareFile, {false}, false, nothing, "40000");
+  ASSERT_TRUE(serial.outcome.failure.has_value());
+  EXPECT_EQ(serial.outcome.failure->number(), kOverflow);
+  for (std::size_t batch : {1u, 4u, 256u}) {
+    expectSame(serial, runOver(compareFile, {true, batch, 2}, false, nothing, "40000"));
+  }
+}
+
+// Where no thread starts, or one CPU is all there is, the serial path runs.
+TEST(LineWorkers, NoThreadOrOneCpuRunsTheSerialPath) {
+  const std::string compareFile = listing(400, 13, false);
+  const RunResult serial = runOver(compareFile, {false});
+  for (const auto& [cpus, startable] : {std::pair{1, 10}, std::pair{8, 0}}) {
+    FakeMachine machine("\n\nDISK.DIR\n12\n\n");
+    machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopen\r\nend\r\n");
+    machine.files.setFile("LIB.DAT", catalogue());
+    machine.files.setFile("DISK.DIR", compareFile);
+    FakeThreads threads(cpus, startable);
+    Platform platform = machine.platform();
+    platform.threads = &threads;
+    RunOutcome outcome = runMerv(platform, RunOptions{});
+    EXPECT_EQ(machine.file("REP.TXT"), serial.report);
+    EXPECT_EQ(summaryLines(outcome), summaryLines(serial.outcome));
+  }
+}
+
+// The run ends at a line end, with the end mark: the serial report's first lines.
+TEST(LineWorkers, ASignalAtAnyStageEndsTheReportAtALineEnd) {
+  const std::string compareFile = listing(600, 17, false);
+  const RunResult whole = runOver(compareFile, {false});
+  const std::string wholeText = testing::reportText(whole.report);
+  bool ranToTheEnd = false;
+  for (std::size_t looks = 0; !ranToTheEnd && looks < 2000; ++looks) {
+    SCOPED_TRACE("signal after " + std::to_string(looks) + " looks");
+    const auto signal = [&](FakeMachine& m) { m.keyboard.requestTerminationAfter(looks); };
+    const RunResult stopped = runOver(compareFile, {true, 9, 3}, false, signal);
+    ranToTheEnd = stopped.outcome.exitStatus == 0;
+    if (ranToTheEnd) {
+      EXPECT_EQ(stopped.report, whole.report);
+      break;
+    }
+    const std::size_t mark = stopped.report.find('\x1A');
+    ASSERT_NE(mark, std::string::npos);
+    const std::string text = stopped.report.substr(0, mark);
+    EXPECT_TRUE(wholeText.starts_with(text));
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_EQ(stopped.report.size() % 128, 0u);
+    EXPECT_EQ(stopped.report.find_first_not_of('\0', mark + 1), std::string::npos);
+    const RunResult serialStopped = runOver(compareFile, {false}, false, signal);
+    EXPECT_EQ(stopped.outcome.exitStatus, serialStopped.outcome.exitStatus);
+  }
+  EXPECT_TRUE(ranToTheEnd);
+}
+
+}  // namespace
+}  // namespace merv
