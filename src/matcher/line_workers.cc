@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
+#include <span>
+#include <string_view>
 
 #include "failure/run_end.h"
 #include "failure/steps.h"
@@ -25,11 +28,16 @@ std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWork
     return nullptr;
   }
   const int count = std::min(options.mostWorkers, threads->usableCpus() - 1);
-  if (count < 1) return nullptr;
-  auto workers = std::make_unique<LineWorkers>(catalogue, matcher.layout(),
-                                               std::max<std::size_t>(options.batchLines, 1));
-  if (!workers->startWorkers(*threads, count)) return nullptr;
-  return workers;
+  if (count < std::max(options.fewestWorkers, 1)) return nullptr;
+  // Too little memory for the workers and their rings leaves the work to the serial path.
+  try {
+    auto workers = std::make_unique<LineWorkers>(catalogue, matcher.layout(),
+                                                 std::max<std::size_t>(options.batchLines, 1));
+    if (!workers->startWorkers(*threads, count)) return nullptr;
+    return workers;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 LineWorkers::LineWorkers(Catalogue& catalogue, LineLayout layout, std::size_t batchLines)
@@ -62,16 +70,38 @@ void LineWorkers::work(Worker& worker) {
     while (!worker.sleeper.waitUntil(ready, kWorkerWait)) {
     }
     if (stopping_.load()) return;
-    LineBatch& batch = slot.batch;
     try {
-      for (std::size_t line = 0; line < batch.size(); ++line) {
-        worker.matcher.formatLine(batch.line(line), batch);
-      }
+      format(worker.matcher, slot.batch);
     } catch (...) {
-      batch.leaveAll();  // out of memory: the main thread processes the lines itself
+      slot.batch.leaveAll();  // out of memory: the main thread processes the lines itself
     }
     slot.state.store(kFormatted);
     mainSleeper_.wake();
+  }
+}
+
+// The lines of the batch in groups of plain lines, as the compare file splits them off its
+// chunk together, so that the lookups of a group are prefetched together; a line with a
+// byte below 32 on its own.
+void LineWorkers::format(ListingMatcher& matcher, LineBatch& batch) {
+  std::array<std::string_view, CompareFile::kMostLinesAhead> group;
+  for (std::size_t first = 0; first < batch.size();) {
+    std::size_t end = first;
+    while (end < batch.size() && end - first < group.size() && !batch.line(end).holdsControls) {
+      group[end - first] = batch.line(end).text;
+      ++end;
+    }
+    if (end == first) {
+      matcher.formatLine(batch.line(first++), {}, batch);
+      continue;
+    }
+    for (std::size_t line = first; line < end; ++line) {
+      CompareLine read = batch.line(line);
+      read.splitIndex = line - first;
+      matcher.formatLine(read, std::span(group).subspan(line - first + 1, end - line - 1),
+                         batch);
+    }
+    first = end;
   }
 }
 

@@ -29,11 +29,14 @@
 namespace merv {
 
 // How the line work is shared out: at most `mostWorkers` workers, one CPU of merv's kept
-// for the main thread; none (the serial path) where `enabled` is false.
+// for the main thread; none (the serial path) where `enabled` is false, or where fewer than
+// two CPUs are left for workers, since the main thread alone reads and writes about as fast
+// as one worker formats and a single worker only adds its hand-overs.
 struct LineWorkOptions {
   bool enabled = true;
   int mostWorkers = 4;
-  std::size_t batchLines = 256;
+  int fewestWorkers = 2;
+  std::size_t batchLines = 512;
 };
 
 class LineWorkers {
@@ -57,25 +60,30 @@ class LineWorkers {
                 const StopCheck& stopRequested);
 
  private:
-  static constexpr std::size_t kBatchesPerWorker = 3;
-  static constexpr std::size_t kMostBatchText = 32 * 1024;
+  static constexpr std::size_t kBatchesPerWorker = 2;
+  static constexpr std::size_t kMostBatchText = 64 * 1024;
   enum State : int { kFree, kQueued, kFormatted };
 
+  // What one thread writes while another reads or writes near it lies in cache lines of
+  // its own: a worker's steps and matcher, the state of each batch, each sleeper.
+  static constexpr std::size_t kApart = 128;
   struct Slot {
     LineBatch batch;
-    std::atomic<int> state{kFree};
+    alignas(kApart) std::atomic<int> state{kFree};
   };
-  struct Worker {
+  struct alignas(kApart) Worker {
     Worker(Catalogue& catalogue, LineLayout layout) : matcher(catalogue, steps, layout) {}
     StepRegister steps;
     ListingMatcher matcher;
-    std::array<Slot, kBatchesPerWorker> slots;
-    Sleeper sleeper;
+    alignas(kApart) std::array<Slot, kBatchesPerWorker> slots;
+    alignas(kApart) Sleeper sleeper;
     std::unique_ptr<StartedThread> thread;
+    char end alignas(kApart) = 0;  // nothing of the next worker's shares the sleeper's line
   };
 
   bool startWorkers(Threads& threads, int count);
   void work(Worker& worker);
+  static void format(ListingMatcher& matcher, LineBatch& batch);
   Slot& slotOf(std::uint64_t batch) {
     Worker& worker = *workers_[batch % workers_.size()];
     return worker.slots[batch / workers_.size() % kBatchesPerWorker];
@@ -89,7 +97,7 @@ class LineWorkers {
   LineLayout layout_;
   std::size_t batchLines_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  Sleeper mainSleeper_;
+  alignas(kApart) Sleeper mainSleeper_;
   std::atomic<bool> stopping_{false};
   std::string spare_;  // a line the compare file reads on its own
   std::uint64_t queued_ = 0;   // batches handed to the workers

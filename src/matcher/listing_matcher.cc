@@ -50,7 +50,8 @@ void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
 
 // A worker's line: counted and formatted into the batch as matchLine would write it. Lines
 // are independent of each other, so one left to the main thread leaves the others alone.
-void ListingMatcher::formatLine(const CompareLine& line, LineBatch& batch) {
+void ListingMatcher::formatLine(const CompareLine& line,
+                                std::span<const std::string_view> linesAhead, LineBatch& batch) {
   MatchCounts counts{1, 0, 0, 0};
   try {
     steps_.enter(step::kReadLine);
@@ -64,7 +65,7 @@ void ListingMatcher::formatLine(const CompareLine& line, LineBatch& batch) {
     } else {
       keyText_ = key_.text;
       steps_.enter(step::kFirstLookupStep);
-      const int record = search_.find(keyText_, {});
+      const int record = search_.find(keyText_, linesAhead);
       if (record != 0 && !formatsFound()) {
         batch.leaveLine();
         return;

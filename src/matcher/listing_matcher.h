@@ -55,7 +55,7 @@ class ListingMatcher {
   // (formatLine) and writes nothing. Its catalogue is held in memory.
   ListingMatcher(Catalogue& catalogue, StepRegister& steps, LineLayout layout)
       : catalogue_(catalogue),
-        search_(catalogue, layout.significantChars, false),
+        search_(catalogue, layout.significantChars, !layout.foldCase),
         report_(nullptr),
         diskReport_(nullptr),
         steps_(steps),
@@ -81,8 +81,10 @@ class ListingMatcher {
   }
   // The report lines of `line`, as processLine would write them, put into `batch` with the
   // counts they add; or the line left to processLine where it would not be formatted whole
-  // (a failure, an entry written item by item).
-  void formatLine(const CompareLine& line, LineBatch& batch);
+  // (a failure, an entry written item by item). `linesAhead` as for the compare file's
+  // lines split off together.
+  void formatLine(const CompareLine& line, std::span<const std::string_view> linesAhead,
+                  LineBatch& batch);
   // The report lines of a batch formatted by line workers, written in the order of the
   // lines, as processLine writes them; a line left to this thread, or one that does not
   // fit before the next hand-over of blocks to the file, is processed here.

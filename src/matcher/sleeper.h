@@ -1,7 +1,9 @@
 #pragma once
-// A thread's wait for a change that another thread makes: it looks a few times, then sleeps
-// on a condition variable, and the other thread wakes it only when it sleeps. The looks are
-// few, so a waiter whose core another thread needs gives it up soon.
+// A thread's wait for a change that another thread makes: it looks for a short while, then
+// sleeps on a condition variable, and the other thread wakes it only when it sleeps. Waking a
+// sleeper takes tens of microseconds, about the time a batch takes, so the looks go on for
+// a while; but they give the core up between looks and end at a bound, so a waiter whose
+// core another thread needs does not hold it.
 
 #include <atomic>
 #include <chrono>
@@ -17,9 +19,12 @@ class Sleeper {
   // thread changes before it calls wake().
   template <typename Ready>
   bool waitUntil(Ready ready, std::chrono::microseconds timeout) {
-    for (int look = 0; look < kLooks; ++look) {
+    const auto lookUntil = std::chrono::steady_clock::now() + kLookingTime;
+    for (int look = 0;; ++look) {
       if (ready()) return true;
-      if (look >= kLooksBeforeYield) std::this_thread::yield();
+      if (look < kLooksBeforeYield) continue;
+      if (std::chrono::steady_clock::now() >= lookUntil) break;
+      std::this_thread::yield();
     }
     std::unique_lock<std::mutex> lock(mutex_);
     sleeping_.store(true);
@@ -37,7 +42,7 @@ class Sleeper {
 
  private:
   static constexpr int kLooksBeforeYield = 64;
-  static constexpr int kLooks = 96;
+  static constexpr std::chrono::microseconds kLookingTime{100};
 
   std::mutex mutex_;
   std::condition_variable woken_;

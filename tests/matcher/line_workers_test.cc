@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fakes/fake_threads.h"
@@ -99,7 +100,7 @@ RunResult runOver(const std::string& compareFile, const LineWork& work, bool lin
   platform.threads = &threads;
   RunOptions options;
   options.script.lineFeedEnds = lineFeedEnds;
-  options.lineWork = LineWorkOptions{work.threaded, work.workers, work.batchLines};
+  options.lineWork = LineWorkOptions{work.threaded, work.workers, 1, work.batchLines};
   RunResult run;
   run.outcome = runMerv(platform, options);
   run.report = m.file("REP.TXT");
@@ -200,11 +201,11 @@ TEST(LineWorkers, AnOverflowInTheLineWorkIsTheSerialRunsFailure) {
   }
 }
 
-// Where no thread starts, or one CPU is all there is, the serial path runs.
-TEST(LineWorkers, NoThreadOrOneCpuRunsTheSerialPath) {
+// Where no thread starts, or too few CPUs are free, the serial path runs.
+TEST(LineWorkers, NoThreadOrTooFewCpusRunTheSerialPath) {
   const std::string compareFile = listing(400, 13, false);
   const RunResult serial = runOver(compareFile, {false});
-  for (const auto& [cpus, startable] : {std::pair{1, 10}, std::pair{8, 0}}) {
+  for (const auto& [cpus, startable] : {std::pair{1, 10}, std::pair{2, 10}, std::pair{8, 0}}) {
     FakeMachine machine("\n\nDISK.DIR\n12\n\n");
     machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopen\r\nend\r\n");
     machine.files.setFile("LIB.DAT", catalogue());
@@ -213,6 +214,7 @@ TEST(LineWorkers, NoThreadOrOneCpuRunsTheSerialPath) {
     Platform platform = machine.platform();
     platform.threads = &threads;
     RunOutcome outcome = runMerv(platform, RunOptions{});
+    EXPECT_EQ(threads.started(), 0);
     EXPECT_EQ(machine.file("REP.TXT"), serial.report);
     EXPECT_EQ(summaryLines(outcome), summaryLines(serial.outcome));
   }

@@ -1,7 +1,6 @@
 #pragma once
 // The real machine: the terminal or the pipes of standard input and output, the files of the
-// current directory, the Linux printer ports, the system clock and
-// the threads of the system.
+// current directory, the Linux printer ports, the system clock and the system's threads.
 
 #include <memory>
 #include <optional>
