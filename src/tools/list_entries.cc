@@ -5,6 +5,7 @@
 
 #include "matcher/compare_file.h"
 #include "tools/list_code_page.h"
+#include "tools/list_layout.h"
 #include "tools/list_line.h"
 #include "tools/list_lines.h"
 #include "tools/listing_columns.h"
@@ -18,6 +19,7 @@ constexpr std::string_view kReplacedCharacters =
     "characters without a code-page-437 form written as \"?\"";
 constexpr std::string_view kContinuesSkippedLine = "continues a skipped line";
 constexpr std::string_view kListingTotals = "a listing's totals";
+constexpr std::string_view kHeading = "a heading (column names, a rule, path: or Directory of)";
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
@@ -35,6 +37,11 @@ std::string_view afterFirstWord(std::string_view line) {
   return blank == std::string_view::npos ? std::string_view() : line.substr(blank);
 }
 
+// A line, not indented, that heads the list or a folder of it, whatever else it might be.
+bool isHeading(const ListLine& parsed, std::string_view line) {
+  return parsed.kind != ListLine::Kind::Ignored && !line.starts_with(' ') && isListHeading(line);
+}
+
 // The entry that continuation lines may still add to.
 struct OpenEntry {
   std::optional<ListEntry> entry;  // nothing: the entry line was skipped
@@ -44,9 +51,9 @@ struct OpenEntry {
 
 class EntryReader {
  public:
-  EntryReader(std::size_t descriptionLimit, const ListLineNotes& notes,
-              const ListEntrySink& entries)
-      : limit_(descriptionLimit), notes_(notes), entries_(entries) {}
+  EntryReader(std::size_t descriptionLimit, std::optional<EntryLayout> layout,
+              const ListLineNotes& notes, const ListEntrySink& entries)
+      : limit_(descriptionLimit), layout_(layout), notes_(notes), entries_(entries) {}
 
   void read(int lineNumber, Cp437Line line) {
     std::optional<std::string_view> continuation = continuationText(line.text);
@@ -56,15 +63,27 @@ class EntryReader {
     }
     close();
     ListLine parsed = parseListLine(line.text);
-    if (parsed.kind == ListLine::Kind::Skipped) {
+    if (isHeading(parsed, line.text)) {
+      open_ = OpenEntry{{}, false, false};
+      skip(lineNumber, std::move(line.text), columnsLaidOut() ? notInLayout(*layout_) : kHeading);
+    } else if (parsed.kind == ListLine::Kind::Skipped) {
       std::string_view reason = isListingTotal(line.text) ? kListingTotals : parsed.reason;
       // A line that names no file may still have its continuations, but one that begins with
       // a blank is no entry line.
       if (!line.text.starts_with(' ')) open_ = OpenEntry{{}, carriesColumns(line.text), false};
       skip(lineNumber, std::move(line.text), reason);
     } else if (parsed.kind == ListLine::Kind::Entry) {
+      EntryColumns layout = entryColumns(parsed.description);
+      if (std::string_view reason = outOfLayout(layout.layout); !reason.empty()) {
+        open_ = OpenEntry{{}, carriesColumns(line.text), false};
+        skip(lineNumber, std::move(line.text), reason);
+        return;
+      }
       ListingColumns columns = listingColumns(parsed.description);
-      std::string description = std::move(parsed.description);
+      // In a list of columns the description is what follows them, where something does.
+      std::string description = columnsLaidOut() && !layout.after.empty()
+                                    ? std::string(layout.after)
+                                    : std::move(parsed.description);
       dropTrailingBlanks(description);
       cut(description);
       open_ =
@@ -81,6 +100,15 @@ class EntryReader {
   }
 
  private:
+  // The list's entries share columns behind their names, so lines without them are no entries.
+  bool columnsLaidOut() const { return layout_ && *layout_ != EntryLayout::Described; }
+
+  // Why an entry line is no entry: it lies outside the list's layout of columns; empty when it
+  // is one.
+  std::string_view outOfLayout(EntryLayout layout) const {
+    return columnsLaidOut() && layout != *layout_ ? notInLayout(*layout_) : std::string_view();
+  }
+
   static bool carriesColumns(std::string_view line) {
     return listingColumns(afterFirstWord(line)).all();
   }
@@ -126,24 +154,57 @@ class EntryReader {
   }
 
   std::size_t limit_;
+  std::optional<EntryLayout> layout_;  // the layout most entry lines share, if any
   const ListLineNotes& notes_;
   const ListEntrySink& entries_;
   std::optional<OpenEntry> open_;
 };
 
+Cp437Line inCodePage437Expanded(std::string_view listed) {
+  Cp437Line line = inCodePage437(listed);
+  expandTabs(line.text);
+  return line;
+}
+
+// Each line of the list in code page 437, its tabs expanded.
+template <typename Visit>
+void forEachLine(std::string_view list, Visit visit) {
+  ListLines lines(list);
+  std::string listed;
+  while (lines.next(listed)) visit(inCodePage437Expanded(listed));
+}
+
+// The layout that most of the list's entry lines share; headings are not counted.
+std::optional<EntryLayout> sharedLayout(std::string_view list) {
+  LayoutTally tally;
+  forEachLine(list, [&tally](const Cp437Line& line) {
+    ListLine parsed = parseListLine(line.text);
+    if (parsed.kind == ListLine::Kind::Entry && !isHeading(parsed, line.text)) {
+      tally.count(entryColumns(parsed.description).layout);
+    }
+  });
+  return tally.shared();
+}
+
 }  // namespace
 
 void readListEntries(std::string_view list, std::size_t descriptionLimit,
                      const ListLineNotes& notes, const ListEntrySink& entries) {
-  EntryReader reader(descriptionLimit, notes, entries);
+  EntryReader reader(descriptionLimit, sharedLayout(list), notes, entries);
   ListLines lines(list);
   std::string listed;
   for (int lineNumber = 1; lines.next(listed); ++lineNumber) {
-    Cp437Line line = inCodePage437(listed);
-    expandTabs(line.text);
-    reader.read(lineNumber, std::move(line));
+    reader.read(lineNumber, inCodePage437Expanded(listed));
   }
   reader.close();
+}
+
+std::optional<std::string> listVolumeLabel(std::string_view list) {
+  std::optional<std::string> label;
+  forEachLine(list, [&label](const Cp437Line& line) {
+    if (!label) label = volumeLabel(line.text);
+  });
+  return label;
 }
 
 }  // namespace merv

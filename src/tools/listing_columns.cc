@@ -110,17 +110,25 @@ bool isSize(std::string_view word) {
 
 }  // namespace
 
+ColumnWord columnWord(std::string_view word) {
+  if (isDate(word)) return ColumnWord::Date;
+  if (isTime(word)) return ColumnWord::Time;
+  if (isSize(word)) return ColumnWord::Size;
+  if (isOneOf(word, kMeridiems)) return ColumnWord::Meridiem;
+  if (isOneOf(word, kSizeUnits)) return ColumnWord::SizeUnit;
+  return ColumnWord::Other;
+}
+
 ListingColumns listingColumns(std::string_view text) {
   ListingColumns columns;
   for (std::string_view word : wordsOf(text)) {
-    if (isDate(word)) {
-      columns.date = true;
-    } else if (isTime(word)) {
-      columns.time = true;
-    } else if (isSize(word)) {
-      columns.size = true;
-    } else if (!isOneOf(word, kMeridiems) && !isOneOf(word, kSizeUnits)) {
-      columns.nothingElse = false;
+    switch (columnWord(word)) {
+      case ColumnWord::Date: columns.date = true; break;
+      case ColumnWord::Time: columns.time = true; break;
+      case ColumnWord::Size: columns.size = true; break;
+      case ColumnWord::Meridiem:
+      case ColumnWord::SizeUnit: break;
+      case ColumnWord::Other: columns.nothingElse = false; break;
     }
   }
   return columns;

@@ -1,0 +1,56 @@
+#pragma once
+// The layout that the entry lines of a file list share (the columns behind each file's name),
+// and the lines that head a list or its folders, which are never entries.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace merv {
+
+enum class EntryLayout {
+  Described,     // a name, then a description or nothing
+  SizeDate,      // a directory listing or a folder index: size, date, perhaps a time
+  DateTimeSize,  // a BBS file list: date, time, size
+};
+
+struct EntryColumns {
+  EntryLayout layout = EntryLayout::Described;
+  // What follows the columns, its leading blanks dropped; the whole text when the layout is
+  // Described.
+  std::string_view after;
+};
+
+// The layout of an entry line from the text behind its name.
+EntryColumns entryColumns(std::string_view text);
+
+// Why a line is skipped that is not in the list's layout: "not in the list's layout (name,
+// size, date)".
+std::string_view notInLayout(EntryLayout layout);
+
+// A line (not indented) that heads a list or one of its folders: one that names columns
+// ("Name  Size  Date  Description"), a rule of "-" or "=", a "path:" line, a "Directory of"
+// line.
+bool isListHeading(std::string_view line);
+
+// The label that a directory listing's " Volume in drive A is LABEL" line gives, or nothing
+// when the line is none or says the volume has no label.
+std::optional<std::string> volumeLabel(std::string_view line);
+
+// The layout that more than half of a list's entry lines share, from a count of them all.
+class LayoutTally {
+ public:
+  void count(EntryLayout layout) {
+    ++counts_[static_cast<std::size_t>(layout)];
+    ++lines_;
+  }
+  std::optional<EntryLayout> shared() const;
+
+ private:
+  std::array<std::size_t, 3> counts_{};
+  std::size_t lines_ = 0;
+};
+
+}  // namespace merv
