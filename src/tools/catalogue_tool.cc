@@ -14,6 +14,7 @@
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
 #include "tools/check_report.h"
+#include "tools/list_entries.h"
 #include "tools/list_source.h"
 #include "tools/record_layout.h"
 #include "tools/tool_invocation.h"
@@ -23,6 +24,7 @@ namespace merv {
 namespace {
 
 using Command = ToolInvocation::Command;
+using DiskSource = ToolInvocation::DiskSource;
 
 constexpr std::string_view kProgram = "merv-catalogue";
 // Far more than the lines of any catalogue merv can reach; a list without end (/dev/zero)
@@ -31,6 +33,7 @@ constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
 constexpr std::string_view kUsage =
     "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
+    "       merv-catalogue add [options] LIST... CATALOGUE\n"
     "       merv-catalogue check [--record-length R] [--key-width K] CATALOGUE\n"
     "       merv-catalogue --help | --version\n"
     "\n"
@@ -41,30 +44,50 @@ constexpr std::string_view kUsage =
     "       description (README  read me first). Indented lines that begin with |\n"
     "       or +, and any indented lines under an entry that carries a date, a time\n"
     "       and a size (BBS file lists), continue the entry's description.\n"
+    "       Where most entry lines of a list carry a size and a date, or a date, a\n"
+    "       time and a size, behind the name, only lines laid out so are entries,\n"
+    "       and the text after those columns is the description. Column headings,\n"
+    "       rules, path: and Directory of lines are never entries.\n"
     "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
     "       the key field (the name in upper case, laid out as merv searches for\n"
-    "       it, and the description), the records of all lists sorted together by\n"
-    "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
-    "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
-    "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
-    "       one step once the new one is whole and on the disk; after any failure\n"
-    "       or a signal it is as it was.\n"
+    "       it, the disk's tag where one is asked for, and the description), the\n"
+    "       records of all lists sorted together by key field. UTF-8 lines become\n"
+    "       code page 437. Blank lines and lines beginning with # are ignored;\n"
+    "       folders (<DIR>) and lines that name no file merv can look up are\n"
+    "       skipped and counted. CATALOGUE is replaced in one step once the new one\n"
+    "       is whole and on the disk; after any failure or a signal it is as it was.\n"
+    "add    adds the records of each LIST to those of CATALOGUE, sorted together, as\n"
+    "       build makes them; a record the catalogue holds byte for byte already is\n"
+    "       not added again. CATALOGUE must be a good catalogue; it is replaced as\n"
+    "       build replaces it.\n"
     "check  verifies that CATALOGUE holds whole records in ascending order of\n"
     "       their key fields, and counts its records and repeated key fields.\n"
     "       Exit status 0 for a good catalogue, 1 otherwise.\n"
     "\n"
-    "Options of build:\n"
-    "  -d, --disk=NAME       NAME after each file name, in place of its text\n"
-    "      --disk-from-list  there each list's own name (DISK017 for disk017.dir)\n"
+    "Options of build and add:\n"
+    "  -d, --disk=NAME       NAME (up to 12 characters) after each file's name,\n"
+    "                        the description after it\n"
+    "      --disk-from=list|folder|path|volume\n"
+    "                        there a tag of each list's own: its name (DISK017 for\n"
+    "                        disk017.dir), its folder's name, its folder's path\n"
+    "                        below the folder all lists share, or the label of its\n"
+    "                        Volume in drive line; upper case, up to 12 characters\n"
+    "      --disk-from-list  --disk-from=list\n"
+    "      --no-description  the name and the tag alone\n"
     "  -f, --force           replace a CATALOGUE that does not look like one\n"
     "      --allow-empty     write no records when the lists name no file\n"
     "  -q, --quiet           nothing on standard error but errors and warnings\n"
     "  -v, --verbose         each skipped line too, with its number\n"
-    "Options of both:\n"
+    "Options of all:\n"
     "      --record-length=R, --key-width=K\n"
     "                        R and K default to those of ./merv.par when present,\n"
     "                        else 34 and 32, as in merv.\n"
     "Options may stand anywhere; -- ends them.\n";
+
+// " (text)", or nothing for an empty text.
+std::string inParentheses(const std::string& text) {
+  return text.empty() ? text : " (" + text + ")";
+}
 
 class ToolRun {
  public:
@@ -84,6 +107,13 @@ class ToolRun {
   std::optional<std::string> fileName(const std::string& argument);
   std::optional<std::vector<NamedList>> namedLists(const ToolInvocation& invocation);
   std::optional<std::optional<std::string>> givenDisk(const ToolInvocation& invocation);
+  std::optional<std::optional<std::string>> listTag(const ToolInvocation& invocation,
+                                                    const NamedList& named, std::string_view list,
+                                                    const std::string& path,
+                                                    const std::optional<std::string>& given);
+  std::optional<std::vector<std::string>> heldRecords(const std::string& catalogueArgument,
+                                                      const std::string& catalogueName,
+                                                      RecordLayout layout);
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
@@ -154,7 +184,7 @@ std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
         usageError("standard input can be read as one list only");
         return std::nullopt;
       }
-      if (invocation.diskFromList) {
+      if (invocation.diskFrom && *invocation.diskFrom != DiskSource::Volume) {
         usageError("'" + *argument + "' is standard input, which has no name of its own: " +
                    "give its disk with --disk=NAME");
         return std::nullopt;
@@ -181,7 +211,35 @@ std::optional<std::optional<std::string>> ToolRun::givenDisk(const ToolInvocatio
     usageError("--disk needs a text of printable characters in code page 437");
     return std::nullopt;
   }
+  if (disk->size() > kMostTagCharacters) {
+    usageError("--disk takes at most " + std::to_string(kMostTagCharacters) +
+               " characters, which stand in the key field after the name");
+    return std::nullopt;
+  }
   return disk;
+}
+
+// The tag of the disk a list stands for: the one given, or one of the list's own; nothing
+// inside where no tag is asked for, nothing at all (reported) where it cannot be told.
+std::optional<std::optional<std::string>> ToolRun::listTag(
+    const ToolInvocation& invocation, const NamedList& named, std::string_view list,
+    const std::string& path, const std::optional<std::string>& given) {
+  if (!invocation.diskFrom) return given;
+  std::string source;
+  switch (*invocation.diskFrom) {
+    case DiskSource::List: break;
+    case DiskSource::Folder: source = listFolderName(named.name, files_.currentFolderName()); break;
+    case DiskSource::Path: source = path; break;
+    case DiskSource::Volume: source = listVolumeLabel(list).value_or(""); break;
+  }
+  if (source.empty() && readsStandardInput(named.argument)) {
+    report(named.argument + ": standard input holds no Volume in drive line with a label; " +
+           "give its disk with --disk=NAME; nothing written");
+    return std::nullopt;
+  }
+  // Where the folder or the label cannot be told, the list's own name stands for the disk.
+  std::string tag = derivedTag(source.empty() ? listOwnName(named.name) : source);
+  return std::optional<std::string>(tag);
 }
 
 // The operating system's words when it caused the failure, else merv's message.
@@ -289,27 +347,48 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   if (!recordLayout) return status;
   if (!mayReplace(invocation, *lists, *catalogueName, *recordLayout)) return kExitFailure;
 
-  CatalogueBuilder builder(*recordLayout);
+  const bool adding = invocation.command == Command::Add;
+  CatalogueBuilder builder(*recordLayout, !invocation.noDescription);
+  if (adding) {
+    std::optional<std::vector<std::string>> held =
+        heldRecords(catalogueArgument, *catalogueName, *recordLayout);
+    if (!held) return kExitFailure;
+    builder.addToCatalogue(std::move(*held));
+  }
+  std::vector<std::string> listNames;
+  for (const NamedList& named : *lists) listNames.push_back(named.name);
+  const std::vector<std::string> paths =
+      invocation.diskFrom == DiskSource::Path
+          ? listPathsBelowTop(listNames, files_.currentFolderName())
+          : std::vector<std::string>(lists->size());
   BuildSummary summary;
-  for (const NamedList& named : *lists) {
+  for (std::size_t index = 0; index < lists->size(); ++index) {
+    const NamedList& named = (*lists)[index];
     std::optional<std::string> list = readList(named);
     if (!list) return kExitFailure;
+    std::optional<std::optional<std::string>> tag =
+        listTag(invocation, named, *list, paths[index], *disk);
+    if (!tag) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
       if (verbosity_ == ToolInvocation::Verbosity::EveryLine) reportNote(named.argument, line);
     };
-    std::optional<std::string> location =
-        invocation.diskFromList ? std::optional(listOwnName(named.name)) : *disk;
-    inform(summary.listLine(named.argument, builder.addList(*list, location, note)));
+    inform(summary.listLine(named.argument, builder.addList(*list, *tag, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
-  if (builder.namedFiles() == 0 && !invocation.allowEmpty) {
+  if (adding && builder.addedRecords() == 0) {
+    inform("nothing to add; " + catalogueArgument + " is as it was");
+    return kExitSuccess;
+  }
+  if (builder.records() == 0 && !invocation.allowEmpty) {
     report("the lists name no file; " + catalogueArgument +
            " is as it was (--allow-empty writes an empty catalogue)");
     return kExitFailure;
   }
-  if (!withinReach(builder.namedFiles(), *recordLayout)) return kExitFailure;
+  if (!withinReach(builder.records(), *recordLayout)) return kExitFailure;
 
+  const std::size_t records = builder.records();
+  const std::size_t added = builder.addedRecords();
   std::string bytes;
   for (const std::string& record : std::move(builder).sortedRecords()) bytes += record;
   FileReplacement replacement;
@@ -323,10 +402,48 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
            counted(replacement.otherLinks, "other hard link") +
            ", which still give the old catalogue");
   }
-  inform("wrote " + counted(builder.namedFiles(), "record") + " to " + catalogueArgument +
-         " (record length " + std::to_string(recordLayout->recordLength) + ", key width " +
-         std::to_string(recordLayout->keyFieldBytes) + ")");
+  inform("wrote " + counted(records, "record") +
+         (adding ? ", " + std::to_string(added) + " of them new," : "") + " to " +
+         catalogueArgument + " (record length " + std::to_string(recordLayout->recordLength) +
+         ", key width " + std::to_string(recordLayout->keyFieldBytes) + ")");
   return kExitSuccess;
+}
+
+// The records of the catalogue that lists are added to: only a good catalogue of the layout,
+// so that its records are whole and stay in order.
+std::optional<std::vector<std::string>> ToolRun::heldRecords(const std::string& catalogueArgument,
+                                                             const std::string& catalogueName,
+                                                             RecordLayout layout) {
+  FileFacts facts = files_.inspect(catalogueName);
+  if (facts.kind == FileFacts::Kind::Missing) {
+    report(catalogueArgument + ": no such catalogue (build makes one)");
+    return std::nullopt;
+  }
+  if (facts.kind != FileFacts::Kind::Regular) {
+    report(catalogueArgument + ": not a regular file, so no catalogue");
+    return std::nullopt;
+  }
+  std::vector<std::string> records;
+  try {
+    std::unique_ptr<InputFile> file = files_.openForReading(catalogueName);
+    CatalogueCheck check = checkCatalogue(*file, layout);
+    if (!check.good()) {
+      report(catalogueArgument + ": not a good catalogue of " +
+             std::to_string(layout.recordLength) + "-byte records (merv-catalogue check says " +
+             "why); nothing added" + inParentheses(check.recordLengthHint));
+      return std::nullopt;
+    }
+    std::string bytes(check.fileLength, '\0');
+    bytes.resize(file->readAt(0, bytes.data(), bytes.size()));
+    const auto length = static_cast<std::size_t>(layout.recordLength);
+    for (std::size_t offset = 0; offset + length <= bytes.size(); offset += length) {
+      records.push_back(bytes.substr(offset, length));
+    }
+  } catch (const Failure& failure) {
+    fileFailure(catalogueArgument, failure);
+    return std::nullopt;
+  }
+  return records;
 }
 
 // A catalogue is a disk file: a FIFO, a device or a folder is refused before it is opened.
@@ -361,7 +478,8 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
   switch (invocation.command) {
     case Command::Help: out_ << kUsage; return kExitSuccess;
     case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kExitSuccess;
-    case Command::Build: return build(invocation);
+    case Command::Build:
+    case Command::Add: return build(invocation);
     case Command::Check: break;
   }
   return check(invocation);

@@ -39,9 +39,8 @@ constexpr std::string_view kVolumeIs = " is ";
 constexpr std::array<std::string_view, 6> kNameColumns = {"name",     "names", "file",
                                                           "filename", "files", "fname"};
 constexpr std::array<std::string_view, 17> kOtherColumns = {
-    "ext",   "extension", "size",    "bytes",    "length",   "date",  "time",  "description",
-    "descr", "desc",      "comment", "comments", "contents", "title", "notes", "type",
-    "kb"};
+    "ext",  "extension", "size",     "bytes",    "length", "date",  "time", "description", "descr",
+    "desc", "comment",   "comments", "contents", "title",  "notes", "type", "kb"};
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -78,7 +77,8 @@ std::optional<std::string_view> afterColumns(std::string_view text,
   std::string_view word = takeWord(rest);
   bool previousTaken = false;
   for (const Column& column : layout) {
-    bool taken = !word.empty() && columnWord(word) == column.word && (!column.unit || previousTaken);
+    bool taken =
+        !word.empty() && columnWord(word) == column.word && (!column.unit || previousTaken);
     if (taken) {
       text = rest;
       word = takeWord(rest);

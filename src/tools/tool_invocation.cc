@@ -12,12 +12,13 @@ namespace {
 
 using Command = ToolInvocation::Command;
 using Verbosity = ToolInvocation::Verbosity;
+using DiskSource = ToolInvocation::DiskSource;
 
 constexpr OptionDefinition kOptions[] = {
-    {"record-length", 0, true}, {"key-width", 0, true},  {"force", 'f', false},
-    {"allow-empty", 0, false},  {"disk", 'd', true},     {"disk-from-list", 0, false},
-    {"quiet", 'q', false},      {"verbose", 'v', false}, {"help", 'h', false},
-    {"version", 0, false},
+    {"record-length", 0, true}, {"key-width", 0, true},       {"force", 'f', false},
+    {"allow-empty", 0, false},  {"disk", 'd', true},          {"disk-from-list", 0, false},
+    {"disk-from", 0, true},     {"no-description", 0, false}, {"quiet", 'q', false},
+    {"verbose", 'v', false},    {"help", 'h', false},         {"version", 0, false},
 };
 constexpr const OptionDefinition& kRecordLength = definitionNamed(kOptions, "record-length");
 constexpr const OptionDefinition& kKeyWidth = definitionNamed(kOptions, "key-width");
@@ -25,6 +26,8 @@ constexpr const OptionDefinition& kForce = definitionNamed(kOptions, "force");
 constexpr const OptionDefinition& kAllowEmpty = definitionNamed(kOptions, "allow-empty");
 constexpr const OptionDefinition& kDisk = definitionNamed(kOptions, "disk");
 constexpr const OptionDefinition& kDiskFromList = definitionNamed(kOptions, "disk-from-list");
+constexpr const OptionDefinition& kDiskFrom = definitionNamed(kOptions, "disk-from");
+constexpr const OptionDefinition& kNoDescription = definitionNamed(kOptions, "no-description");
 constexpr const OptionDefinition& kQuiet = definitionNamed(kOptions, "quiet");
 constexpr const OptionDefinition& kVerbose = definitionNamed(kOptions, "verbose");
 constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
@@ -41,6 +44,32 @@ std::optional<int> optionValue(std::string_view text) {
   return value;
 }
 
+struct NamedSource {
+  std::string_view name;
+  DiskSource source;
+};
+constexpr NamedSource kDiskSources[] = {{"list", DiskSource::List},
+                                        {"folder", DiskSource::Folder},
+                                        {"path", DiskSource::Path},
+                                        {"volume", DiskSource::Volume}};
+
+std::optional<DiskSource> diskSource(std::string_view name) {
+  for (const NamedSource& named : kDiskSources) {
+    if (named.name == name) return named.source;
+  }
+  return std::nullopt;
+}
+
+// The source of the tag; the reason when it is unknown or a second, other one.
+std::string takeDiskSource(std::optional<DiskSource> source, ToolInvocation& invocation) {
+  if (!source) return "--disk-from takes list, folder, path or volume";
+  if (invocation.diskFrom && invocation.diskFrom != source) {
+    return "--disk-from names two sources of the tag";
+  }
+  invocation.diskFrom = source;
+  return {};
+}
+
 ToolInvocation usageError(std::string error) {
   ToolInvocation invocation;
   invocation.error = std::move(error);
@@ -49,19 +78,21 @@ ToolInvocation usageError(std::string error) {
 
 // The command and its files from the operands.
 ToolInvocation commandOf(const std::vector<std::string>& operands) {
-  if (operands.empty()) return usageError("needs a command, build or check");
+  if (operands.empty()) return usageError("needs a command, build, add or check");
   ToolInvocation invocation;
   const std::string& command = operands[0];
   if (command == "build") {
     invocation.command = Command::Build;
+  } else if (command == "add") {
+    invocation.command = Command::Add;
   } else if (command == "check") {
     invocation.command = Command::Check;
   } else {
     return usageError("unknown command '" + command + "'");
   }
   invocation.files.assign(operands.begin() + 1, operands.end());
-  if (invocation.command == Command::Build && invocation.files.size() < 2) {
-    return usageError("build needs at least one LIST and the CATALOGUE");
+  if (invocation.command != Command::Check && invocation.files.size() < 2) {
+    return usageError(command + " needs at least one LIST and the CATALOGUE");
   }
   if (invocation.command == Command::Check && invocation.files.size() != 1) {
     return usageError("check needs CATALOGUE");
@@ -82,11 +113,15 @@ std::string takeOption(const ParsedOption& option, ToolInvocation& invocation) {
     (definition == &kRecordLength ? invocation.recordLength : invocation.keyWidth) = value;
     return {};
   }
-  if (invocation.command != Command::Build) return optionName(*definition) + " is for build";
+  if (invocation.command == Command::Check) {
+    return optionName(*definition) + " is for build and add";
+  }
   if (definition == &kForce) invocation.force = true;
   if (definition == &kAllowEmpty) invocation.allowEmpty = true;
   if (definition == &kDisk) invocation.disk = option.value;
-  if (definition == &kDiskFromList) invocation.diskFromList = true;
+  if (definition == &kDiskFromList) return takeDiskSource(DiskSource::List, invocation);
+  if (definition == &kDiskFrom) return takeDiskSource(diskSource(option.value), invocation);
+  if (definition == &kNoDescription) invocation.noDescription = true;
   if (definition == &kQuiet) invocation.verbosity = Verbosity::Quiet;
   if (definition == &kVerbose) invocation.verbosity = Verbosity::EveryLine;
   return {};
@@ -101,7 +136,9 @@ std::string conflictOf(const std::vector<ParsedOption>& options) {
     return false;
   };
   if (given(kQuiet) && given(kVerbose)) return "--quiet and --verbose exclude each other";
-  if (given(kDisk) && given(kDiskFromList)) return "--disk and --disk-from-list exclude each other";
+  if (given(kDisk) && (given(kDiskFromList) || given(kDiskFrom))) {
+    return "--disk and --disk-from exclude each other";
+  }
   return {};
 }
 

@@ -9,18 +9,21 @@
 namespace merv {
 
 struct ToolInvocation {
-  enum class Command { Build, Check, Help, Version };
+  enum class Command { Build, Add, Check, Help, Version };
   // How much a build says on standard error besides its errors.
   enum class Verbosity { Quiet, Summary, EveryLine };
+  // Where a build finds the tag of each list's disk.
+  enum class DiskSource { List, Folder, Path, Volume };
   Command command = Command::Help;
   std::optional<int> recordLength;
   std::optional<int> keyWidth;
   bool force = false;               // build: replace a file that does not look like a catalogue
   bool allowEmpty = false;          // build: a catalogue of no records is what is wanted
-  std::optional<std::string> disk;  // build: this text in place of each entry's description
-  bool diskFromList = false;        // build: each list's own name in place of it
+  std::optional<std::string> disk;  // build: this tag after each file's name
+  std::optional<DiskSource> diskFrom;  // build: each list's own tag there
+  bool noDescription = false;          // build: the tag alone after the name
   Verbosity verbosity = Verbosity::Summary;
-  std::vector<std::string> files;  // build: LIST... and CATALOGUE; check: CATALOGUE
+  std::vector<std::string> files;  // build, add: LIST... and CATALOGUE; check: CATALOGUE
   std::string error;               // a usage error in one line, or empty
 };
 

@@ -31,9 +31,10 @@ TEST(LibraryCatalogue, TheReportNamesTheDiskThatHoldsEachFile) {
   dir.write("DISK018.DIR", listing("ALERT    BAS      1300   4-01-86   9:30a\r\n"
                                    "TETRIS   EXE     40000   4-01-86   9:30a\r\n",
                                    2));
-  auto built =
-      runProcess(kTool, {"build", "--disk-from-list", "disk017.dir", "DISK018.DIR", "LIBRARY.DAT"},
-                 "", dir.path());
+  auto built = runProcess(kTool,
+                          {"build", "--disk-from-list", "--no-description", "disk017.dir",
+                           "DISK018.DIR", "LIBRARY.DAT"},
+                          "", dir.path());
   ASSERT_EQ(built.exitStatus, 0) << built.err;
   EXPECT_EQ(built.err,
             "merv-catalogue: disk017.dir: 2 records\n"

@@ -346,16 +346,29 @@ TEST(CatalogueBuilder, WarnsOfAContinuationThatLostCharacters) {
   EXPECT_FALSE(built.notes[0].skipped);
 }
 
-// The disk that holds the files in place of their text; names upper-cased are counted.
-TEST(CatalogueBuilder, PutsTheLocationInPlaceOfTheTextAndCountsLowerCaseNames) {
-  Build built = build("alert.bas  QBasic alert\nBoard.BAS\nX.BAS  text\n"
-                      "old.zip  12/15/2010 06:34 PM  9 Bytes\n   described\n",
-                      kBuiltIn, "DISK017");
+// The disk that holds the files after their names, their text after it or, without
+// descriptions, nothing; names upper-cased are counted.
+TEST(CatalogueBuilder, PutsTheTagAfterTheNameAndTheTextAfterTheTag) {
+  const std::string list = "alert.bas  QBasic alert\nBoard.BAS\nX.BAS  text\n"
+                           "old.zip  12/15/2010 06:34 PM  9 Bytes\n   described\n";
+  Build built = build(list, kBuiltIn, "DISK017");
   EXPECT_EQ(built.records,
-            (std::vector<std::string>{record("ALERT    BAS DISK017"), record("BOARD    BAS DISK017"),
-                                      record("OLD      ZIP DISK017"), record("X        BAS DISK017")}));
+            (std::vector<std::string>{record("ALERT    BAS DISK017 QBasic alert"),
+                                      record("BOARD    BAS DISK017"),
+                                      record("OLD      ZIP DISK017 described"),
+                                      record("X        BAS DISK017 text")}));
   EXPECT_EQ(built.tally.records, 4u);
   EXPECT_EQ(built.tally.lowerCaseNames, 3u);
+
+  for (const std::optional<std::string>& tag : {std::optional<std::string>("DISK017"),
+                                                std::optional<std::string>()}) {
+    CatalogueBuilder bare(kBuiltIn, false);
+    bare.addList(list, tag, [](const ListLineNote&) {});
+    const std::string after = tag ? " " + *tag : "";
+    EXPECT_EQ(std::move(bare).sortedRecords(),
+              (std::vector<std::string>{record("ALERT    BAS" + after), record("BOARD    BAS" + after),
+                                        record("OLD      ZIP" + after), record("X        BAS" + after)}));
+  }
 }
 
 // Records of all lists sorted together by their key fields, the disk names in them; an empty
@@ -366,7 +379,7 @@ TEST(CatalogueBuilder, SortsTheRecordsOfAllListsTogether) {
   builder.addList("B.BAS\nA.BAS\n", std::string("DISK2"), none);
   EXPECT_EQ(builder.addList("", std::string("DISK3"), none).records, 0u);
   builder.addList("C.BAS\nA.BAS\n", std::string("DISK1"), none);
-  EXPECT_EQ(builder.namedFiles(), 4u);
+  EXPECT_EQ(builder.records(), 4u);
   EXPECT_EQ(std::move(builder).sortedRecords(),
             (std::vector<std::string>{record("A        BAS DISK1"), record("A        BAS DISK2"),
                                       record("B        BAS DISK2"), record("C        BAS DISK1")}));
@@ -396,7 +409,7 @@ TEST(CatalogueBuilder, KeepsNoMoreRecordsThanMervReachesButCountsThemAll) {
   for (int twice = 0; twice < 2; ++twice) {
     EXPECT_EQ(builder.addList(list, std::nullopt, [](const ListLineNote&) {}).records, 16385u);
   }
-  EXPECT_EQ(builder.namedFiles(), 32770u);
+  EXPECT_EQ(builder.records(), 32770u);
   EXPECT_EQ(std::move(builder).sortedRecords().size(), 32768u);
 }
 

@@ -89,9 +89,9 @@ TEST_F(CatalogueToolTest, BuildTellsTheDiskOfEachFileByTheListsNameOrAGivenText)
   EXPECT_EQ(run({"build", "--disk-from-list", "lists/disk017.dir", "lists/DISK018.DIR",
                  kCatalogue}),
             kExitSuccess);
-  EXPECT_EQ(files.contents(kCatalogue), record("ALERT    BAS DISK017") +
-                                            record("ALERT    BAS DISK018") +
-                                            record("BOARD    BAS DISK017"));
+  EXPECT_EQ(files.contents(kCatalogue), record("ALERT    BAS DISK017 1234 3-08-8") +
+                                            record("ALERT    BAS DISK018 1234 3-08-8") +
+                                            record("BOARD    BAS DISK017 512 3-08-85"));
   EXPECT_EQ(err.str(), "merv-catalogue: lists/disk017.dir: 2 records\n"
                        "merv-catalogue: lists/DISK018.DIR: 1 record\n"
                        "merv-catalogue: wrote 3 records to LIB.DAT (record length 34, key width "
@@ -99,7 +99,59 @@ TEST_F(CatalogueToolTest, BuildTellsTheDiskOfEachFileByTheListsNameOrAGivenText)
 
   files.setFile(kStandardInput, "SPACEWAR.EXE  game\n");
   EXPECT_EQ(run({"build", "-d", "SHELF 3", "-", kCatalogue}), kExitSuccess);
-  EXPECT_EQ(files.contents(kCatalogue), record("SPACEWAR EXE SHELF 3"));
+  EXPECT_EQ(files.contents(kCatalogue), record("SPACEWAR EXE SHELF 3 game"));
+}
+
+// The tag of each list from where it is: its name, its folder, its path below the folder all
+// lists share, its volume label; upper-cased and cut to 12. A given tag is kept as given.
+TEST_F(CatalogueToolTest, BuildTakesEachListsTagFromWhereTheListIs) {
+  files.setCurrentFolderName("basic");
+  files.setFile("cd/BEEHIVE/GAMES/00-INDEX.TXT", "LADDER.ARC  53632  08-01-90  Climb\n");
+  files.setFile("cd/SIMTEL/00-INDEX.TXT", "ZCHESS.COM   8192  08-01-90  Chess\n");
+  files.setFile("00-INDEX.TXT", "OTHELLO.COM  11520  08-01-90  Othello\n");
+  files.setFile("games-for-the-microbee/disk.dir", "RACER.ARC  49504  03-10-91  Cars\n");
+  files.setFile("VOL.DIR", " Volume in drive A is LIBDISK 17 \nTETRIS   EXE  40000 4-01-86\n");
+  files.setFile("NOVOL.DIR", " Volume in drive A has no label\nTETRIS   EXE  40000 4-01-86\n");
+  auto record = [](const std::string& keyField) {
+    return (keyField + std::string(32, ' ')).substr(0, 32) + "\r\n";
+  };
+  struct TagCase {
+    std::vector<std::string> arguments;
+    std::string records;
+  };
+  const std::vector<TagCase> cases = {
+      {{"--disk-from=list", "cd/SIMTEL/00-INDEX.TXT"}, record("ZCHESS   COM 00-INDEX Chess")},
+      {{"--disk-from=folder", "cd/BEEHIVE/GAMES/00-INDEX.TXT", "cd/SIMTEL/00-INDEX.TXT"},
+       record("LADDER   ARC GAMES Climb") + record("ZCHESS   COM SIMTEL Chess")},
+      {{"--disk-from=folder", "00-INDEX.TXT"}, record("OTHELLO  COM BASIC Othello")},
+      {{"--disk-from=folder", "games-for-the-microbee/disk.dir"},
+       record("RACER    ARC GAMES-FOR-TH Cars")},
+      {{"--disk-from=path", "cd/BEEHIVE/GAMES/00-INDEX.TXT", "cd/SIMTEL/00-INDEX.TXT"},
+       record("LADDER   ARC BEEHIVE\\GAME Climb") + record("ZCHESS   COM SIMTEL Chess")},
+      {{"--disk-from=path", "cd/SIMTEL/00-INDEX.TXT"}, record("ZCHESS   COM SIMTEL Chess")},
+      {{"--disk-from=volume", "VOL.DIR", "NOVOL.DIR"},
+       record("TETRIS   EXE LIBDISK 17 40000 4-01-86") +
+           record("TETRIS   EXE NOVOL 40000 4-01-86")},
+      {{"--disk=shelf 3-12ab", "cd/SIMTEL/00-INDEX.TXT"}, record("ZCHESS   COM shelf 3-12ab Chess")},
+      {{"--disk-from=folder", "--no-description", "cd/SIMTEL/00-INDEX.TXT"},
+       record("ZCHESS   COM SIMTEL")},
+  };
+  for (const TagCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::vector<std::string> arguments = {"build", "-q"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(kCatalogue);
+    EXPECT_EQ(run(arguments), kExitSuccess) << err.str();
+    EXPECT_EQ(files.contents(kCatalogue), c.records);
+  }
+
+  files.setFile(kStandardInput, " Volume in drive B is SPARE\nA.BAS\n");
+  EXPECT_EQ(run({"build", "-q", "--disk-from=volume", "-", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), record("A        BAS SPARE"));
+  files.setFile(kStandardInput, "B.BAS\n");
+  EXPECT_EQ(run({"build", "-q", "--disk-from=volume", "-", kCatalogue}), kExitFailure);
+  EXPECT_EQ(errLines(), 1u);
+  EXPECT_EQ(files.contents(kCatalogue), record("A        BAS SPARE"));
 }
 
 TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
@@ -112,6 +164,11 @@ TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
       {"build", "--disk=", kList, kCatalogue},
       {"build", "--disk=A\tB", kList, kCatalogue},
       {"build", "--disk=X", "--disk-from-list", kList, kCatalogue},
+      {"build", "--disk=X", "--disk-from=volume", kList, kCatalogue},
+      {"build", "--disk=ABCDEFGHIJKLM", kList, kCatalogue},
+      {"build", "--disk-from=drive", kList, kCatalogue},
+      {"build", "--disk-from=list", "--disk-from=folder", kList, kCatalogue},
+      {"build", "--disk-from=folder", "-", kCatalogue},
       {"build", "-q", "-v", kList, kCatalogue},
       {"build", kList, "-"},
       {"check", "--force", kCatalogue},

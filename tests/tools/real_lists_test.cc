@@ -20,8 +20,7 @@ namespace {
 constexpr RecordLayout kWide{82, 80};
 
 std::string fixture(const std::string& name) {
-  std::ifstream file(std::string(MERV_SOURCE_DIR) + "/tests/tools/lists/" + name,
-                     std::ios::binary);
+  std::ifstream file(std::string(MERV_SOURCE_DIR) + "/tests/tools/lists/" + name, std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
   EXPECT_FALSE(bytes.str().empty()) << name;
@@ -67,7 +66,8 @@ void expectRecords(const std::string& list, Expected expected) {
 
 // Folder index: NAME.EXT, size, date, text; "|" lines continue the text.
 Expected indexEntries(const std::string& list) {
-  const std::regex entry(R"(^([A-Z0-9-]+)\.([A-Z0-9]+) +[0-9]+ +[0-9]{2}-[0-9]{2}-[0-9]{2}  (.*)$)");
+  const std::regex entry(
+      R"(^([A-Z0-9-]+)\.([A-Z0-9]+) +[0-9]+ +[0-9]{2}-[0-9]{2}-[0-9]{2}  (.*)$)");
   const std::regex continuation(R"(^ +\| (.*)$)");
   std::vector<std::string> names;
   std::vector<std::string> texts;
@@ -94,7 +94,9 @@ Expected describedEntries(const std::string& list) {
   Expected expected;
   std::smatch match;
   for (const std::string& line : linesOf(list)) {
-    if (std::regex_match(line, match, entry)) expected.push_back(keyField(match[1], match[2], match[3]));
+    if (std::regex_match(line, match, entry)) {
+      expected.push_back(keyField(match[1], match[2], match[3]));
+    }
   }
   return expected;
 }
@@ -118,7 +120,9 @@ TEST(RealLists, ADirListingGivesEachFileWithItsColumns) {
   Expected expected;
   std::smatch match;
   for (const std::string& line : linesOf(list)) {
-    if (std::regex_match(line, match, entry)) expected.push_back(keyField(match[1], match[2], match[3]));
+    if (std::regex_match(line, match, entry)) {
+      expected.push_back(keyField(match[1], match[2], match[3]));
+    }
   }
   expectRecords(list, expected);
 }
@@ -132,9 +136,10 @@ TEST(RealLists, ACdRomIndexOfFolderBlocksGivesTheFilesAndNoHeadings) {
            "Name          Size  Date      Description\r\n" +
            "------------  ----  --------  -----------\r\n" + entries + "\r\n";
   };
-  const std::string basic = "BASIC.LBR       20480  06-11-87  Interpreter kit\r\n"
-                            "DISK.BAS         1280  02-02-88  Disk sector viewer\r\n"
-                            "                               | in BASIC.\r\n";
+  const std::string basic =
+      "BASIC.LBR       20480  06-11-87  Interpreter kit\r\n"
+      "DISK.BAS         1280  02-02-88  Disk sector viewer\r\n"
+      "                               | in BASIC.\r\n";
   const std::string index = "CP/M library, a folder a block\r\n\r\n" +
                             block("BASIC  Beehive files", "\\beehive\\basic", basic) +
                             block("DISK  Buffering Files", "\\beehive\\disk", "") +

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/process/errno_failures.h"
 #include "platform/files/file_system.h"
@@ -43,6 +44,8 @@ class MemoryFileSystem final : public FileSystem {
   // The new file counts against the capacity and the write faults beside the old one, as on
   // a real disk; a failing close (failClose) stands for a failing sync.
   FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;
+  std::string currentFolderName() override { return currentFolderName_; }
+  void setCurrentFolderName(std::string name) { currentFolderName_ = std::move(name); }
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);
@@ -72,6 +75,7 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t readCalls(const std::string& name) const;
 
  private:
+  std::string currentFolderName_;
   std::shared_ptr<MemoryNode> nodeFor(const std::string& name) const;
   std::shared_ptr<MemoryNode> newNode(const std::string& name);
   // The errno that keeps a file of that name from being made, or 0.

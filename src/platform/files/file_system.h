@@ -128,6 +128,10 @@ class FileSystem {
   // set-group-ID, which belong to the old file and its owner. Failures are those of
   // createForWriting and of writes ("Disk full" when the bytes do not fit).
   virtual FileReplacement replaceFile(const std::string& name, std::string_view bytes) = 0;
+
+  // The last part of the current folder's path in code page 437, as names are; empty where
+  // it cannot be told (the root, a folder that is gone).
+  virtual std::string currentFolderName() { return {}; }
 };
 
 }  // namespace merv

@@ -361,6 +361,14 @@ namespace {
 constexpr std::size_t kReadBlock = 64 * 1024;
 }  // namespace
 
+std::string PosixFileSystem::currentFolderName() {
+  std::string path(PATH_MAX, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return {};
+  path.resize(std::strlen(path.c_str()));
+  std::string last = path.substr(path.rfind('/') + 1);
+  return utf8ToCp437(last).value_or(last);
+}
+
 // One read after another through the waits of an open file, so that a FIFO or a pipe gives
 // what its writer sends until it closes, and an ending signal ends the wait.
 std::string PosixFileSystem::readToEnd(const std::string& name, std::size_t most) {

@@ -33,6 +33,7 @@ class PosixFileSystem final : public FileSystem {
   // Before the rename, an ending signal ends the work with TerminationRequested, the file as
   // it was.
   FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;
+  std::string currentFolderName() override;
 
  private:
   BeforeWaiting beforeWaiting_;

@@ -1,0 +1,59 @@
+#include "catalogue/record_length_fit.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "bytes/byte_words.h"
+
+namespace merv {
+
+namespace {
+// The file name in the key layout: 8 characters, a blank, the extension.
+constexpr std::size_t kNameKeyLength = 12;
+constexpr std::size_t kNameEnd = 8;
+constexpr std::uint64_t kMostRecordLength = 32767;
+// Far beyond what merv reaches in any catalogue (records begin before 8 MiB).
+constexpr std::uint64_t kMostCatalogueBytes = std::uint64_t{64} << 20;
+constexpr std::size_t kMostFits = 3;
+
+bool fits(std::string_view bytes, std::size_t length) {
+  std::string_view previous;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += length) {
+    std::string_view name = bytes.substr(offset, kNameKeyLength);
+    if (name[kNameEnd] != ' ') return false;
+    if (byte_words::compareBytes(name, previous) < 0) return false;
+    previous = name;
+  }
+  return true;
+}
+}  // namespace
+
+std::vector<std::uint64_t> fittingRecordLengths(InputFile& file, int recordLength) {
+  std::vector<std::uint64_t> lengths;
+  const std::uint64_t fileLength = file.length();
+  if (fileLength > kMostCatalogueBytes) return lengths;
+  std::string bytes(fileLength, '\0');
+  bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
+  const std::uint64_t longest = std::min<std::uint64_t>(kMostRecordLength, bytes.size() / 2);
+  for (std::uint64_t length = kNameKeyLength; length <= longest && lengths.size() < kMostFits;
+       ++length) {
+    if (length == static_cast<std::uint64_t>(recordLength) || bytes.size() % length != 0) continue;
+    bool multiple = std::any_of(lengths.begin(), lengths.end(),
+                                [length](std::uint64_t fit) { return length % fit == 0; });
+    if (!multiple && fits(bytes, length)) lengths.push_back(length);
+  }
+  return lengths;
+}
+
+std::string recordLengthHint(InputFile& file, int recordLength) {
+  std::vector<std::uint64_t> lengths = fittingRecordLengths(file, recordLength);
+  if (lengths.empty()) return {};
+  std::string hint = "is ";
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    if (i > 0) hint += i + 1 == lengths.size() ? " or " : ", ";
+    hint += std::to_string(lengths[i]);
+  }
+  return hint + " bytes a record? merv.par's record length must be the catalogue's";
+}
+
+}  // namespace merv
