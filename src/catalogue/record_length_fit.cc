@@ -11,16 +11,27 @@ namespace {
 // The file name in the key layout: 8 characters, a blank, the extension.
 constexpr std::size_t kNameKeyLength = 12;
 constexpr std::size_t kNameEnd = 8;
+constexpr unsigned char kLastNameCharacter = 95;
 constexpr std::uint64_t kMostRecordLength = 32767;
 // Far beyond what merv reaches in any catalogue (records begin before 8 MiB).
 constexpr std::uint64_t kMostCatalogueBytes = std::uint64_t{64} << 20;
 constexpr std::size_t kMostFits = 3;
 
+// A file name as merv looks names up: no blank in front, a blank after the name's 8
+// characters, nothing but blanks and characters up to code 95 (no lower case).
+bool isFileName(std::string_view name) {
+  return name.front() != ' ' && name[kNameEnd] == ' ' &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= ' ' &&
+                  static_cast<unsigned char>(c) <= kLastNameCharacter;
+         });
+}
+
 bool fits(std::string_view bytes, std::size_t length) {
   std::string_view previous;
   for (std::size_t offset = 0; offset < bytes.size(); offset += length) {
     std::string_view name = bytes.substr(offset, kNameKeyLength);
-    if (name[kNameEnd] != ' ') return false;
+    if (!isFileName(name)) return false;
     if (byte_words::compareBytes(name, previous) < 0) return false;
     previous = name;
   }

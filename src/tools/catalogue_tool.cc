@@ -294,7 +294,9 @@ bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<Nam
       return false;
     }
   }
-  if (invocation.force || files_.inspect(catalogueName).kind != FileFacts::Kind::Regular) {
+  // add checks the catalogue it adds to more closely itself.
+  if (invocation.force || invocation.command == Command::Add ||
+      files_.inspect(catalogueName).kind != FileFacts::Kind::Regular) {
     return true;
   }
   std::string unlike;

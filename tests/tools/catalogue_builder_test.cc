@@ -366,8 +366,9 @@ TEST(CatalogueBuilder, PutsTheTagAfterTheNameAndTheTextAfterTheTag) {
     bare.addList(list, tag, [](const ListLineNote&) {});
     const std::string after = tag ? " " + *tag : "";
     EXPECT_EQ(std::move(bare).sortedRecords(),
-              (std::vector<std::string>{record("ALERT    BAS" + after), record("BOARD    BAS" + after),
-                                        record("OLD      ZIP" + after), record("X        BAS" + after)}));
+              (std::vector<std::string>{
+                  record("ALERT    BAS" + after), record("BOARD    BAS" + after),
+                  record("OLD      ZIP" + after), record("X        BAS" + after)}));
   }
 }
 
