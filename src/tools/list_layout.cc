@@ -50,6 +50,13 @@ std::string folded(std::string_view text) {
   return lower;
 }
 
+// Whether `text` begins with `lower` when its letters are taken in lower case.
+bool startsFolded(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() &&
+         std::equal(lower.begin(), lower.end(), text.begin(),
+                    [](char l, char c) { return lowerCase(c) == l; });
+}
+
 std::string_view withoutLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
@@ -91,6 +98,7 @@ std::optional<std::string_view> afterColumns(std::string_view text,
 }
 
 bool isRule(std::string_view line) {
+  if (line.empty() || kRuleCharacters.find(line.front()) == std::string_view::npos) return false;
   return std::count_if(line.begin(), line.end(),
                        [](char c) { return kRuleCharacters.find(c) != std::string_view::npos; }) >=
              static_cast<std::ptrdiff_t>(kShortestRule) &&
@@ -102,11 +110,11 @@ bool isRule(std::string_view line) {
 bool isColumnHeading(std::string_view line) {
   std::size_t words = 0;
   bool namesTheFile = false;
-  std::string lower = folded(line);
-  std::string_view rest = lower;
+  std::string_view rest = line;
   for (std::string_view word = takeWord(rest); !word.empty(); word = takeWord(rest)) {
     if (word.ends_with(':')) word.remove_suffix(1);
-    for (std::string_view part = word; !part.empty();) {
+    const std::string lower = folded(word);
+    for (std::string_view part = lower; !part.empty();) {
       std::size_t end = std::min(part.find_first_of("./"), part.size());
       std::string_view name = part.substr(0, end);
       part.remove_prefix(std::min(end + 1, part.size()));
@@ -122,8 +130,7 @@ bool isColumnHeading(std::string_view line) {
 }
 
 bool isFolderHeading(std::string_view line) {
-  std::string lower = folded(line.substr(0, std::max(kPathWord.size(), kDirectoryOf.size())));
-  return lower.starts_with(kPathWord) || lower.starts_with(kDirectoryOf);
+  return startsFolded(line, kPathWord) || startsFolded(line, kDirectoryOf);
 }
 
 }  // namespace
@@ -152,8 +159,8 @@ bool isListHeading(std::string_view line) {
 }
 
 std::optional<std::string> volumeLabel(std::string_view line) {
+  if (!startsFolded(line, kVolumeInDrive)) return std::nullopt;
   std::string lower = folded(line);
-  if (!lower.starts_with(kVolumeInDrive)) return std::nullopt;
   std::size_t is = lower.find(kVolumeIs, kVolumeInDrive.size());
   if (is == std::string::npos) return std::nullopt;
   std::string_view label = withoutLeadingBlanks(line.substr(is + kVolumeIs.size()));

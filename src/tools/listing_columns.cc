@@ -28,7 +28,8 @@ bool allDigits(std::string_view text) {
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view::size_type digitRun(std::string_view text) {
-  return std::min(text.find_first_not_of("0123456789"), text.size());
+  return static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), isDigit) -
+                                  text.begin());
 }
 
 bool equalsFolded(std::string_view text, std::string_view lower) {
