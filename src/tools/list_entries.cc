@@ -20,6 +20,11 @@ constexpr std::string_view kReplacedCharacters =
 constexpr std::string_view kContinuesSkippedLine = "continues a skipped line";
 constexpr std::string_view kListingTotals = "a listing's totals";
 constexpr std::string_view kHeading = "a heading (column names, a rule, path: or Directory of)";
+constexpr std::string_view kTitle = "a title (its text not in the column of the descriptions)";
+// The blanks between a name padded to the column of the descriptions and its description.
+constexpr std::string_view kPadding = "  ";
+// Where the extension stands in a file key: positions 10 to 12.
+constexpr std::size_t kExtensionStart = 9;
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
@@ -51,9 +56,9 @@ struct OpenEntry {
 
 class EntryReader {
  public:
-  EntryReader(std::size_t descriptionLimit, std::optional<EntryLayout> layout,
-              const ListLineNotes& notes, const ListEntrySink& entries)
-      : limit_(descriptionLimit), layout_(layout), notes_(notes), entries_(entries) {}
+  EntryReader(std::size_t descriptionLimit, ListShape shape, const ListLineNotes& notes,
+              const ListEntrySink& entries)
+      : limit_(descriptionLimit), shape_(shape), notes_(notes), entries_(entries) {}
 
   void read(int lineNumber, Cp437Line line) {
     std::optional<std::string_view> continuation = continuationText(line.text);
@@ -65,7 +70,8 @@ class EntryReader {
     ListLine parsed = parseListLine(line.text);
     if (isHeading(parsed, line.text)) {
       open_ = OpenEntry{{}, false, false};
-      skip(lineNumber, std::move(line.text), columnsLaidOut() ? notInLayout(*layout_) : kHeading);
+      skip(lineNumber, std::move(line.text),
+           columnsLaidOut() ? notInLayout(*shape_.layout) : kHeading);
     } else if (parsed.kind == ListLine::Kind::Skipped) {
       std::string_view reason = isListingTotal(line.text) ? kListingTotals : parsed.reason;
       // A line that names no file may still have its continuations, but one that begins with
@@ -74,7 +80,8 @@ class EntryReader {
       skip(lineNumber, std::move(line.text), reason);
     } else if (parsed.kind == ListLine::Kind::Entry) {
       EntryColumns layout = entryColumns(parsed.description);
-      if (std::string_view reason = outOfLayout(layout.layout); !reason.empty()) {
+      if (std::string_view reason = outOfLayout(parsed, layout.layout, line.text);
+          !reason.empty()) {
         open_ = OpenEntry{{}, carriesColumns(line.text), false};
         skip(lineNumber, std::move(line.text), reason);
         return;
@@ -101,12 +108,26 @@ class EntryReader {
 
  private:
   // The list's entries share columns behind their names, so lines without them are no entries.
-  bool columnsLaidOut() const { return layout_ && *layout_ != EntryLayout::Described; }
+  bool columnsLaidOut() const { return shape_.layout && *shape_.layout != EntryLayout::Described; }
 
-  // Why an entry line is no entry: it lies outside the list's layout of columns; empty when it
-  // is one.
-  std::string_view outOfLayout(EntryLayout layout) const {
-    return columnsLaidOut() && layout != *layout_ ? notInLayout(*layout_) : std::string_view();
+  // Why an entry line is no entry: it lies outside the list's layout of columns, or it is a
+  // title over the names and descriptions of a list; empty when it is an entry.
+  std::string_view outOfLayout(const ListLine& parsed, EntryLayout layout,
+                               std::string_view line) const {
+    if (columnsLaidOut()) return layout != *shape_.layout ? notInLayout(*shape_.layout) : "";
+    return isTitle(parsed, layout, line) ? kTitle : "";
+  }
+
+  // In a list whose descriptions begin in one column, a line of words whose first is no name
+  // with an extension and whose text begins elsewhere ("Games  from the club" over
+  // "BARSOOM2.ARC Text adventure").
+  bool isTitle(const ListLine& parsed, EntryLayout layout, std::string_view line) const {
+    if (shape_.layout != EntryLayout::Described || layout != EntryLayout::Described ||
+        !shape_.descriptionColumn || parsed.description.empty()) {
+      return false;
+    }
+    bool extension = parsed.fileKey.find_first_not_of(' ', kExtensionStart) != std::string::npos;
+    return !extension && line.size() - parsed.description.size() != *shape_.descriptionColumn;
   }
 
   static bool carriesColumns(std::string_view line) {
@@ -154,7 +175,7 @@ class EntryReader {
   }
 
   std::size_t limit_;
-  std::optional<EntryLayout> layout_;  // the layout most entry lines share, if any
+  ListShape shape_;  // what most entry lines share
   const ListLineNotes& notes_;
   const ListEntrySink& entries_;
   std::optional<OpenEntry> open_;
@@ -174,23 +195,27 @@ void forEachLine(std::string_view list, Visit visit) {
   while (lines.next(listed)) visit(inCodePage437Expanded(listed));
 }
 
-// The layout that most of the list's entry lines share; headings are not counted.
-std::optional<EntryLayout> sharedLayout(std::string_view list) {
-  LayoutTally tally;
+// What most of the list's entry lines share; headings are not counted.
+ListShape shapeOf(std::string_view list) {
+  ShapeTally tally;
   forEachLine(list, [&tally](const Cp437Line& line) {
     ListLine parsed = parseListLine(line.text);
     if (parsed.kind == ListLine::Kind::Entry && !isHeading(parsed, line.text)) {
-      tally.count(entryColumns(parsed.description).layout);
+      std::optional<std::size_t> column;
+      if (!parsed.description.empty()) column = line.text.size() - parsed.description.size();
+      bool padded = column && *column >= kPadding.size() &&
+                    line.text.substr(*column - kPadding.size(), kPadding.size()) == kPadding;
+      tally.count(entryColumns(parsed.description).layout, column, padded);
     }
   });
-  return tally.shared();
+  return tally.shape();
 }
 
 }  // namespace
 
 void readListEntries(std::string_view list, std::size_t descriptionLimit,
                      const ListLineNotes& notes, const ListEntrySink& entries) {
-  EntryReader reader(descriptionLimit, sharedLayout(list), notes, entries);
+  EntryReader reader(descriptionLimit, shapeOf(list), notes, entries);
   ListLines lines(list);
   std::string listed;
   for (int lineNumber = 1; lines.next(listed); ++lineNumber) {

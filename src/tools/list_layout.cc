@@ -169,11 +169,27 @@ std::optional<std::string> volumeLabel(std::string_view line) {
   return std::string(label);
 }
 
-std::optional<EntryLayout> LayoutTally::shared() const {
-  for (std::size_t layout = 0; layout < counts_.size(); ++layout) {
-    if (2 * counts_[layout] > lines_) return static_cast<EntryLayout>(layout);
+// Only padded names show a column: names of one length followed by one blank (DESCRIPT.ION)
+// would show one by chance.
+void ShapeTally::count(EntryLayout layout, std::optional<std::size_t> descriptionColumn,
+                       bool padded) {
+  ++counts_[static_cast<std::size_t>(layout)];
+  ++lines_;
+  if (layout == EntryLayout::Described && descriptionColumn) {
+    if (padded) ++columns_[*descriptionColumn];
+    ++described_;
   }
-  return std::nullopt;
+}
+
+ListShape ShapeTally::shape() const {
+  ListShape shape;
+  for (std::size_t layout = 0; layout < counts_.size(); ++layout) {
+    if (2 * counts_[layout] > lines_) shape.layout = static_cast<EntryLayout>(layout);
+  }
+  for (const auto& [column, lines] : columns_) {
+    if (2 * lines > described_) shape.descriptionColumn = column;
+  }
+  return shape;
 }
 
 }  // namespace merv

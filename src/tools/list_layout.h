@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace merv {
 
@@ -39,18 +40,27 @@ bool isListHeading(std::string_view line);
 // when the line is none or says the volume has no label.
 std::optional<std::string> volumeLabel(std::string_view line);
 
-// The layout that more than half of a list's entry lines share, from a count of them all.
-class LayoutTally {
+// What more than half of a list's entry lines share: their layout and, in a list of names
+// and descriptions, the column in which the descriptions begin (counted from 0) behind names
+// padded with blanks to reach it.
+struct ListShape {
+  std::optional<EntryLayout> layout;
+  std::optional<std::size_t> descriptionColumn;
+};
+
+// The shape of a list, from a count of all its entry lines.
+class ShapeTally {
  public:
-  void count(EntryLayout layout) {
-    ++counts_[static_cast<std::size_t>(layout)];
-    ++lines_;
-  }
-  std::optional<EntryLayout> shared() const;
+  // An entry line of the layout, its description beginning in that column where it has one,
+  // behind two blanks or more where `padded`.
+  void count(EntryLayout layout, std::optional<std::size_t> descriptionColumn, bool padded);
+  ListShape shape() const;
 
  private:
   std::array<std::size_t, 3> counts_{};
   std::size_t lines_ = 0;
+  std::unordered_map<std::size_t, std::size_t> columns_;  // of described lines
+  std::size_t described_ = 0;
 };
 
 }  // namespace merv

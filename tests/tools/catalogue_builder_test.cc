@@ -256,6 +256,8 @@ constexpr char kBbsList[] =
     "4decomp.zip  12/15/2010 06:34 PM  8185 Bytes\r\n" "   batch files back\r\n";
 constexpr char kDescribed[] =
     "ANIMAL.ARC   Guessing game\nDNS          Name service notes\nLADDER.ARC   Climbing game\n";
+constexpr char kDescriptIon[] =
+    "ANIMAL.ARC Guessing game\nCRAM36.ARC Snake game\nLANDER.ARC Lunar lander\n";
 constexpr char kNoLayout[] =
     "ANIMAL.ARC   Guessing game\nLADDER.ARC   Climbing game\nCRAM36.ARC  19576  08-01-90  Snake\n";
 
@@ -306,6 +308,16 @@ std::vector<ListLayoutCase> layoutCases() {
       {"described: a line with columns keeps them", kDescribed,
        "OLD.ARC  1234  01-01-90  old things", "OLD      ARC 1234  01-01-90  old thi"},
       {"described: a name alone", kDescribed, "NOTES", "NOTES"},
+      {"described: a title, its text out of the column", kDescribed, "Games  from the club", "",
+       "a title (its text not in the column of the descriptions)"},
+      {"described: prose", kDescribed, "All files here are free.", "",
+       "a title (its text not in the column of the descriptions)"},
+      {"described: a name without extension in the column", kDescribed,
+       "README       Read me first", "README       Read me first"},
+      {"described: a dotted name out of the column", kDescribed, "OTHELLO.COM Othello",
+       "OTHELLO  COM Othello"},
+      {"one blank after each name: no column, no title", kDescriptIon, "README Read me",
+       "README       Read me"},
       // No layout shared by most lines: read line by line.
       {"no layout: a line with columns keeps them", kNoLayout, "FOO.ARC  1  01-01-90  x",
        "FOO      ARC 1  01-01-90  x"},
