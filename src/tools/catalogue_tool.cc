@@ -31,59 +31,6 @@ constexpr std::string_view kProgram = "merv-catalogue";
 // stops here.
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
-constexpr std::string_view kUsage =
-    "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
-    "       merv-catalogue add [options] LIST... CATALOGUE\n"
-    "       merv-catalogue check [--record-length R] [--key-width K] CATALOGUE\n"
-    "       merv-catalogue --help | --version\n"
-    "\n"
-    "build  reads each LIST to its end (a file, a pipe, - for standard input),\n"
-    "       one file a line: a dotted name followed by blanks and a description\n"
-    "       (COMMAND.COM  DOS 3.3), a directory-listing line (name in columns 1 to\n"
-    "       8, extension in 10 to 12), or a name without a point and its\n"
-    "       description (README  read me first). Indented lines that begin with |\n"
-    "       or +, and any indented lines under an entry that carries a date, a time\n"
-    "       and a size (BBS file lists), continue the entry's description.\n"
-    "       Where most entry lines of a list carry a size and a date, or a date, a\n"
-    "       time and a size, behind the name, only lines laid out so are entries,\n"
-    "       and the text after those columns is the description. Column headings,\n"
-    "       rules, path: and Directory of lines are never entries.\n"
-    "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
-    "       the key field (the name in upper case, laid out as merv searches for\n"
-    "       it, the disk's tag where one is asked for, and the description), the\n"
-    "       records of all lists sorted together by key field. UTF-8 lines become\n"
-    "       code page 437. Blank lines and lines beginning with # are ignored;\n"
-    "       folders (<DIR>) and lines that name no file merv can look up are\n"
-    "       skipped and counted. CATALOGUE is replaced in one step once the new one\n"
-    "       is whole and on the disk; after any failure or a signal it is as it was.\n"
-    "add    adds the records of each LIST to those of CATALOGUE, sorted together, as\n"
-    "       build makes them; a record the catalogue holds byte for byte already is\n"
-    "       not added again. CATALOGUE must be a good catalogue; it is replaced as\n"
-    "       build replaces it.\n"
-    "check  verifies that CATALOGUE holds whole records in ascending order of\n"
-    "       their key fields, and counts its records and repeated key fields.\n"
-    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
-    "\n"
-    "Options of build and add:\n"
-    "  -d, --disk=NAME       NAME (up to 12 characters) after each file's name,\n"
-    "                        the description after it\n"
-    "      --disk-from=list|folder|path|volume\n"
-    "                        there a tag of each list's own: its name (DISK017 for\n"
-    "                        disk017.dir), its folder's name, its folder's path\n"
-    "                        below the folder all lists share, or the label of its\n"
-    "                        Volume in drive line; upper case, up to 12 characters\n"
-    "      --disk-from-list  --disk-from=list\n"
-    "      --no-description  the name and the tag alone\n"
-    "  -f, --force           replace a CATALOGUE that does not look like one\n"
-    "      --allow-empty     write no records when the lists name no file\n"
-    "  -q, --quiet           nothing on standard error but errors and warnings\n"
-    "  -v, --verbose         each skipped line too, with its number\n"
-    "Options of all:\n"
-    "      --record-length=R, --key-width=K\n"
-    "                        R and K default to those of ./merv.par when present,\n"
-    "                        else 34 and 32, as in merv.\n"
-    "Options may stand anywhere; -- ends them.\n";
-
 // " (text)", or nothing for an empty text.
 std::string inParentheses(const std::string& text) {
   return text.empty() ? text : " (" + text + ")";
@@ -478,7 +425,7 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
   ToolInvocation invocation = parseToolInvocation(arguments);
   if (!invocation.error.empty()) return usageError(invocation.error);
   switch (invocation.command) {
-    case Command::Help: out_ << kUsage; return kExitSuccess;
+    case Command::Help: out_ << toolUsageText(); return kExitSuccess;
     case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kExitSuccess;
     case Command::Build:
     case Command::Add: return build(invocation);
