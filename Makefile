@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 # Installs whatever the build and the tests need and the machine lacks, before any build.
 ENSURE_TOOLS = sh scripts/ensure-tools
 
-.PHONY: all build test test-sanitize test-tsan run install clean bench
+.PHONY: all build test test-sanitize test-tsan run install clean bench bench-catalogue
 
 all: build
 
@@ -48,6 +48,12 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
 	BASELINE="$(BASELINE)" sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
+
+# merv-catalogue build on a CD-ROM-wide index and on lists up to its 64 MiB limit; Release.
+bench-catalogue:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv-catalogue
+	sh bench/catalogue_build.sh $(CURDIR)/$(BENCH_BUILD)/merv-catalogue $(CURDIR)/$(BENCH_BUILD)/catalogue-workload
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build
