@@ -6,6 +6,7 @@
 
 #include "bytes/cp437.h"
 #include "bytes/text_content.h"
+#include "catalogue/record_length_fit.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "run/settings.h"
@@ -247,15 +248,18 @@ bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<Nam
     return true;
   }
   std::string unlike;
+  std::string hint;
   try {
-    unlike = notLikeACatalogue(*files_.openForReading(catalogueName), layout);
+    std::unique_ptr<InputFile> file = files_.openForReading(catalogueName);
+    unlike = notLikeACatalogue(*file, layout);
+    if (!unlike.empty()) hint = recordLengthHint(*file, layout.recordLength);
   } catch (const Failure& failure) {
     fileFailure(catalogueArgument, failure);
     return false;
   }
   if (unlike.empty()) return true;
   report(catalogueArgument + " does not look like a catalogue (" + unlike +
-         "); it is not overwritten without --force");
+         "); it is not overwritten without --force" + (hint.empty() ? "" : "; " + hint));
   return false;
 }
 

@@ -198,6 +198,16 @@ TEST_F(CatalogueToolTest, BuildReplacesOnlyWhatLooksLikeACatalogueUnlessForced) 
   EXPECT_EQ(run({"build", kList, "LAST.TXT"}), kExitFailure);
   EXPECT_NE(err.str().find("(line ends stand inside its records)"), std::string::npos);
   EXPECT_EQ(files.contents("LAST.TXT"), evenList);
+  // A catalogue of other records says which.
+  const std::string wide = "B        BAS" + std::string(68, ' ') + "\r\n" + "C        BAS" +
+                           std::string(68, ' ') + "\r\n";
+  files.setFile("WIDE.DAT", wide);
+  EXPECT_EQ(run({"build", kList, "WIDE.DAT"}), kExitFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: WIDE.DAT does not look like a catalogue (its length is "
+                       "not a whole number of 34-byte records); it is not overwritten without "
+                       "--force; is 82 bytes a record? merv.par's record length must be the "
+                       "catalogue's\n");
+  EXPECT_EQ(files.contents("WIDE.DAT"), wide);
 
   for (const char* force : {"-f", "--force"}) {
     files.setFile("LAST.TXT", lastList);
