@@ -88,9 +88,8 @@ Expected indexEntries(const std::string& list) {
   return expected;
 }
 
-// NAME.EXT at the start of a line, then the text after the blanks.
-Expected describedEntries(const std::string& list) {
-  const std::regex entry(R"(^([A-Z0-9-]+)\.([A-Z0-9]+) +(.*)$)");
+// The lines that `entry` matches whole: its groups the name, the extension and the text.
+Expected matchingEntries(const std::string& list, const std::regex& entry) {
   Expected expected;
   std::smatch match;
   for (const std::string& line : linesOf(list)) {
@@ -110,21 +109,15 @@ TEST(RealLists, FilesBbsAndDescriptIonGiveEachFileWithItsText) {
   for (const char* name : {"FILES.BBS", "DESCRIPT.ION"}) {
     SCOPED_TRACE(name);
     const std::string list = fixture(name);
-    expectRecords(list, describedEntries(list));
+    // NAME.EXT at the start of a line, then the text after the blanks.
+    expectRecords(list, matchingEntries(list, std::regex(R"(^([A-Z0-9-]+)\.([A-Z0-9]+) +(.*)$)")));
   }
 }
 
 TEST(RealLists, ADirListingGivesEachFileWithItsColumns) {
   const std::string list = fixture("WCLUB.DIR");
   const std::regex entry(R"(^([A-Z0-9]+) +([A-Z]{3}) +([0-9,]+ [0-9-]+ +[0-9:]+[ap])$)");
-  Expected expected;
-  std::smatch match;
-  for (const std::string& line : linesOf(list)) {
-    if (std::regex_match(line, match, entry)) {
-      expected.push_back(keyField(match[1], match[2], match[3]));
-    }
-  }
-  expectRecords(list, expected);
+  expectRecords(list, matchingEntries(list, entry));
 }
 
 // The index of a whole CD-ROM: a block a folder, each with its title, path line, column
