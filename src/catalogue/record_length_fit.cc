@@ -16,6 +16,7 @@ constexpr std::uint64_t kMostRecordLength = 32767;
 // Far beyond what merv reaches in any catalogue (records begin before 8 MiB).
 constexpr std::uint64_t kMostCatalogueBytes = std::uint64_t{64} << 20;
 constexpr std::size_t kMostFits = 3;
+constexpr std::string_view kRecordEnd = "\r\n";
 
 // A file name as merv looks names up: no blank in front, a blank after the name's 8
 // characters, nothing but blanks and characters up to code 95 (no lower case).
@@ -37,6 +38,15 @@ bool fits(std::string_view bytes, std::size_t length) {
   }
   return true;
 }
+
+// Every record ends in CR LF, as records made to be read as text do.
+bool endsInLineEnds(std::string_view bytes, std::size_t length) {
+  for (std::size_t end = length; end <= bytes.size(); end += length) {
+    if (bytes.substr(end - kRecordEnd.size(), kRecordEnd.size()) != kRecordEnd) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> fittingRecordLengths(InputFile& file, int recordLength) {
@@ -46,14 +56,24 @@ std::vector<std::uint64_t> fittingRecordLengths(InputFile& file, int recordLengt
   std::string bytes(fileLength, '\0');
   bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
   const std::uint64_t longest = std::min<std::uint64_t>(kMostRecordLength, bytes.size() / 2);
-  for (std::uint64_t length = kNameKeyLength; length <= longest && lengths.size() < kMostFits;
-       ++length) {
+  for (std::uint64_t length = kNameKeyLength; length <= longest; ++length) {
     if (length == static_cast<std::uint64_t>(recordLength) || bytes.size() % length != 0) continue;
-    bool multiple = std::any_of(lengths.begin(), lengths.end(),
-                                [length](std::uint64_t fit) { return length % fit == 0; });
-    if (!multiple && fits(bytes, length)) lengths.push_back(length);
+    if (fits(bytes, length)) lengths.push_back(length);
   }
-  return lengths;
+  // Where some lengths make records that end in CR LF, those are the likely ones.
+  if (std::any_of(lengths.begin(), lengths.end(),
+                  [&bytes](std::uint64_t length) { return endsInLineEnds(bytes, length); })) {
+    std::erase_if(lengths,
+                  [&bytes](std::uint64_t length) { return !endsInLineEnds(bytes, length); });
+  }
+  // A multiple of a fitting length fits too: records of two records each.
+  std::vector<std::uint64_t> smallest;
+  for (std::uint64_t length : lengths) {
+    bool multiple = std::any_of(smallest.begin(), smallest.end(),
+                                [length](std::uint64_t fit) { return length % fit == 0; });
+    if (!multiple && smallest.size() < kMostFits) smallest.push_back(length);
+  }
+  return smallest;
 }
 
 std::string recordLengthHint(InputFile& file, int recordLength) {

@@ -14,8 +14,9 @@ namespace merv {
 // The record lengths other than `recordLength` that make the file two or more whole records
 // that begin with file names laid out as merv searches them (no blank in front, a blank after
 // the name's 8 characters, no character above code 95), the names in ascending order; the
-// smallest first, a multiple of a fitting length left out, at most three. Nothing for a file
-// too large to be a catalogue. Raises the failure of a read that fails.
+// smallest first, a multiple of a fitting length left out, at most three, and of those only
+// the ones whose records all end in CR LF where there are such. Nothing for a file too large
+// to be a catalogue. Raises the failure of a read that fails.
 std::vector<std::uint64_t> fittingRecordLengths(InputFile& file, int recordLength);
 
 // The hint that merv-catalogue check and merv's scripted checks give:

@@ -48,6 +48,10 @@ TEST(RecordLengthFit, NamesTheRecordLengthsUnderWhichTheFileIsACatalogue) {
        34,
        {}},
       {"one record is no fit", records(40, 1), 34, {}},
+      {"of lengths that fit, those whose records end in CR LF",
+       record("A        BAS     B        BAS", 34) + record("C        BAS     D        BAS", 34),
+       68,
+       {34}},
       {"empty", "", 34, {}},
   };
   for (const FitCase& c : cases) {
