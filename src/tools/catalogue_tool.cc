@@ -39,34 +39,37 @@ std::string inParentheses(const std::string& text) {
 
 class ToolRun {
  public:
-  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err)
-      : files_(files), out_(out), err_(err) {}
+  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, StopPoint stopPoint)
+      : files_(files), out_(out), err_(err), stopPoint_(std::move(stopPoint)) {}
 
   int run(const std::vector<std::string>& arguments);
 
  private:
   struct NamedList {
     std::string argument;  // as given
-    std::string name;      // the file to read, in code page 437
+    std::string name;      // the file to read, as given (standard input under its path)
+    std::optional<std::string> tag = {};  // from its name or folder, where one is asked for
   };
 
   int usageError(std::string_view message);
   std::optional<RecordLayout> layout(const ToolInvocation& invocation, int& status);
   std::optional<std::string> fileName(const std::string& argument);
   std::optional<std::vector<NamedList>> namedLists(const ToolInvocation& invocation);
+  bool tagsFromNames(const ToolInvocation& invocation, std::vector<NamedList>& lists);
   std::optional<std::optional<std::string>> givenDisk(const ToolInvocation& invocation);
   std::optional<std::optional<std::string>> listTag(const ToolInvocation& invocation,
                                                     const NamedList& named, std::string_view list,
-                                                    const std::string& path,
                                                     const std::optional<std::string>& given);
   std::optional<std::vector<std::string>> heldRecords(const std::string& catalogueArgument,
-                                                      const std::string& catalogueName,
+                                                      HeldForReplacement& catalogue,
                                                       RecordLayout layout);
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
+  std::unique_ptr<HeldForReplacement> holdCatalogue(const std::string& catalogueName);
   bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
-                  const std::string& catalogueName, RecordLayout layout);
+                  HeldForReplacement& catalogue, RecordLayout layout);
+  int notTheCheckedFile(const std::string& catalogueArgument);
   bool withinReach(std::size_t namedFiles, RecordLayout layout);
   int build(const ToolInvocation& invocation);
   int writeCatalogue(const ToolInvocation& invocation);
@@ -83,6 +86,7 @@ class ToolRun {
   FileSystem& files_;
   std::ostream& out_;
   std::ostream& err_;
+  StopPoint stopPoint_;
   ToolInvocation::Verbosity verbosity_ = ToolInvocation::Verbosity::Summary;
 };
 
@@ -108,15 +112,13 @@ std::optional<RecordLayout> ToolRun::layout(const ToolInvocation& invocation, in
   return layout;
 }
 
-// A name from the command line in code page 437, as merv's file names are.
+// A name from the command line, used as the bytes it is: code page 437 is for records only.
 std::optional<std::string> ToolRun::fileName(const std::string& argument) {
   if (argument.empty()) {
     usageError("an empty name names no file");
     return std::nullopt;
   }
-  std::optional<std::string> name = utf8ToCp437(argument);
-  if (!name) usageError("'" + argument + "' is no name in code page 437");
-  return name;
+  return argument;
 }
 
 // The lists of a build: standard input once at most, and only where no list's own name is
@@ -145,7 +147,36 @@ std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
     if (!name) return std::nullopt;
     lists.push_back({*argument, std::move(*name)});
   }
+  if (!tagsFromNames(invocation, lists)) return std::nullopt;
   return lists;
+}
+
+// The tags that the lists' names and folders give (--disk-from=list, folder or path), in code
+// page 437; false, after a usage error, where a name gives none. A folder that cannot be told
+// gives the list's own name.
+bool ToolRun::tagsFromNames(const ToolInvocation& invocation, std::vector<NamedList>& lists) {
+  if (!invocation.diskFrom || *invocation.diskFrom == DiskSource::Volume) return true;
+  std::vector<std::string> names;
+  for (const NamedList& list : lists) names.push_back(list.name);
+  const std::string currentFolder = files_.currentFolderName();
+  const std::vector<std::string> paths = *invocation.diskFrom == DiskSource::Path
+                                             ? listPathsBelowTop(names, currentFolder)
+                                             : std::vector<std::string>(lists.size());
+  for (std::size_t index = 0; index < lists.size(); ++index) {
+    NamedList& list = lists[index];
+    std::string source = *invocation.diskFrom == DiskSource::Folder
+                             ? listFolderName(list.name, currentFolder)
+                             : paths[index];
+    if (source.empty()) source = listOwnName(list.name);
+    std::optional<std::string> tag = utf8ToCp437(source);
+    if (!tag) {
+      usageError("'" + list.argument + "' gives no disk name in code page 437: give its disk " +
+                 "with --disk=NAME");
+      return false;
+    }
+    list.tag = derivedTag(*tag);
+  }
+  return true;
 }
 
 // The text of --disk in code page 437; nothing inside when it is not given, nothing at all
@@ -167,27 +198,24 @@ std::optional<std::optional<std::string>> ToolRun::givenDisk(const ToolInvocatio
   return disk;
 }
 
-// The tag of the disk a list stands for: the one given, or one of the list's own; nothing
-// inside where no tag is asked for, nothing at all (reported) where it cannot be told.
+// The tag of the disk a list stands for: the one given, one from its name or folder, or its
+// volume label; nothing inside where no tag is asked for, nothing at all (reported) where it
+// cannot be told.
 std::optional<std::optional<std::string>> ToolRun::listTag(
     const ToolInvocation& invocation, const NamedList& named, std::string_view list,
-    const std::string& path, const std::optional<std::string>& given) {
+    const std::optional<std::string>& given) {
   if (!invocation.diskFrom) return given;
-  std::string source;
-  switch (*invocation.diskFrom) {
-    case DiskSource::List: break;
-    case DiskSource::Folder: source = listFolderName(named.name, files_.currentFolderName()); break;
-    case DiskSource::Path: source = path; break;
-    case DiskSource::Volume: source = listVolumeLabel(list).value_or(""); break;
-  }
-  if (source.empty() && readsStandardInput(named.argument)) {
-    report(named.argument + ": standard input holds no Volume in drive line with a label; " +
-           "give its disk with --disk=NAME; nothing written");
+  if (*invocation.diskFrom != DiskSource::Volume) return named.tag;
+  if (std::optional<std::string> label = listVolumeLabel(list)) return derivedTag(*label);
+  // Where the list has no label, its own name stands for the disk.
+  std::optional<std::string> name =
+      readsStandardInput(named.argument) ? std::nullopt : utf8ToCp437(listOwnName(named.name));
+  if (!name) {
+    report(named.argument + ": no Volume in drive line with a label, and no name in code " +
+           "page 437; give its disk with --disk=NAME; nothing written");
     return std::nullopt;
   }
-  // Where the folder or the label cannot be told, the list's own name stands for the disk.
-  std::string tag = derivedTag(source.empty() ? listOwnName(named.name) : source);
-  return std::optional<std::string>(tag);
+  return derivedTag(*name);
 }
 
 // The operating system's words when it caused the failure, else merv's message.
@@ -228,31 +256,48 @@ std::optional<std::string> ToolRun::readList(const NamedList& named) {
   return list;
 }
 
+// The catalogue as it is now, held until it is replaced; nothing, with the reason reported,
+// when it cannot be.
+std::unique_ptr<HeldForReplacement> ToolRun::holdCatalogue(const std::string& catalogueName) {
+  try {
+    return files_.holdForReplacement(catalogueName);
+  } catch (const Failure& failure) {
+    fileFailure(catalogueName, failure);
+  } catch (const CheckedFileChanged&) {
+    notTheCheckedFile(catalogueName);
+  }
+  return nullptr;
+}
+
+int ToolRun::notTheCheckedFile(const std::string& catalogueArgument) {
+  report(catalogueArgument + ": not the file that was checked (replaced, moved or made " +
+         "since); nothing written");
+  return kExitFailure;
+}
+
 // A build never writes over one of its lists, nor over a file that does not look like a
 // catalogue (a slip such as "build lists/*" names the last list as the catalogue), unless
 // --force says so.
 bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
-                         const std::string& catalogueName, RecordLayout layout) {
+                         HeldForReplacement& catalogue, RecordLayout layout) {
   const std::string& catalogueArgument = invocation.files.back();
-  std::optional<FileIdentity> catalogueIdentity = files_.identify(catalogueName);
+  InputFile* existing = catalogue.existing();
+  if (existing == nullptr) return true;
   for (const NamedList& list : lists) {
-    if (catalogueIdentity && catalogueIdentity == files_.identify(list.name)) {
+    if (existing->identity() == files_.identify(list.name)) {
       report(catalogueArgument + " is one of the lists (" + list.argument + "); it is not " +
              "overwritten");
       return false;
     }
   }
   // add checks the catalogue it adds to more closely itself.
-  if (invocation.force || invocation.command == Command::Add ||
-      files_.inspect(catalogueName).kind != FileFacts::Kind::Regular) {
-    return true;
-  }
+  if (invocation.force || invocation.command == Command::Add) return true;
   std::string unlike;
   std::string hint;
   try {
-    std::unique_ptr<InputFile> file = files_.openForReading(catalogueName);
-    unlike = notLikeACatalogue(*file, layout);
-    if (!unlike.empty()) hint = recordLengthHint(*file, layout.recordLength);
+    StoppableInput stoppable(*existing, stopPoint_);
+    unlike = notLikeACatalogue(stoppable, layout);
+    if (!unlike.empty()) hint = recordLengthHint(stoppable, layout.recordLength);
   } catch (const Failure& failure) {
     fileFailure(catalogueArgument, failure);
     return false;
@@ -298,29 +343,24 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   int status = kExitSuccess;
   std::optional<RecordLayout> recordLayout = layout(invocation, status);
   if (!recordLayout) return status;
-  if (!mayReplace(invocation, *lists, *catalogueName, *recordLayout)) return kExitFailure;
+  std::unique_ptr<HeldForReplacement> catalogue = holdCatalogue(*catalogueName);
+  if (!catalogue || !mayReplace(invocation, *lists, *catalogue, *recordLayout)) {
+    return kExitFailure;
+  }
 
   const bool adding = invocation.command == Command::Add;
   CatalogueBuilder builder(*recordLayout, !invocation.noDescription);
   if (adding) {
     std::optional<std::vector<std::string>> held =
-        heldRecords(catalogueArgument, *catalogueName, *recordLayout);
+        heldRecords(catalogueArgument, *catalogue, *recordLayout);
     if (!held) return kExitFailure;
     builder.addToCatalogue(std::move(*held));
   }
-  std::vector<std::string> listNames;
-  for (const NamedList& named : *lists) listNames.push_back(named.name);
-  const std::vector<std::string> paths =
-      invocation.diskFrom == DiskSource::Path
-          ? listPathsBelowTop(listNames, files_.currentFolderName())
-          : std::vector<std::string>(lists->size());
   BuildSummary summary;
-  for (std::size_t index = 0; index < lists->size(); ++index) {
-    const NamedList& named = (*lists)[index];
+  for (const NamedList& named : *lists) {
     std::optional<std::string> list = readList(named);
     if (!list) return kExitFailure;
-    std::optional<std::optional<std::string>> tag =
-        listTag(invocation, named, *list, paths[index], *disk);
+    std::optional<std::optional<std::string>> tag = listTag(invocation, named, *list, *disk);
     if (!tag) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
@@ -346,9 +386,11 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   for (const std::string& record : std::move(builder).sortedRecords()) bytes += record;
   FileReplacement replacement;
   try {
-    replacement = files_.replaceFile(*catalogueName, bytes);
+    replacement = catalogue->replace(bytes);
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
+  } catch (const CheckedFileChanged&) {
+    return notTheCheckedFile(catalogueArgument);
   }
   if (replacement.otherLinks != 0) {
     report("warning: " + catalogueArgument + " had " +
@@ -362,24 +404,20 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   return kExitSuccess;
 }
 
-// The records of the catalogue that lists are added to: only a good catalogue of the layout,
-// so that its records are whole and stay in order.
+// The records of the catalogue that lists are added to, as it is held for its replacement:
+// only a good catalogue of the layout, so that its records are whole and stay in order.
 std::optional<std::vector<std::string>> ToolRun::heldRecords(const std::string& catalogueArgument,
-                                                             const std::string& catalogueName,
+                                                             HeldForReplacement& catalogue,
                                                              RecordLayout layout) {
-  FileFacts facts = files_.inspect(catalogueName);
-  if (facts.kind == FileFacts::Kind::Missing) {
+  InputFile* existing = catalogue.existing();
+  if (existing == nullptr) {
     report(catalogueArgument + ": no such catalogue (build makes one)");
-    return std::nullopt;
-  }
-  if (facts.kind != FileFacts::Kind::Regular) {
-    report(catalogueArgument + ": not a regular file, so no catalogue");
     return std::nullopt;
   }
   std::vector<std::string> records;
   try {
-    std::unique_ptr<InputFile> file = files_.openForReading(catalogueName);
-    CatalogueCheck check = checkCatalogue(*file, layout);
+    StoppableInput stoppable(*existing, stopPoint_);
+    CatalogueCheck check = checkCatalogue(stoppable, layout);
     if (!check.good()) {
       report(catalogueArgument + ": not a good catalogue of " +
              std::to_string(layout.recordLength) + "-byte records (merv-catalogue check says " +
@@ -387,7 +425,7 @@ std::optional<std::vector<std::string>> ToolRun::heldRecords(const std::string& 
       return std::nullopt;
     }
     std::string bytes(check.fileLength, '\0');
-    bytes.resize(file->readAt(0, bytes.data(), bytes.size()));
+    bytes.resize(stoppable.readAt(0, bytes.data(), bytes.size()));
     const auto length = static_cast<std::size_t>(layout.recordLength);
     for (std::size_t offset = 0; offset + length <= bytes.size(); offset += length) {
       records.push_back(bytes.substr(offset, length));
@@ -415,9 +453,15 @@ int ToolRun::check(const ToolInvocation& invocation) {
   }
   CatalogueCheck result;
   try {
-    result = checkCatalogue(*files_.openForReading(*catalogueName), *recordLayout);
+    std::unique_ptr<InputFile> catalogue = files_.openForReading(*catalogueName);
+    StoppableInput stoppable(*catalogue, stopPoint_);
+    result = checkCatalogue(stoppable, *recordLayout);
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
+  } catch (const TerminationRequested& stop) {
+    report("stopped by a signal (" + stop.signalName() + "); no verdict on " +
+           catalogueArgument);
+    return kExitBreak;
   }
   for (const std::string& line : checkReport(catalogueArgument, result, *recordLayout)) {
     out_ << shownText(line) << '\n';
@@ -441,8 +485,8 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runCatalogueTool(const std::vector<std::string>& arguments, FileSystem& files,
-                     std::ostream& out, std::ostream& err) {
-  return ToolRun(files, out, err).run(arguments);
+                     std::ostream& out, std::ostream& err, StopPoint stopPoint) {
+  return ToolRun(files, out, err, std::move(stopPoint)).run(arguments);
 }
 
 }  // namespace merv

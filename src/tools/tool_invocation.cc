@@ -103,14 +103,16 @@ constexpr std::string_view kWhatItDoes =
     "       code page 437. Blank lines and lines beginning with # are ignored;\n"
     "       folders (<DIR>) and lines that name no file merv can look up are\n"
     "       skipped and counted. CATALOGUE is replaced in one step once the new one\n"
-    "       is whole and on the disk; after any failure or a signal it is as it was.\n"
+    "       is whole and on the disk; after any failure, or a signal that comes\n"
+    "       before the new one is in place, it is as it was.\n"
     "add    adds the records of each LIST to those of CATALOGUE, sorted together, as\n"
     "       build makes them; a record the catalogue holds byte for byte already is\n"
     "       not added again. CATALOGUE must be a good catalogue; it is replaced as\n"
     "       build replaces it.\n"
     "check  verifies that CATALOGUE holds whole records in ascending order of\n"
     "       their key fields, and counts its records and repeated key fields.\n"
-    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
+    "       Exit status 0 for a good catalogue, 1 otherwise, 130 when a signal\n"
+    "       stopped the check.\n"
     "\n";
 constexpr std::string_view kOptionsAnywhere = "Options may stand anywhere; -- ends them.\n";
 
