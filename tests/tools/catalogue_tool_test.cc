@@ -170,6 +170,8 @@ TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
       {"build", "--disk-from=drive", kList, kCatalogue},
       {"build", "--disk-from=list", "--disk-from=folder", kList, kCatalogue},
       {"build", "--disk-from=folder", "-", kCatalogue},
+      {"build", "--disk-from=list", "\xE2\x9C\x93.DIR", kCatalogue},
+      {"build", "--disk-from=folder", "\xE2\x9C\x93/DISK.DIR", kCatalogue},
       {"build", "-q", "-v", kList, kCatalogue},
       {"build", kList, "-"},
       {"check", "--force", kCatalogue},
