@@ -3,8 +3,8 @@
 # (LINES lines of folder blocks, each with its title, path line, column heading and rule over
 # entries of name, size, date and description) and lists of 16, 32 and 64 MiB, merv-catalogue's
 # limit, to show that the time grows with the list and no faster. The big lists name more
-# files than a catalogue holds, so their builds read every line and then write nothing. The median of RUNS builds of
-# each and the peak resident memory.
+# files than a catalogue holds, so their builds read every line and then write nothing.
+# The median of RUNS builds of each and the peak resident memory.
 #
 #   bench/catalogue_build.sh MERV-CATALOGUE WORKDIR  (RUNS and LINES from the environment)
 set -eu
@@ -14,7 +14,10 @@ work=$2
 runs=${RUNS:-5}
 lines=${LINES:-30000}
 
-command -v mawk >/dev/null 2>&1 || { echo "bench: mawk is missing (apt-get install mawk)" >&2; exit 1; }
+if ! command -v mawk >/dev/null 2>&1; then
+  echo "bench: mawk is missing (apt-get install mawk)" >&2
+  exit 1
+fi
 [ -x /usr/bin/time ] || { echo "bench: GNU time is missing (apt-get install time)" >&2; exit 1; }
 
 export LC_ALL=C

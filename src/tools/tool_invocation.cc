@@ -28,9 +28,9 @@ constexpr const char* kRecordShapeHelp =
 // value's name, or nullptr for none; its help lines, '\n' between them, short enough that the
 // text stays within 80 columns), the field it sets (none: --help and --version, which stand
 // for the whole command and have no help line, as the synopsis shows them), and the commands
-// it is for (Build, which is build and add, unless told). Rows side by side with the same help share one entry of the
-// list. The command line is parsed by this table and --help lists it in its order; a new
-// option is its row here, what it does, and its test.
+// it is for (Build, which is build and add, unless told). Rows side by side with the same
+// help share one entry of the list. The command line is parsed by this table and --help lists
+// it in its order; a new option is its row here, what it does, and its test.
 constexpr ToolOption kTable[] = {
     {{"disk", 'd', "NAME",
       "NAME (up to 12 characters) after each file's name,\n"
