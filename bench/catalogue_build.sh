@@ -11,6 +11,7 @@ set -eu
 
 tool=$1
 work=$2
+case $tool in /*) ;; *) tool=$(pwd)/$tool ;; esac
 runs=${RUNS:-5}
 lines=${LINES:-30000}
 
