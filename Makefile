@@ -54,7 +54,8 @@ bench:
 bench-catalogue:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv-catalogue
-	sh bench/catalogue_build.sh $(CURDIR)/$(BENCH_BUILD)/merv-catalogue $(CURDIR)/$(BENCH_BUILD)/catalogue-workload
+	sh bench/catalogue_build.sh $(CURDIR)/$(BENCH_BUILD)/merv-catalogue \
+	  $(CURDIR)/$(BENCH_BUILD)/catalogue-workload
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build
