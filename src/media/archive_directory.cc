@@ -1,0 +1,261 @@
+#include "media/archive_directory.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bytes/cp437.h"
+#include "media/medium_entry_names.h"
+
+namespace merv {
+
+namespace {
+
+constexpr std::string_view kImageFormat = "ISO 9660";
+constexpr char kUnmappable = '?';
+
+bool startsWith(std::string_view head, std::size_t offset, std::string_view mark) {
+  return head.size() >= offset + mark.size() && head.substr(offset, mark.size()) == mark;
+}
+
+bool looksLikeLha(std::string_view head) {
+  return head.size() >= 7 && head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') &&
+         head[6] == '-';
+}
+
+// A compressed stream, which may hold a tar; reading it tells.
+bool looksCompressed(std::string_view head) {
+  return startsWith(head, 0, "\x1F\x8B") || startsWith(head, 0, "BZh") ||
+         startsWith(head, 0, "\xFD" "7zXZ\0") || startsWith(head, 0, "\x28\xB5\x2F\xFD");
+}
+
+// A name in code page 437: UTF-8 where it is well-formed UTF-8 beyond ASCII (each character
+// that code page 437 lacks becomes '?'), else the bytes as they stand.
+std::string cp437Name(std::string_view stored) {
+  const bool ascii = std::all_of(stored.begin(), stored.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::string(stored);
+  std::optional<std::u32string> characters = utf8ToUnicode(stored);
+  if (!characters) return std::string(stored);
+  std::string name;
+  for (char32_t c : *characters) {
+    std::optional<std::uint8_t> byte = unicodeToCp437(c);
+    name.push_back(byte ? static_cast<char>(*byte) : kUnmappable);
+  }
+  return name;
+}
+
+// The folders of a path and its last part, in code page 437.
+struct SplitPath {
+  std::vector<std::string> folders;
+  std::string name;
+};
+
+SplitPath splitPath(std::string_view path) {
+  SplitPath split;
+  std::vector<std::string> parts;
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(cp437Name(part));
+  }
+  if (!parts.empty()) {
+    split.name = std::move(parts.back());
+    parts.pop_back();
+  }
+  split.folders = std::move(parts);
+  return split;
+}
+
+std::string joined(const std::vector<std::string>& folders) {
+  std::string text;
+  for (const std::string& folder : folders) {
+    if (!text.empty()) text.push_back('\\');
+    text += folder;
+  }
+  return text;
+}
+
+DosStamp stampOf(const LocalTime& time) {
+  return DosStamp{time.year, time.month, time.day, time.hour, time.minute, time.second};
+}
+
+// One entry as the lister gave it, its path taken apart.
+struct Listed {
+  SplitPath path;
+  ArchiveEntry entry;
+};
+
+struct Listing {
+  ArchiveListing result;
+  std::vector<Listed> entries;
+};
+
+Listing listAll(ArchiveLister& lister, InputFile& file, ImageNames names) {
+  Listing listing;
+  std::size_t nameBytes = 0;
+  bool tooMany = false;
+  listing.result = lister.list(file, names, [&](const ArchiveEntry& entry) {
+    nameBytes += entry.path.size();
+    if (listing.entries.size() >= kMostArchiveEntries || nameBytes > kMostArchiveNameBytes) {
+      tooMany = true;
+      return false;
+    }
+    SplitPath path = splitPath(entry.path);
+    if (path.name.empty()) return true;  // the root itself
+    listing.entries.push_back(Listed{std::move(path), entry});
+    return true;
+  });
+  if (tooMany) {
+    listing.result.damage = "more than " + std::to_string(kMostArchiveEntries) +
+                            " entries or " + std::to_string(kMostArchiveNameBytes >> 20) +
+                            " MB of names";
+  }
+  return listing;
+}
+
+MediumEntry mediumEntryOf(const Listed& listed) {
+  MediumEntry entry = entryNamed(joined(listed.path.folders), listed.path.name);
+  entry.isFolder = listed.entry.isFolder;
+  entry.size = listed.entry.isFolder ? 0 : listed.entry.size;
+  entry.stamp = stampOf(listed.entry.time);
+  return entry;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// How well an extended name could be the long form of a level-1 name: the same name in
+// capitals, or one that begins as the level-1 name's stem does.
+int likeness(std::string_view shortName, std::string_view longName) {
+  const std::string upper = upperCase(longName);
+  if (upper == shortName) return 2;
+  std::string_view stem = shortName.substr(0, shortName.find('.'));
+  return std::string_view(upper).substr(0, stem.size()) == stem ? 1 : 0;
+}
+
+// An image's entries by their level-1 names, each with the long form of the same file: the
+// file in the paired folder of the same kind and size, the likest name first.
+class ImagePairing {
+ public:
+  explicit ImagePairing(const std::vector<Listed>& extended) {
+    for (std::size_t i = 0; i < extended.size(); ++i) {
+      byFolder_[extended[i].path.folders].push_back(i);
+    }
+  }
+
+  // The extended entry for `plain`, whose folder has the extended path `extendedFolder`.
+  const Listed* match(const Listed& plain, const std::vector<std::string>& extendedFolder,
+                      const std::vector<Listed>& extended) {
+    auto found = byFolder_.find(extendedFolder);
+    if (found == byFolder_.end()) return nullptr;
+    std::vector<std::size_t>& candidates = found->second;
+    auto best = candidates.end();
+    int bestLikeness = -1;
+    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+      const Listed& other = extended[*it];
+      if (other.entry.isFolder != plain.entry.isFolder || other.entry.size != plain.entry.size) {
+        continue;
+      }
+      int like = likeness(plain.path.name, other.path.name);
+      if (like > bestLikeness) {
+        best = it;
+        bestLikeness = like;
+      }
+    }
+    if (best == candidates.end()) return nullptr;
+    const Listed* chosen = &extended[*best];
+    candidates.erase(best);
+    return chosen;
+  }
+
+ private:
+  std::map<std::vector<std::string>, std::vector<std::size_t>> byFolder_;
+};
+
+bool inNameOrder(const Listed& a, const Listed& b) {
+  if (a.path.folders != b.path.folders) return a.path.folders < b.path.folders;
+  return a.path.name < b.path.name;
+}
+
+// The image's level-1 entries in the order of their directories, each with its long form.
+std::vector<MediumEntry> pairedImageEntries(std::vector<Listed> plain,
+                                            const std::vector<Listed>& extended) {
+  std::stable_sort(plain.begin(), plain.end(), inNameOrder);
+  ImagePairing pairing(extended);
+  // The extended path of each level-1 folder, found as its folder entry is paired.
+  std::map<std::vector<std::string>, std::vector<std::string>> folderPaths{{{}, {}}};
+  // Parents come before their folders when sorted by folder path, not by name: pair the
+  // folders first, from the root down.
+  std::vector<const Listed*> order;
+  for (const Listed& entry : plain) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const Listed* a, const Listed* b) {
+    return a->path.folders.size() < b->path.folders.size();
+  });
+  std::map<const Listed*, std::string> longNames;
+  for (const Listed* entry : order) {
+    auto parent = folderPaths.find(entry->path.folders);
+    if (parent == folderPaths.end()) continue;
+    const Listed* other = pairing.match(*entry, parent->second, extended);
+    if (other == nullptr) continue;
+    longNames[entry] = other->path.name;
+    if (entry->entry.isFolder) {
+      std::vector<std::string> path = entry->path.folders;
+      path.push_back(entry->path.name);
+      folderPaths[path] = parent->second;
+      folderPaths[path].push_back(other->path.name);
+    }
+  }
+  std::vector<MediumEntry> entries;
+  for (const Listed& entry : plain) {
+    MediumEntry medium = mediumEntryOf(entry);
+    auto found = longNames.find(&entry);
+    if (found != longNames.end() && found->second != medium.shortName) {
+      medium.longName = found->second;
+    }
+    entries.push_back(std::move(medium));
+  }
+  return entries;
+}
+
+}  // namespace
+
+bool looksLikeListedArchive(std::string_view head) {
+  return startsWith(head, 0, "PK\x03\x04") || startsWith(head, 0, "PK\x05\x06") ||
+         looksLikeLha(head) || startsWith(head, 0, "7z\xBC\xAF\x27\x1C") ||
+         startsWith(head, 0, "Rar!\x1A\x07") || startsWith(head, 0, std::string_view("MSCF\0\0\0\0", 8)) ||
+         startsWith(head, 0, "\xC7\x71") || startsWith(head, 0, "\x71\xC7") ||
+         startsWith(head, 0, "07070") || startsWith(head, 257, "ustar") ||
+         startsWith(head, 32769, "CD001") || looksCompressed(head);
+}
+
+MediumDirectory readArchiveDirectory(ArchiveLister& lister, InputFile& file) {
+  Listing listing = listAll(lister, file, ImageNames::Extended);
+  MediumDirectory directory;
+  directory.kind = listing.result.format;
+  directory.damage = listing.result.damage;
+  if (listing.result.format == kImageFormat && directory.damage.empty()) {
+    Listing plain = listAll(lister, file, ImageNames::Plain);
+    directory.damage = plain.result.damage;
+    directory.entries = pairedImageEntries(std::move(plain.entries), listing.entries);
+    return directory;
+  }
+  for (const Listed& listed : listing.entries) directory.entries.push_back(mediumEntryOf(listed));
+  return directory;
+}
+
+}  // namespace merv

@@ -1,0 +1,134 @@
+#pragma once
+// Archives written from their documented layouts, for the tests of the readers: ARC member
+// chains, CP/M LBR libraries and LHA archives in the stored -lh0- form.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace merv::testing {
+
+inline void putLittleEndian(std::string& bytes, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The CRC of ARC and LHA (polynomial A001h, reflected, starting at 0).
+inline std::uint16_t crc16(const std::string& bytes) {
+  std::uint16_t crc = 0;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
+inline std::uint16_t dosDate(int year, int month, int day) {
+  return static_cast<std::uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+inline std::uint16_t dosTime(int hour, int minute, int second) {
+  return static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+struct ArchivedFile {
+  std::string name;
+  std::string data;
+  std::uint16_t date = dosDate(1989, 6, 30);
+  std::uint16_t time = dosTime(12, 34, 56);
+};
+
+// One ARC member stored as it is (method 2; method 1 has the old, shorter header).
+inline std::string arcMember(const ArchivedFile& file, int method = 2) {
+  std::string bytes{'\x1A', static_cast<char>(method)};
+  std::string name = file.name.substr(0, 12);
+  name.resize(13, '\0');
+  bytes += name;
+  putLittleEndian(bytes, file.data.size(), 4);
+  putLittleEndian(bytes, file.date, 2);
+  putLittleEndian(bytes, file.time, 2);
+  putLittleEndian(bytes, crc16(file.data), 2);
+  if (method != 1) putLittleEndian(bytes, file.data.size(), 4);
+  return bytes + file.data;
+}
+inline const std::string kArcEnd{'\x1A', '\0'};
+
+inline std::string arcArchive(const std::vector<ArchivedFile>& files) {
+  std::string bytes;
+  for (const ArchivedFile& file : files) bytes += arcMember(file);
+  return bytes + kArcEnd;
+}
+
+// One 32-byte LBR directory entry.
+struct LbrEntry {
+  int status = 0;  // 00h in use, FEh deleted, FFh unused
+  std::string name, type;
+  std::uint16_t index = 0, sectors = 0;
+  std::uint16_t changeDay = 0, changeTime = 0;
+  int unusedBytes = 0;
+};
+
+inline std::string lbrEntry(const LbrEntry& entry) {
+  std::string bytes(1, static_cast<char>(entry.status));
+  std::string name = entry.name, type = entry.type;
+  name.resize(8, ' ');
+  type.resize(3, ' ');
+  bytes += name + type;
+  putLittleEndian(bytes, entry.index, 2);
+  putLittleEndian(bytes, entry.sectors, 2);
+  putLittleEndian(bytes, 0, 2);                 // CRC: none
+  putLittleEndian(bytes, entry.changeDay, 2);   // created
+  putLittleEndian(bytes, entry.changeDay, 2);   // changed
+  putLittleEndian(bytes, entry.changeTime, 2);
+  putLittleEndian(bytes, entry.changeTime, 2);
+  bytes.push_back(static_cast<char>(entry.unusedBytes));
+  bytes.append(5, '\0');
+  return bytes;
+}
+
+// A library of these files ("NAME.TYP"), its directory `directorySectors` long, each member
+// padded to whole sectors of 128 bytes with 1Ah.
+inline std::string lbrLibrary(const std::vector<ArchivedFile>& files, int directorySectors = 1,
+                              std::uint16_t day = 4018) {
+  std::string directory = lbrEntry({0, "", "", 0, static_cast<std::uint16_t>(directorySectors), 0, 0, 0});
+  std::string members;
+  std::uint16_t sector = static_cast<std::uint16_t>(directorySectors);
+  for (const ArchivedFile& file : files) {
+    const std::size_t dot = file.name.find('.');
+    const std::uint16_t sectors = static_cast<std::uint16_t>((file.data.size() + 127) / 128);
+    const int unused = static_cast<int>(sectors * 128 - file.data.size());
+    directory += lbrEntry({0, file.name.substr(0, dot),
+                           dot == std::string::npos ? "" : file.name.substr(dot + 1), sector,
+                           sectors, day, file.time, unused});
+    std::string data = file.data;
+    data.resize(sectors * 128u, '\x1A');
+    members += data;
+    sector = static_cast<std::uint16_t>(sector + sectors);
+  }
+  const std::size_t directoryBytes = static_cast<std::size_t>(directorySectors) * 128;
+  while (directory.size() < directoryBytes) directory += lbrEntry({0xFF, "", "", 0, 0, 0, 0, 0});
+  return directory + members;
+}
+
+// An LHA archive of stored (-lh0-) members with level-0 headers.
+inline std::string lzhArchive(const std::vector<ArchivedFile>& files) {
+  std::string bytes;
+  for (const ArchivedFile& file : files) {
+    std::string header = "-lh0-";
+    putLittleEndian(header, file.data.size(), 4);
+    putLittleEndian(header, file.data.size(), 4);
+    putLittleEndian(header, file.time, 2);
+    putLittleEndian(header, file.date, 2);
+    header.push_back('\x20');  // attribute: archive
+    header.push_back('\0');    // header level 0
+    header.push_back(static_cast<char>(file.name.size()));
+    header += file.name;
+    putLittleEndian(header, crc16(file.data), 2);
+    unsigned sum = 0;
+    for (unsigned char byte : header) sum += byte;
+    bytes.push_back(static_cast<char>(header.size()));
+    bytes.push_back(static_cast<char>(sum & 0xFF));
+    bytes += header + file.data;
+  }
+  return bytes + std::string(1, '\0');
+}
+
+}  // namespace merv::testing
