@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bytes/cp437.h"
+#include "media/dir_listing.h"
 #include "media/medium_entry_names.h"
 
 namespace merv {
@@ -76,13 +77,19 @@ SplitPath splitPath(std::string_view path) {
   return split;
 }
 
-std::string joined(const std::vector<std::string>& folders) {
-  std::string text;
-  for (const std::string& folder : folders) {
-    if (!text.empty()) text.push_back('\\');
-    text += folder;
-  }
-  return text;
+std::string joined(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path(folder);
+  path.push_back('\\');
+  path += name;
+  return path;
+}
+
+// The folder of the entries under these stored folder names, as the listing names it.
+std::string shownFolder(const std::vector<std::string>& folders) {
+  std::string path;
+  for (const std::string& folder : folders) path = joined(path, folderPart(folder));
+  return path;
 }
 
 DosStamp stampOf(const LocalTime& time) {
@@ -124,7 +131,7 @@ Listing listAll(ArchiveLister& lister, InputFile& file, ImageNames names) {
 }
 
 MediumEntry mediumEntryOf(const Listed& listed) {
-  MediumEntry entry = entryNamed(joined(listed.path.folders), listed.path.name);
+  MediumEntry entry = entryNamed(shownFolder(listed.path.folders), listed.path.name);
   entry.isFolder = listed.entry.isFolder;
   entry.size = listed.entry.isFolder ? 0 : listed.entry.size;
   entry.stamp = stampOf(listed.entry.time);
@@ -193,41 +200,50 @@ bool inNameOrder(const Listed& a, const Listed& b) {
 }
 
 // The image's level-1 entries in the order of their directories, each with its long form.
+// Folders are paired from the root down, so that each entry is looked for in the extended
+// folder paired with its own.
 std::vector<MediumEntry> pairedImageEntries(std::vector<Listed> plain,
                                             const std::vector<Listed>& extended) {
   std::stable_sort(plain.begin(), plain.end(), inNameOrder);
-  ImagePairing pairing(extended);
-  // The extended path of each level-1 folder, found as its folder entry is paired.
-  std::map<std::vector<std::string>, std::vector<std::string>> folderPaths{{{}, {}}};
-  // Parents come before their folders when sorted by folder path, not by name: pair the
-  // folders first, from the root down.
-  std::vector<const Listed*> order;
-  for (const Listed& entry : plain) order.push_back(&entry);
-  std::stable_sort(order.begin(), order.end(), [](const Listed* a, const Listed* b) {
-    return a->path.folders.size() < b->path.folders.size();
+  std::vector<std::size_t> rootFirst(plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) rootFirst[i] = i;
+  std::stable_sort(rootFirst.begin(), rootFirst.end(), [&](std::size_t a, std::size_t b) {
+    return plain[a].path.folders.size() < plain[b].path.folders.size();
   });
-  std::map<const Listed*, std::string> longNames;
-  for (const Listed* entry : order) {
-    auto parent = folderPaths.find(entry->path.folders);
-    if (parent == folderPaths.end()) continue;
-    const Listed* other = pairing.match(*entry, parent->second, extended);
-    if (other == nullptr) continue;
-    longNames[entry] = other->path.name;
-    if (entry->entry.isFolder) {
-      std::vector<std::string> path = entry->path.folders;
-      path.push_back(entry->path.name);
-      folderPaths[path] = parent->second;
-      folderPaths[path].push_back(other->path.name);
+  struct PairedFolder {
+    std::vector<std::string> extendedPath;  // empty and unpaired: its entries get no long form
+    bool paired = false;
+    std::string shown;  // the folder as the listing names it
+  };
+  std::map<std::vector<std::string>, PairedFolder> folders{{{}, {{}, true, ""}}};
+  ImagePairing pairing(extended);
+  std::vector<MediumEntry> entries(plain.size());
+  for (std::size_t i : rootFirst) {
+    const Listed& entry = plain[i];
+    PairedFolder parent;
+    if (auto found = folders.find(entry.path.folders); found != folders.end()) {
+      parent = found->second;
+    } else {
+      parent.shown = shownFolder(entry.path.folders);
     }
-  }
-  std::vector<MediumEntry> entries;
-  for (const Listed& entry : plain) {
-    MediumEntry medium = mediumEntryOf(entry);
-    auto found = longNames.find(&entry);
-    if (found != longNames.end() && found->second != medium.shortName) {
-      medium.longName = found->second;
+    const Listed* other =
+        parent.paired ? pairing.match(entry, parent.extendedPath, extended) : nullptr;
+    MediumEntry& medium = entries[i] = mediumEntryOf(entry);
+    medium.folder = parent.shown;
+    if (other != nullptr && other->path.name != medium.shortName) {
+      medium.longName = other->path.name;
     }
-    entries.push_back(std::move(medium));
+    if (entry.entry.isFolder) {
+      std::vector<std::string> path = entry.path.folders;
+      path.push_back(entry.path.name);
+      PairedFolder& folder = folders[path];
+      folder.paired = other != nullptr;
+      if (other != nullptr) {
+        folder.extendedPath = other->path.folders;
+        folder.extendedPath.push_back(other->path.name);
+      }
+      folder.shown = folderPathOf(medium);
+    }
   }
   return entries;
 }
@@ -237,10 +253,14 @@ std::vector<MediumEntry> pairedImageEntries(std::vector<Listed> plain,
 bool looksLikeListedArchive(std::string_view head) {
   return startsWith(head, 0, "PK\x03\x04") || startsWith(head, 0, "PK\x05\x06") ||
          looksLikeLha(head) || startsWith(head, 0, "7z\xBC\xAF\x27\x1C") ||
-         startsWith(head, 0, "Rar!\x1A\x07") || startsWith(head, 0, std::string_view("MSCF\0\0\0\0", 8)) ||
-         startsWith(head, 0, "\xC7\x71") || startsWith(head, 0, "\x71\xC7") ||
-         startsWith(head, 0, "07070") || startsWith(head, 257, "ustar") ||
-         startsWith(head, 32769, "CD001") || looksCompressed(head);
+         startsWith(head, 0, "Rar!\x1A\x07") ||
+         startsWith(head, 0, std::string_view("MSCF\0\0\0\0", 8)) ||
+         startsWith(head, 257, "ustar") || startsWith(head, 32769, "CD001");
+}
+
+bool mayBeListedArchive(std::string_view head) {
+  return startsWith(head, 0, "\xC7\x71") || startsWith(head, 0, "\x71\xC7") ||
+         startsWith(head, 0, "07070") || looksCompressed(head);
 }
 
 MediumDirectory readArchiveDirectory(ArchiveLister& lister, InputFile& file) {

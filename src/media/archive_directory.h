@@ -18,12 +18,15 @@
 
 namespace merv {
 
-// Whether the first bytes of a file carry the mark of a format the lister reads. `head` holds
-// at least the first 32 KiB and 6 bytes of a file that is as long.
+// Whether the first bytes of a file carry the mark of an archive format the lister reads:
+// ZIP, LHA, 7z, RAR, CAB, tar, or an ISO 9660 image (CD001 at byte 32769).
 bool looksLikeListedArchive(std::string_view head);
-// How many bytes of a file's start looksLikeListedArchive looks at (an ISO 9660 image's mark
-// stands at byte 32769).
-inline constexpr std::size_t kListedArchiveHeadBytes = 32774;
+// ... or one of the marks that other files carry too, a cpio archive's or a compressed
+// stream's (which may hold a tar): such a file is an archive only when the lister reads it.
+bool mayBeListedArchive(std::string_view head);
+
+// What the lister says of a file whose format it does not know.
+inline constexpr std::string_view kUnknownArchiveFormat = "archive";
 
 // Most entries and name bytes read of one directory: an archive that claims more is listed as
 // far as that and called damaged, so a hostile one costs bounded memory.

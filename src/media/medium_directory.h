@@ -1,5 +1,6 @@
 #pragma once
-// What merv reads of a medium's directory: its entries, as DOS would list them.
+// What merv reads of a medium (a diskette image, a folder, an archive): its kind, its label
+// and the entries of its directory, never the contents of its files.
 
 #include <cstdint>
 #include <string>

@@ -11,4 +11,8 @@ namespace merv {
 
 MediumEntry entryNamed(std::string folder, std::string_view name);
 
+// A folder's part of the path of the entries inside it, as folderPathOf gives it for the
+// entry that entryNamed makes of the folder's name.
+std::string folderPart(std::string_view name);
+
 }  // namespace merv

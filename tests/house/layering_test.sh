@@ -10,10 +10,11 @@ rank() {
   case $1 in
     failure) echo 0 ;; bytes) echo 1 ;; numbers) echo 2 ;;
     platform/process) echo 3 ;;
-    platform/files | platform/console | platform/printers | platform/clock | platform/archives) echo 4 ;;
-    platform/machine) echo 5 ;; platform/fakes | media) echo 6 ;;
-    textio) echo 7 ;; catalogue) echo 8 ;; matcher) echo 9 ;; run) echo 10 ;;
-    tools) echo 11 ;; tools/main | .) echo 12 ;;
+    platform/files | platform/console | platform/printers | platform/clock |
+    platform/archives) echo 4 ;;
+    platform/machine) echo 5 ;; platform/fakes) echo 6 ;;
+    textio) echo 7 ;; catalogue) echo 8 ;; media) echo 9 ;; matcher) echo 10 ;; run) echo 11 ;;
+    tools) echo 12 ;; tools/main | .) echo 13 ;;
     *) echo "unknown folder $1" >&2; echo 99 ;;
   esac
 }
