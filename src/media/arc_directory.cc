@@ -85,6 +85,10 @@ MediumDirectory readArcDirectory(InputFile& file) {
       directory.damage = "the member " + offsetText(offset) + " runs past the end of the file";
       return directory;
     }
+    if (isMemberMethod(method) && nameIn(header).empty()) {
+      directory.damage = "a member without a name " + offsetText(offset);
+      return directory;
+    }
     if (isMemberMethod(method)) {
       MediumEntry entry = entryNamed("", nameIn(header));
       entry.size = method == kOldStored ? stored : word32(header, kOriginalSizeOffset);

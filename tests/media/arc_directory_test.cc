@@ -58,6 +58,7 @@ TEST(ArcDirectory, ABrokenChainIsDamageAfterTheMembersBeforeIt) {
        "the member at byte 32 runs past"},
       {"no mark", first + "garbage", "no member header at byte 32"},
       {"unknown kind", first + unknown + kArcEnd, "a header of unknown kind 15 at byte 32"},
+      {"no name", first + arcMember({"", "x"}) + kArcEnd, "a member without a name at byte 32"},
   };
   for (const Row& row : rows) {
     MediumDirectory directory = readArc(row.bytes);
