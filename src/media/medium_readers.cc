@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "failure/failure.h"
 #include "media/fat_volume.h"
 
 namespace merv {
@@ -13,9 +14,15 @@ constexpr std::array kReaders{
     MediumReader{&looksLikeFatVolume, &readFatVolume},
 };
 
-std::string headOf(InputFile& file) {
+// The file's first bytes; nothing when they cannot be read, so that such a file is read,
+// and fails, as a listing would.
+std::optional<std::string> headOf(InputFile& file) {
   std::string head(kMediumHeadBytes, '\0');
-  head.resize(file.readAt(0, head.data(), head.size()));
+  try {
+    head.resize(file.readAt(0, head.data(), head.size()));
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
   return head;
 }
 
@@ -24,9 +31,10 @@ std::string headOf(InputFile& file) {
 std::span<const MediumReader> mediumReaders() { return kReaders; }
 
 std::optional<MediumDirectory> readMedium(InputFile& file) {
-  const std::string head = headOf(file);
+  const std::optional<std::string> head = headOf(file);
+  if (!head) return std::nullopt;
   for (const MediumReader& reader : mediumReaders()) {
-    if (!reader.recognises(head)) continue;
+    if (!reader.recognises(*head)) continue;
     if (std::optional<MediumDirectory> medium = reader.read(file)) return medium;
   }
   return std::nullopt;
