@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto file = files.openForReading("ARCHIVE");
   fuzz::checkArc(*file, size);
   std::optional<MediumDirectory> medium =
-      readMedium(*file, MediumLibraries{[] { return library.lister(); }});
+      readMedium(*file, MediumLibraries{&library});
   if (medium) fuzz::require(!medium->kind.empty(), "a medium says what it is");
   return 0;
 }

@@ -4,7 +4,7 @@
 //
 //  Volume in drive A is DISK017                    (or " Volume in drive A has no label")
 //
-//  Directory of A:\
+//  Directory of A:\                             (the root)
 //
 // ALERT    BAS       1122  11-25-98  11:17a
 // LETTER~1 TXT        980  12-01-98  10:15a Letter to the club.txt

@@ -421,7 +421,11 @@ std::optional<MediumDirectory> readFatVolume(InputFile& file) {
   bool bootSectorSeen = false;
   for (std::uint64_t start : volumeStarts(head)) {
     std::string boot(disk_image::kBootSectorSize, '\0');
-    boot.resize(file.readAt(start, boot.data(), boot.size()));
+    try {
+      boot.resize(file.readAt(start, boot.data(), boot.size()));
+    } catch (const Failure&) {
+      continue;  // a partition that cannot be read holds no volume merv can list
+    }
     if (!looksLikeFatImage(boot)) continue;
     bootSectorSeen = true;
     std::optional<Geometry> geometry = geometryOf(boot);

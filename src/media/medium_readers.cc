@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "failure/failure.h"
 #include "media/arc_directory.h"
 #include "media/archive_directory.h"
 #include "media/fat_volume.h"
@@ -13,7 +14,7 @@ namespace merv {
 namespace {
 
 ArchiveLister* archiveListerOf(const MediumLibraries& libraries) {
-  return libraries.archiveLister ? libraries.archiveLister() : nullptr;
+  return libraries.archives != nullptr ? libraries.archives->lister() : nullptr;
 }
 
 // An archive whose mark is its own: what the lister reads of it, damaged where it cannot.
@@ -52,9 +53,15 @@ constexpr std::array kReaders{
     MediumReader{&mayBeListedArchive, &readPossibleArchive},
 };
 
-std::string headOf(InputFile& file) {
+// The file's first bytes; nothing when they cannot be read, so that such a file is read,
+// and fails, as a listing would.
+std::optional<std::string> headOf(InputFile& file) {
   std::string head(kMediumHeadBytes, '\0');
-  head.resize(file.readAt(0, head.data(), head.size()));
+  try {
+    head.resize(file.readAt(0, head.data(), head.size()));
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
   return head;
 }
 
@@ -62,10 +69,22 @@ std::string headOf(InputFile& file) {
 
 std::span<const MediumReader> mediumReaders() { return kReaders; }
 
+std::string mediumWords(std::string_view kind) {
+  const std::string name(kind);
+  if (kind == "folder") return "a folder";
+  if (kind.starts_with("FAT")) return "a " + name + " volume";
+  if (kind == "ISO 9660") return "an " + name + " image";
+  if (kind == "LBR") return "an LBR library";
+  if (kind == kUnknownArchiveFormat) return "an archive";
+  const bool vowel = kind == "ARC";
+  return (vowel ? "an " : "a ") + name + " archive";
+}
+
 std::optional<MediumDirectory> readMedium(InputFile& file, const MediumLibraries& libraries) {
-  const std::string head = headOf(file);
+  const std::optional<std::string> head = headOf(file);
+  if (!head) return std::nullopt;
   for (const MediumReader& reader : mediumReaders()) {
-    if (!reader.recognises(head)) continue;
+    if (!reader.recognises(*head)) continue;
     if (std::optional<MediumDirectory> medium = reader.read(file, libraries)) return medium;
   }
   return std::nullopt;

@@ -4,7 +4,6 @@
 // test passes and whose reader takes the file says what the file is.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -19,9 +18,9 @@ namespace merv {
 inline constexpr std::size_t kMediumHeadBytes = 36 * 1024;
 
 // What a reader may need beyond the file: the lister of archives and CD-ROM images, loaded at
-// the first one; it gives nothing where its library cannot be loaded on this machine.
+// the first one; none, or one that gives nothing, where the machine lacks its library.
 struct MediumLibraries {
-  std::function<ArchiveLister*()> archiveLister;
+  ArchiveSupport* archives = nullptr;
 };
 
 // The damage of an archive that only the missing library could read: the checks refuse the
@@ -39,6 +38,10 @@ struct MediumReader {
 };
 
 std::span<const MediumReader> mediumReaders();
+
+// What a medium of that kind is, in words: "a folder", "a FAT12 volume", "a ZIP archive",
+// "an ISO 9660 image", "an LBR library".
+std::string mediumWords(std::string_view kind);
 
 // The directory of the medium that the file holds, or nothing when it holds none.
 std::optional<MediumDirectory> readMedium(InputFile& file, const MediumLibraries& libraries = {});

@@ -3,7 +3,7 @@
 // again, so that the run uses the very files it checked: merv.par and the catalogue, opened
 // during the checks; the report, held (locked, not yet emptied) when it is a regular file and
 // used at step 460 while its name still names it, or made new there when there was none; each
-// compare file held to the device and inode it had. A file that is not the one checked any
+// compare file (or folder) held to the device and inode it had. A file that is not the one checked any
 // more ends the run (CheckedFileChanged). A FIFO or a device is not opened before the run
 // comes to it, and every other open goes to the machine's file system as it is.
 
@@ -39,6 +39,8 @@ class CheckedFiles final : public FileSystem {
   std::unique_ptr<OutputFile> createNew(const std::string& name) override {
     return machine_.createNew(name);
   }
+  // A folder as compare file only when it is still the folder checked.
+  std::unique_ptr<FolderListing> listFolder(const std::string& name) override;
   // The catalogue as it was checked.
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override {

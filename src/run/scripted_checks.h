@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives/archive_lister.h"
 #include "platform/files/file_system.h"
 #include "run/checked_files.h"
 #include "run/scripted_answers.h"
@@ -20,7 +21,8 @@ struct ScriptCheck {
   CheckedFileSet files;               // what the run is to use (see checked_files.h)
 };
 
+// `archives` reads the archives and CD-ROM images among the compare files, as the run will.
 ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
-                             const ScriptOptions& options);
+                             const ScriptOptions& options, ArchiveSupport* archives = nullptr);
 
 }  // namespace merv

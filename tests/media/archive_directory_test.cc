@@ -108,8 +108,8 @@ TEST(ArchiveDirectory, TheTableOfMediaReadsArchivesOnlyWithTheLibrary) {
   FakeArchiveLister lister;
   lister.listing.format = "ZIP";
   lister.entries = {file("A.TXT", 1)};
-  const MediumLibraries withLibrary{[&] { return static_cast<ArchiveLister*>(&lister); }};
-  const MediumLibraries withoutLibrary{[] { return static_cast<ArchiveLister*>(nullptr); }};
+  const MediumLibraries withLibrary{&lister};
+  const MediumLibraries withoutLibrary{};
   auto read = [](const std::string& bytes, const MediumLibraries& libraries) {
     MemoryFileSystem files;
     files.setFile("MEDIUM", bytes);

@@ -162,5 +162,151 @@ TEST(FatImages, KeepTheMediumsOrderShortNamesAndLongNames) {
                                              "EMPTY|"}));
 }
 
+
+// A diskette made by mformat, with GAMES (cluster 2) holding SUB (cluster 3) holding A.BAS, and
+// X.BAS in the root; its bytes patched by each damage row.
+class DamagedImage : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kFat = 512;          // the first FAT, after the boot sector
+  static constexpr std::size_t kRoot = 19 * 512;    // the root folder
+  static constexpr std::size_t kData = 33 * 512;    // cluster 2
+  void SetUp() override {
+    ProcessResult made = shell(
+        "printf 'a' > A.BAS && mformat -C -f 1440 -v DAMAGED -N 5 -i DISK.IMG :: && "
+        "mmd -i DISK.IMG ::GAMES ::GAMES/SUB && mcopy -i DISK.IMG A.BAS ::GAMES/SUB && "
+        "mcopy -i DISK.IMG A.BAS ::X.BAS",
+        dir_);
+    ASSERT_EQ(made.exitStatus, 0) << made.err << " (the tests need mtools: scripts/ensure-tools)";
+    bytes_ = dir_.read("DISK.IMG");
+    ASSERT_EQ(bytes_.size(), 1474560u);
+  }
+  // The FAT12 entry of a cluster set to `value`.
+  void setFatEntry(unsigned cluster, unsigned value) {
+    const std::size_t at = kFat + cluster + cluster / 2;
+    unsigned pair = static_cast<unsigned char>(bytes_[at]) | static_cast<unsigned char>(bytes_[at + 1]) << 8;
+    pair = cluster % 2 == 0 ? (pair & 0xF000) | value : (pair & 0x000F) | value << 4;
+    bytes_[at] = static_cast<char>(pair & 0xFF);
+    bytes_[at + 1] = static_cast<char>(pair >> 8);
+  }
+  // The offset of the entry whose 11-byte name is `name` in the folder at `folder`.
+  std::size_t entryAt(std::size_t folder, std::string_view name) {
+    const std::size_t at = bytes_.find(name, folder);
+    EXPECT_NE(at, std::string::npos) << name;
+    return at;
+  }
+  void setCluster(std::size_t entry, unsigned cluster) {
+    bytes_[entry + 26] = static_cast<char>(cluster & 0xFF);
+    bytes_[entry + 27] = static_cast<char>(cluster >> 8);
+  }
+  // GAMES's cluster without an end mark, so that its chain is followed.
+  void fillGames() {
+    for (std::size_t entry = kData + 96; entry < kData + 512; entry += 32) bytes_[entry] = '\xE5';
+  }
+  MediumDirectory read() {
+    MemoryFileSystem files;
+    files.setFile("DISK.IMG", bytes_);
+    std::unique_ptr<InputFile> image = files.openForReading("DISK.IMG");
+    std::optional<MediumDirectory> medium = readMedium(*image);
+    EXPECT_TRUE(medium);
+    return medium.value_or(MediumDirectory{});
+  }
+  std::vector<std::string> names(const MediumDirectory& medium) {
+    std::vector<std::string> found;
+    for (const MediumEntry& entry : medium.entries) {
+      found.push_back(entry.folder.empty() ? entry.shortName : entry.folder + "\\" + entry.shortName);
+    }
+    return found;
+  }
+  TemporaryDirectory dir_;
+  std::string bytes_;
+};
+
+TEST_F(DamagedImage, WholeAsMade) {
+  MediumDirectory medium = read();
+  EXPECT_EQ(medium.damage, "");
+  EXPECT_EQ(names(medium), (std::vector<std::string>{"GAMES", "X.BAS", "GAMES\\SUB", "GAMES\\SUB\\A.BAS"}));
+}
+
+TEST_F(DamagedImage, AFolderWhoseChainLoopsIsReadOnce) {
+  fillGames();
+  setFatEntry(2, 2);
+  MediumDirectory medium = read();
+  EXPECT_EQ(medium.damage, "the chain of folder \\GAMES comes back to cluster 2, read already");
+  EXPECT_EQ(names(medium), (std::vector<std::string>{"GAMES", "X.BAS", "GAMES\\SUB"}));
+}
+
+TEST_F(DamagedImage, AChainThatLeavesTheVolume) {
+  fillGames();
+  setFatEntry(2, 0xFF0);
+  EXPECT_EQ(read().damage, "the chain of folder \\GAMES leaves the volume (cluster 4080)");
+  setCluster(entryAt(kRoot, "GAMES      "), 4000);
+  EXPECT_EQ(read().damage, "the chain of folder \\GAMES leaves the volume (cluster 4000)");
+}
+
+TEST_F(DamagedImage, AFolderThatHoldsItselfOrHasNoCluster) {
+  setCluster(entryAt(kData + 32, "SUB        "), 2);  // GAMES\SUB is GAMES again
+  EXPECT_EQ(read().damage, "the chain of folder \\GAMES\\SUB comes back to cluster 2, read already");
+  setCluster(entryAt(kData + 32, "SUB        "), 0);
+  EXPECT_EQ(read().damage, "folder \\GAMES\\SUB has no cluster of its own");
+}
+
+TEST_F(DamagedImage, AnImageThatEndsTooSoon) {
+  bytes_.resize(kData + 100);
+  MediumDirectory medium = read();
+  EXPECT_EQ(medium.damage, "the image ends inside folder \\GAMES (byte 16896)");
+  EXPECT_EQ(names(medium), (std::vector<std::string>{"GAMES", "X.BAS"}));
+}
+
+TEST_F(DamagedImage, ABootSectorWithSizesNoVolumeHas) {
+  struct Patch {
+    std::size_t offset;
+    char value;
+  };
+  for (Patch patch : {Patch{17, '\xFF'}, Patch{22, 0}, Patch{19, 0}, Patch{17, 0}}) {
+    std::string whole = bytes_;
+    bytes_[patch.offset] = patch.value;
+    if (patch.offset == 19) bytes_[20] = 0;  // no sectors at all
+    if (patch.offset == 17) bytes_[18] = patch.value;  // a root folder of 2 MB, or none
+    MediumDirectory medium = read();
+    EXPECT_EQ(medium.damage, "the boot sector gives sizes that no FAT volume has") << patch.offset;
+    EXPECT_TRUE(medium.entries.empty());
+    bytes_ = whole;
+  }
+}
+
+// A root folder cluster of a huge count of deleted and long-name parts costs a pass, and
+// names with control bytes stay names.
+TEST_F(DamagedImage, ControlBytesAndOrphanLongNamePartsInNames) {
+  const std::size_t x = entryAt(kRoot, "X       BAS");
+  bytes_[x + 1] = '\r';
+  bytes_[x + 2] = '\x1A';
+  std::string orphan(32, '\0');
+  orphan[0] = 0x41;  // the last part of a long name whose 8.3 entry never comes
+  orphan[11] = 0x0F;
+  bytes_.replace(kRoot + 32 * 10, 32, orphan);
+  MediumDirectory medium = read();
+  EXPECT_EQ(medium.damage, "");
+  ASSERT_EQ(medium.entries.size(), 4u);
+  EXPECT_EQ(medium.entries[1].shortName, "X\r\x1A.BAS");
+  EXPECT_EQ(medium.entries[1].longName, "");
+  const std::string listing = dirListing(medium, "DISK.IMG");
+  EXPECT_NE(listing.find("\r\nX??      BAS"), std::string::npos) << listing;
+}
+
+TEST(FatVolume, TextAndOtherBytesAreNoVolume) {
+  MemoryFileSystem files;
+  files.setFile("A.DIR", "ALERT    BAS      1122 11-25-98  11:17a\r\n");
+  std::string mbr(512, '\0');
+  mbr[510] = 0x55;
+  mbr[511] = static_cast<char>(0xAA);
+  mbr[446 + 4] = 0x06;  // a FAT16 partition at sector 1 that holds no boot sector
+  mbr[446 + 8] = 1;
+  files.setFile("EMPTY.IMG", mbr + std::string(4096, '\0'));
+  for (const char* name : {"A.DIR", "EMPTY.IMG"}) {
+    std::unique_ptr<InputFile> file = files.openForReading(name);
+    EXPECT_FALSE(readMedium(*file)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace merv

@@ -42,7 +42,7 @@ std::optional<MediumDirectory> readFile(const std::filesystem::path& path) {
   PosixFileSystem files;
   ArchiveLibrary library;
   auto file = files.openForReading(path.string());
-  return readMedium(*file, MediumLibraries{[&library] { return library.lister(); }});
+  return readMedium(*file, MediumLibraries{&library});
 }
 
 std::string upper(std::string text) {

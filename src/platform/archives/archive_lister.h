@@ -11,11 +11,6 @@
 
 namespace merv {
 
-// A time of day as the machine's clock shows it, for an entry's time.
-struct LocalTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-
 struct ArchiveEntry {
   // As the archive stores it, '/' between folders: UTF-8 where the archive says what its
   // names are (a ZIP's UTF-8 flag, 7z, Joliet), else the stored bytes.
@@ -43,6 +38,14 @@ class ArchiveLister {
   // failure once the library has let go of it.
   virtual ArchiveListing list(InputFile& file, ImageNames names,
                               const std::function<bool(const ArchiveEntry&)>& each) = 0;
+};
+
+// Where a machine's archive lister comes from: loaded at its first use, or nothing where the
+// machine lacks what it needs.
+class ArchiveSupport {
+ public:
+  virtual ~ArchiveSupport() = default;
+  virtual ArchiveLister* lister() = 0;
 };
 
 }  // namespace merv

@@ -14,18 +14,18 @@ namespace merv {
 inline constexpr const char* kArchiveLibraryPackage = "libarchive13";
 
 // The library is looked for at the first archive, and only once.
-class ArchiveLibrary {
+class ArchiveLibrary final : public ArchiveSupport {
  public:
   // The library file to load: "libarchive.so.13", or the one a test names instead in the
   // environment variable MERV_ARCHIVE_LIBRARY (a missing name stands for a machine without it).
   ArchiveLibrary();
   explicit ArchiveLibrary(std::string fileName) : fileName_(std::move(fileName)) {}
-  ~ArchiveLibrary();
+  ~ArchiveLibrary() override;
   ArchiveLibrary(const ArchiveLibrary&) = delete;
   ArchiveLibrary& operator=(const ArchiveLibrary&) = delete;
 
   // The lister, or nothing when the library cannot be loaded here.
-  ArchiveLister* lister();
+  ArchiveLister* lister() override;
 
  private:
   std::string fileName_;

@@ -1,6 +1,6 @@
 #pragma once
-// An archive lister for tests: it gives the entries it was handed, for either set of image
-// names, and the damage it was told to, whatever the file holds.
+// An archive lister for tests, which is its own support: it gives the entries it was handed,
+// for either set of image names, and the damage it was told to, whatever the file holds.
 
 #include <string>
 #include <vector>
@@ -9,8 +9,10 @@
 
 namespace merv {
 
-class FakeArchiveLister final : public ArchiveLister {
+class FakeArchiveLister final : public ArchiveLister, public ArchiveSupport {
  public:
+  ArchiveLister* lister() override { return this; }
+
   ArchiveListing listing;
   std::vector<ArchiveEntry> entries;       // the names of the archive, or an image's extended ones
   std::vector<ArchiveEntry> plainEntries;  // an image's level-1 names
