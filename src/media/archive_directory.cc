@@ -16,6 +16,9 @@ namespace merv {
 namespace {
 
 constexpr std::string_view kImageFormat = "ISO 9660";
+// The volume identifier of an image's primary volume descriptor (sector 16), blank-padded.
+constexpr std::uint64_t kVolumeIdentifierOffset = 16 * 2048 + 40;
+constexpr std::size_t kVolumeIdentifierBytes = 32;
 constexpr char kUnmappable = '?';
 
 bool startsWith(std::string_view head, std::size_t offset, std::string_view mark) {
@@ -248,6 +251,13 @@ std::vector<MediumEntry> pairedImageEntries(std::vector<Listed> plain,
   return entries;
 }
 
+std::string imageLabel(InputFile& file) {
+  std::string label(kVolumeIdentifierBytes, '\0');
+  label.resize(file.readAt(kVolumeIdentifierOffset, label.data(), label.size()));
+  const std::size_t end = label.find_last_not_of(std::string_view(" \0", 2));
+  return end == std::string::npos ? "" : label.substr(0, end + 1);
+}
+
 }  // namespace
 
 bool looksLikeListedArchive(std::string_view head) {
@@ -271,6 +281,7 @@ MediumDirectory readArchiveDirectory(ArchiveLister& lister, InputFile& file) {
   if (listing.result.format == kImageFormat && directory.damage.empty()) {
     Listing plain = listAll(lister, file, ImageNames::Plain);
     directory.damage = plain.result.damage;
+    directory.label = imageLabel(file);
     directory.entries = pairedImageEntries(std::move(plain.entries), listing.entries);
     return directory;
   }

@@ -189,6 +189,7 @@ TEST_F(RealArchives, AnIsoImagePairsItsLevelOneNamesWithTheirLongForms) {
     std::optional<MediumDirectory> medium = readFile(dir_.path() / "T.ISO");
     ASSERT_TRUE(medium);
     EXPECT_EQ(medium->kind, "ISO 9660");
+    EXPECT_EQ(medium->label, "SHAREWARE");
     EXPECT_EQ(medium->damage, "");
     EXPECT_EQ(mervPaths(*medium, false), toolPaths(shell("isoinfo -f -i T.ISO", dir_).out))
         << options;

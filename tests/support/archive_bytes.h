@@ -3,7 +3,9 @@
 // chains, CP/M LBR libraries and LHA archives in the stored -lh0- form.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merv::testing {
@@ -129,6 +131,94 @@ inline std::string lzhArchive(const std::vector<ArchivedFile>& files) {
     bytes += header + file.data;
   }
   return bytes + std::string(1, '\0');
+}
+
+}  // namespace merv::testing
+
+namespace merv::testing {
+
+// The CRC-32 of ZIP and 7z.
+inline std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+  }
+  return ~crc;
+}
+
+// A 7z archive whose encoded header says it unpacks to `unpackSize` bytes: the first coder's
+// unpack size replaced, the start header's size and CRCs made to match. Nothing when the
+// archive's header is not encoded.
+inline std::optional<std::string> sevenZipWithHeaderSize(const std::string& archive,
+                                                         std::uint64_t unpackSize) {
+  constexpr std::size_t kStartHeader = 32;
+  auto word = [&](std::size_t at, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(archive[at + i]);
+    return value;
+  };
+  const std::uint64_t offset = word(12, 8), size = word(20, 8);
+  if (archive.size() < kStartHeader + offset + size) return std::nullopt;
+  std::string header = archive.substr(kStartHeader + offset, size);
+  const std::size_t sizes = header.find('\x0C');  // the coders' unpack sizes
+  if (header.empty() || header[0] != '\x17' || sizes == std::string::npos) return std::nullopt;
+  std::size_t length = 1;  // a NUMBER: as many more bytes as its first byte has leading ones
+  for (unsigned char first = static_cast<unsigned char>(header[sizes + 1]); first & 0x80;
+       first = static_cast<unsigned char>(first << 1)) {
+    ++length;
+  }
+  std::string number = "\xFF";
+  putLittleEndian(number, unpackSize, 8);
+  header.replace(sizes + 1, length, number);
+  std::string start = archive.substr(0, 12);
+  putLittleEndian(start, offset, 8);
+  putLittleEndian(start, header.size(), 8);
+  putLittleEndian(start, crc32(header), 4);
+  start.replace(8, 4, std::string(4, '\0'));
+  std::string crc;
+  putLittleEndian(crc, crc32(std::string_view(start).substr(12)), 4);
+  start.replace(8, 4, crc);
+  return start + archive.substr(kStartHeader, offset) + header;
+}
+
+// A ZIP archive of stored members, whatever their names hold (control bytes, "..").
+inline std::string zipArchive(const std::vector<ArchivedFile>& files) {
+  std::string local, central;
+  for (const ArchivedFile& file : files) {
+    auto common = [&](std::string& bytes) {
+      putLittleEndian(bytes, 10, 2);  // version needed
+      putLittleEndian(bytes, 0, 2);   // flags
+      putLittleEndian(bytes, 0, 2);   // stored
+      putLittleEndian(bytes, file.time, 2);
+      putLittleEndian(bytes, file.date, 2);
+      putLittleEndian(bytes, crc32(file.data), 4);
+      putLittleEndian(bytes, file.data.size(), 4);
+      putLittleEndian(bytes, file.data.size(), 4);
+      putLittleEndian(bytes, file.name.size(), 2);
+      putLittleEndian(bytes, 0, 2);  // extra field
+    };
+    std::string entry = "PK\x01\x02";
+    putLittleEndian(entry, 20, 2);  // made by
+    common(entry);
+    putLittleEndian(entry, 0, 2);   // comment
+    putLittleEndian(entry, 0, 2);   // disk
+    putLittleEndian(entry, 0, 2);   // internal attributes
+    putLittleEndian(entry, 0, 4);   // external attributes
+    putLittleEndian(entry, local.size(), 4);
+    central += entry + file.name;
+    local += "PK\x03\x04";
+    common(local);
+    local += file.name + file.data;
+  }
+  std::string end = "PK\x05\x06";
+  putLittleEndian(end, 0, 4);
+  putLittleEndian(end, files.size(), 2);
+  putLittleEndian(end, files.size(), 2);
+  putLittleEndian(end, central.size(), 4);
+  putLittleEndian(end, local.size(), 4);
+  putLittleEndian(end, 0, 2);
+  return local + central + end;
 }
 
 }  // namespace merv::testing
