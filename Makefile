@@ -9,16 +9,18 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Installs whatever the build and the tests need and the machine lacks, before any build.
 ENSURE_TOOLS = sh scripts/ensure-tools
+ENSURE_BUILD_TOOLS = sh scripts/ensure-tools build
 
 .PHONY: all build test test-sanitize test-tsan run install clean bench
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
-
-# The two programs and the example folder only: no test program, no GoogleTest.
-build: $(BUILD)/CMakeCache.txt
+# The two programs and the example folder only: no test program, no GoogleTest. What the
+# build needs is installed first, and the build folder configured once.
+build:
+	$(ENSURE_BUILD_TOOLS)
+	test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target merv merv-catalogue example_catalogue
 
 # The test programs are configured here only, so the programs build without GoogleTest.

@@ -31,7 +31,7 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 
 std::string missingTools() {
   std::string missing;
-  for (const char* tool : {"zip", "unzip", "arc", "lha", "bsdtar", "xorriso", "isoinfo", "7z"}) {
+  for (const char* tool : {"zip", "unzip", "arc", "bsdtar", "xorriso", "isoinfo", "7z", "lhasa"}) {
     ProcessResult found = runProcess("/bin/sh", {"-c", std::string("command -v ") + tool}, "", ".");
     if (found.exitStatus != 0) missing += std::string(" ") + tool;
   }
@@ -171,7 +171,7 @@ TEST_F(RealArchives, AStoredLzhArchiveListsWhatLhaLists) {
   dir_.write("T.LZH", testing::lzhArchive({{"README.TXT", "hello\r\n"},
                                            {"DOCS\\GUIDE.DOC", "x"},
                                            {"LONGER NAME.TEXT", "y"}}));
-  ProcessResult listed = shell("lha l T.LZH", dir_);
+  ProcessResult listed = shell("lhasa l T.LZH", dir_);
   ASSERT_EQ(listed.exitStatus, 0);
   std::optional<MediumDirectory> medium = readFile(dir_.path() / "T.LZH");
   ASSERT_TRUE(medium);
