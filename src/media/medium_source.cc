@@ -17,6 +17,12 @@ std::optional<MediumDirectory> readMediumNamed(FileSystem& files, const std::str
   return readMedium(*file);
 }
 
+std::string mediumInWords(std::string_view kind) {
+  if (kind == "folder") return "a folder";
+  if (kind.starts_with("FAT")) return "a " + std::string(kind) + " volume";
+  return "a " + std::string(kind) + " medium";
+}
+
 CompareSource openCompareSource(FileSystem& files, const std::string& name,
                                 std::string_view shownName) {
   const FileFacts facts = files.inspect(name);

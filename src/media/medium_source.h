@@ -18,6 +18,9 @@ namespace merv {
 // folder that cannot be opened, or a file that cannot be read, raises the failure of its open.
 std::optional<MediumDirectory> readMediumNamed(FileSystem& files, const std::string& name);
 
+// The medium in words, as a message names it: "a FAT12 volume", "a folder".
+std::string mediumInWords(std::string_view kind);
+
 // What a medium named as a compare file is, as --summary tells it.
 struct MediumSummary {
   std::string kind;

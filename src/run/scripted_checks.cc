@@ -464,9 +464,8 @@ bool RunCheck::checkMedium(const std::string& shown, const std::string& path,
   }
   if (!medium) return false;
   if (!medium->damage.empty()) {
-    findings_.problem(shown, (medium->kind == "folder" ? "a folder" : "a " + medium->kind +
-                                                                          " volume") +
-                                 " that cannot be read whole: " + shownName(medium->damage));
+    findings_.problem(shown, mediumInWords(medium->kind) + " that cannot be read whole: " +
+                                 shownName(medium->damage));
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "bytes/text_content.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
+#include "media/medium_source.h"
 #include "run/settings.h"
 #include "run/shown_text.h"
 #include "tools/build_summary.h"
@@ -50,6 +51,9 @@ class ToolRun {
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
+  // The medium the list is (a diskette image, a folder); nothing for a text list. False when
+  // it cannot be read whole, with the reason reported.
+  bool readMediumList(const NamedList& list, std::optional<MediumDirectory>& medium);
   bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
                   const std::string& catalogueName, RecordLayout layout);
   bool withinReach(std::size_t namedFiles, RecordLayout layout);
@@ -185,6 +189,21 @@ std::optional<std::string> ToolRun::readList(const NamedList& named) {
   return list;
 }
 
+// Standard input is never looked at as a medium.
+bool ToolRun::readMediumList(const NamedList& named, std::optional<MediumDirectory>& medium) {
+  if (readsStandardInput(named.argument)) return true;
+  try {
+    medium = readMediumNamed(files_, named.name);
+  } catch (const Failure& failure) {
+    fileFailure(named.argument, failure);
+    return false;
+  }
+  if (!medium || medium->damage.empty()) return true;
+  report(named.argument + ": " + mediumInWords(medium->kind) + " that cannot be read whole (" +
+         cp437ToUtf8(medium->damage) + "); nothing written");
+  return false;
+}
+
 // A build never writes over one of its lists, nor over a file that does not look like a
 // catalogue (a slip such as "build lists/*" names the last list as the catalogue), unless
 // --force says so.
@@ -255,7 +274,9 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   CatalogueBuilder builder(*recordLayout);
   BuildSummary summary;
   for (const NamedList& named : *lists) {
-    std::optional<std::string> list = readList(named);
+    std::optional<MediumDirectory> medium;
+    if (!readMediumList(named, medium)) return kExitFailure;
+    std::optional<std::string> list = medium ? std::optional<std::string>("") : readList(named);
     if (!list) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
@@ -263,7 +284,8 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
     };
     std::optional<std::string> location =
         invocation.diskFromList ? std::optional(listOwnName(named.name)) : *disk;
-    inform(summary.listLine(named.argument, builder.addList(*list, location, note)));
+    inform(summary.listLine(named.argument, medium ? builder.addMedium(*medium, location, note)
+                                                   : builder.addList(*list, location, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
   if (builder.namedFiles() == 0 && !invocation.allowEmpty) {

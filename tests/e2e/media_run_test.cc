@@ -212,5 +212,41 @@ TEST(MediaRun, ADamagedMediumInTheDialogueIsListedAsFarAsItReads) {
   }
 }
 
+// merv-catalogue takes the same media as lists: one record a file, made from the directory,
+// the medium's own name as the disk; a damaged medium writes nothing.
+TEST(MediaRun, MediaAreListsForMervCatalogue) {
+  TemporaryDirectory dir;
+  makeLibrary(dir);
+  ProcessResult built = runProcess(
+      kCatalogueTool, {"build", "--disk-from-list", "DISK1.IMG", "FLOPPY", "CAT.DAT"}, "", dir.path());
+  ASSERT_EQ(built.exitStatus, 0) << built.err;
+  EXPECT_EQ(built.err,
+            "merv-catalogue: DISK1.IMG: 4 records\n"
+            "merv-catalogue: FLOPPY: 3 records\n"
+            "merv-catalogue: 1 line skipped: merv never looks this name up (a leading \"-\" or a "
+            "character above code 95)\n"
+            "merv-catalogue: 1 line skipped: no 8.3 name (a long name only)\n"
+            "merv-catalogue: wrote 7 records to CAT.DAT (record length 34, key width 32)\n");
+  EXPECT_EQ(dir.read("CAT.DAT"),
+            "ALERT    BAS DISK1              \r\n"
+            "ALERT    BAS FLOPPY             \r\n"
+            "ALERT    LNK FLOPPY             \r\n"
+            "BRICKS   BAS DISK1              \r\n"
+            "BRICKS   BAS FLOPPY             \r\n"
+            "README   TXT DISK1              \r\n"
+            "SPACEWAR EXE DISK1              \r\n");
+
+  kDamage[0].damage(dir);
+  ProcessResult refused =
+      runProcess(kCatalogueTool, {"build", "DISK1.IMG", "BAD.IMG", "CAT.DAT"}, "", dir.path());
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find("merv-catalogue: BAD.IMG: a FAT12 volume that cannot be read whole "
+                             "(the image ends inside folder \\GAMES (byte 16896)); nothing "
+                             "written\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(dir.read("CAT.DAT").starts_with("ALERT    BAS DISK1 "));
+}
+
 }  // namespace
 }  // namespace merv
