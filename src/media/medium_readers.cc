@@ -69,17 +69,6 @@ std::optional<std::string> headOf(InputFile& file) {
 
 std::span<const MediumReader> mediumReaders() { return kReaders; }
 
-std::string mediumWords(std::string_view kind) {
-  const std::string name(kind);
-  if (kind == "folder") return "a folder";
-  if (kind.starts_with("FAT")) return "a " + name + " volume";
-  if (kind == "ISO 9660") return "an " + name + " image";
-  if (kind == "LBR") return "an LBR library";
-  if (kind == kUnknownArchiveFormat) return "an archive";
-  const bool vowel = kind == "ARC";
-  return (vowel ? "an " : "a ") + name + " archive";
-}
-
 std::optional<MediumDirectory> readMedium(InputFile& file, const MediumLibraries& libraries) {
   const std::optional<std::string> head = headOf(file);
   if (!head) return std::nullopt;

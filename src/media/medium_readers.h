@@ -39,9 +39,6 @@ struct MediumReader {
 
 std::span<const MediumReader> mediumReaders();
 
-// What a medium of that kind is, in words: "a folder", "a FAT12 volume", "a ZIP archive",
-// "an ISO 9660 image", "an LBR library".
-std::string mediumWords(std::string_view kind);
 
 // The directory of the medium that the file holds, or nothing when it holds none.
 std::optional<MediumDirectory> readMedium(InputFile& file, const MediumLibraries& libraries = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/archive_directory.h"
 #include "media/dir_listing.h"
 #include "media/folder_tree.h"
 #include "media/medium_readers.h"
@@ -16,6 +17,16 @@ std::optional<MediumDirectory> readMediumNamed(FileSystem& files, const std::str
   if (facts.kind != FileFacts::Kind::Regular) return std::nullopt;
   std::unique_ptr<InputFile> file = files.openForReading(name);
   return readMedium(*file, libraries);
+}
+
+std::string mediumInWords(std::string_view kind) {
+  if (kind == "folder") return "a folder";
+  const std::string name(kind);
+  if (kind.starts_with("FAT")) return "a " + name + " volume";
+  if (kind == "ISO 9660") return "an " + name + " image";
+  if (kind == "LBR") return "an LBR library";
+  if (kind == kUnknownArchiveFormat) return "an archive";
+  return (kind == "ARC" ? "an " : "a ") + name + " archive";
 }
 
 CompareSource openCompareSource(FileSystem& files, const std::string& name,

@@ -20,6 +20,9 @@ namespace merv {
 std::optional<MediumDirectory> readMediumNamed(FileSystem& files, const std::string& name,
                                                const MediumLibraries& libraries = {});
 
+// The medium in words, as a message names it: "a FAT12 volume", "a folder".
+std::string mediumInWords(std::string_view kind);
+
 // What a medium named as a compare file is, as --summary tells it.
 struct MediumSummary {
   std::string kind;

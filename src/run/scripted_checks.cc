@@ -467,8 +467,8 @@ bool RunCheck::checkMedium(const std::string& shown, const std::string& path,
   if (!medium->damage.empty()) {
     findings_.problem(shown, medium->damage == kArchiveLibraryMissing
                                  ? std::string(kArchiveLibraryMissing)
-                                 : mediumWords(medium->kind) +
-                                       " that cannot be read whole: " + shownName(medium->damage));
+                                 : mediumInWords(medium->kind) + " that cannot be read whole: " +
+                                       shownName(medium->damage));
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "bytes/text_content.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
+#include "media/medium_source.h"
 #include "run/settings.h"
 #include "run/shown_text.h"
 #include "tools/build_summary.h"
@@ -29,47 +30,10 @@ constexpr std::string_view kProgram = "merv-catalogue";
 // stops here.
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
-constexpr std::string_view kUsage =
-    "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
-    "       merv-catalogue check [--record-length R] [--key-width K] CATALOGUE\n"
-    "       merv-catalogue --help | --version\n"
-    "\n"
-    "build  reads each LIST to its end (a file, a pipe, - for standard input),\n"
-    "       one file a line: a dotted name followed by blanks and a description\n"
-    "       (COMMAND.COM  DOS 3.3), a directory-listing line (name in columns 1 to\n"
-    "       8, extension in 10 to 12), or a name without a point and its\n"
-    "       description (README  read me first). Indented lines that begin with |\n"
-    "       or +, and any indented lines under an entry that carries a date, a time\n"
-    "       and a size (BBS file lists), continue the entry's description.\n"
-    "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
-    "       the key field (the name in upper case, laid out as merv searches for\n"
-    "       it, and the description), the records of all lists sorted together by\n"
-    "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
-    "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
-    "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
-    "       one step once the new one is whole and on the disk; after any failure\n"
-    "       or a signal it is as it was.\n"
-    "check  verifies that CATALOGUE holds whole records in ascending order of\n"
-    "       their key fields, and counts its records and repeated key fields.\n"
-    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
-    "\n"
-    "Options of build:\n"
-    "  -d, --disk=NAME       NAME after each file name, in place of its text\n"
-    "      --disk-from-list  there each list's own name (DISK017 for disk017.dir)\n"
-    "  -f, --force           replace a CATALOGUE that does not look like one\n"
-    "      --allow-empty     write no records when the lists name no file\n"
-    "  -q, --quiet           nothing on standard error but errors and warnings\n"
-    "  -v, --verbose         each skipped line too, with its number\n"
-    "Options of both:\n"
-    "      --record-length=R, --key-width=K\n"
-    "                        R and K default to those of ./merv.par when present,\n"
-    "                        else 34 and 32, as in merv.\n"
-    "Options may stand anywhere; -- ends them.\n";
-
 class ToolRun {
  public:
-  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err)
-      : files_(files), out_(out), err_(err) {}
+  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, ArchiveSupport* archives)
+      : files_(files), out_(out), err_(err), archives_(archives) {}
 
   int run(const std::vector<std::string>& arguments);
 
@@ -87,6 +51,9 @@ class ToolRun {
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
+  // The medium the list is (a diskette image, a folder); nothing for a text list. False when
+  // it cannot be read whole, with the reason reported.
+  bool readMediumList(const NamedList& list, std::optional<MediumDirectory>& medium);
   bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
                   const std::string& catalogueName, RecordLayout layout);
   bool withinReach(std::size_t namedFiles, RecordLayout layout);
@@ -105,6 +72,7 @@ class ToolRun {
   FileSystem& files_;
   std::ostream& out_;
   std::ostream& err_;
+  ArchiveSupport* archives_;
   ToolInvocation::Verbosity verbosity_ = ToolInvocation::Verbosity::Summary;
 };
 
@@ -222,6 +190,25 @@ std::optional<std::string> ToolRun::readList(const NamedList& named) {
   return list;
 }
 
+// Standard input is never looked at as a medium.
+bool ToolRun::readMediumList(const NamedList& named, std::optional<MediumDirectory>& medium) {
+  if (readsStandardInput(named.argument)) return true;
+  try {
+    medium = readMediumNamed(files_, named.name, MediumLibraries{archives_});
+  } catch (const Failure& failure) {
+    fileFailure(named.argument, failure);
+    return false;
+  }
+  if (!medium || medium->damage.empty()) return true;
+  if (medium->damage == kArchiveLibraryMissing) {
+    report(named.argument + ": " + std::string(kArchiveLibraryMissing) + "; nothing written");
+    return false;
+  }
+  report(named.argument + ": " + mediumInWords(medium->kind) + " that cannot be read whole (" +
+         cp437ToUtf8(medium->damage) + "); nothing written");
+  return false;
+}
+
 // A build never writes over one of its lists, nor over a file that does not look like a
 // catalogue (a slip such as "build lists/*" names the last list as the catalogue), unless
 // --force says so.
@@ -292,7 +279,9 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   CatalogueBuilder builder(*recordLayout);
   BuildSummary summary;
   for (const NamedList& named : *lists) {
-    std::optional<std::string> list = readList(named);
+    std::optional<MediumDirectory> medium;
+    if (!readMediumList(named, medium)) return kExitFailure;
+    std::optional<std::string> list = medium ? std::optional<std::string>("") : readList(named);
     if (!list) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
@@ -300,7 +289,8 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
     };
     std::optional<std::string> location =
         invocation.diskFromList ? std::optional(listOwnName(named.name)) : *disk;
-    inform(summary.listLine(named.argument, builder.addList(*list, location, note)));
+    inform(summary.listLine(named.argument, medium ? builder.addMedium(*medium, location, note)
+                                                   : builder.addList(*list, location, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
   if (builder.namedFiles() == 0 && !invocation.allowEmpty) {
@@ -359,7 +349,7 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
   ToolInvocation invocation = parseToolInvocation(arguments);
   if (!invocation.error.empty()) return usageError(invocation.error);
   switch (invocation.command) {
-    case Command::Help: out_ << kUsage; return kExitSuccess;
+    case Command::Help: out_ << toolUsageText(); return kExitSuccess;
     case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kExitSuccess;
     case Command::Build: return build(invocation);
     case Command::Check: break;
@@ -370,8 +360,8 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runCatalogueTool(const std::vector<std::string>& arguments, FileSystem& files,
-                     std::ostream& out, std::ostream& err) {
-  return ToolRun(files, out, err).run(arguments);
+                     std::ostream& out, std::ostream& err, ArchiveSupport* archives) {
+  return ToolRun(files, out, err, archives).run(arguments);
 }
 
 }  // namespace merv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives/libarchive_lister.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/process/process_start.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     merv::PosixFileSystem files;
-    status = merv::runCatalogueTool(arguments, files, std::cout, std::cerr);
+    merv::ArchiveLibrary archives;  // loaded at the first list that is an archive
+    status = merv::runCatalogueTool(arguments, files, std::cout, std::cerr, &archives);
   } catch (const std::bad_alloc&) {
     merv::memory::reportOutOfMemory("merv-catalogue");
   } catch (const std::exception& error) {
