@@ -125,6 +125,30 @@ TEST_F(ArchiveRun, TheDialogueListsAZipNamedAtTheCompareFileQuestion) {
   EXPECT_NE(report.find("ALERT    BAS QBasic source 98 Q"), std::string::npos) << report;
 }
 
+// A catalogue built from the same media holds every file of them that a run looks up.
+TEST_F(ArchiveRun, ACatalogueBuiltFromTheMediaFindsEveryNameTheyList) {
+  const std::vector<std::string> media{"T.ZIP", "T.ARC", "T.LZH", "T.LBR", "T.ISO", "T.7Z"};
+  std::vector<std::string> build{"build"};
+  build.insert(build.end(), media.begin(), media.end());
+  build.push_back("MEDIA.DAT");
+  ProcessResult built = runProcess(kCatalogueTool, build, "", dir_.path(), kPatience);
+  ASSERT_EQ(built.exitStatus, 0) << built.err;
+  std::vector<std::string> check{"-c", "MEDIA.DAT", "-o", "R.TXT", "-n", "12", "--matches=-"};
+  check.insert(check.end(), media.begin(), media.end());
+  ProcessResult run = runProcess(kMerv, check, "", dir_.path(), kPatience);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(foundRows(run.out).size(), 13u) << run.out;  // each file with an 8.3 name
+  EXPECT_EQ(run.out.find("\t0\t"), std::string::npos) << run.out;  // no name not found
+
+  ProcessResult refused = shell("MERV_ARCHIVE_LIBRARY=libarchive-missing.so.13 " + kCatalogueTool +
+                                    " build T.ARC T.ZIP NEW.DAT",
+                                dir_);
+  EXPECT_NE(refused.exitStatus, 0);
+  EXPECT_NE(refused.err.find("T.ZIP: archives and CD-ROM images are read with libarchive"),
+            std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "NEW.DAT"));
+}
+
 // A machine without libarchive, as a test makes one: the loader is pointed at a library that
 // is not there. ARC and LBR need no library and run as before.
 TEST_F(ArchiveRun, WithoutLibarchiveTheChecksRefuseAnArchiveInOneLine) {

@@ -209,5 +209,42 @@ TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
             std::string::npos);
 }
 
+// The archives and the CD-ROM image of the section "Archives and CD-ROM images": fixed file
+// times, in UTC.
+const std::string kArchives = R"(
+export TZ=UTC
+mkdir -p zip/docs zip/GAMES arc cd/QBASIC
+file() { head -c "$2" /dev/zero | tr '\0' x > "$1"; touch -d "$3" "$1"; }
+file zip/BASIC.ZIP 48213 '1998-12-02 08:00'
+file zip/ALERT.BAS 1122 '1998-11-25 11:17'
+file 'zip/docs/Read me first.txt' 2210 '1998-12-01 10:15'
+file zip/GAMES/BRICKS.BAS 2876 '1998-10-11 19:42'
+file arc/ASTRO.BAS 1277 '1998-09-04 18:04'
+file arc/BUBBLES.BAS 3012 '1988-03-14 21:30'
+file arc/SPACEWAR.EXE 20480 '1987-10-02 09:30'
+file cd/readme.txt 412 '1998-11-30 20:00'
+file 'cd/Long file names.txt' 980 '1998-12-01 10:15'
+file cd/QBASIC/CIRCLES.BAS 1730 '1998-05-20 13:05'
+file cd/QBASIC/COLOR1.BAS 804 '1997-02-17 16:50'
+(cd zip && zip -qX ../SHARE.ZIP BASIC.ZIP ALERT.BAS docs/ 'docs/Read me first.txt' GAMES/ GAMES/BRICKS.BAS)
+(cd arc && arc a ../OLDIES.ARC ASTRO.BAS BUBBLES.BAS SPACEWAR.EXE > /dev/null)
+xorriso -as mkisofs -quiet -R -J -V SHAREWARE -o CDROM.ISO cd 2> /dev/null
+rm -r zip arc cd
+)";
+
+// The run the section shows, in a copy of the example folder with the archives: its summary
+// and the report it writes.
+TEST(ReadmeSamples, TheArchiveRunIsARealRun) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  ProcessResult archives = shell(kArchives, dir);
+  ASSERT_EQ(archives.exitStatus, 0) << "making the archives (zip, arc, xorriso):\n"
+                                    << archives.err;
+  const std::string markdown = readme();
+  expectTheBlockIsARealRun(markdown, "### Archives and CD-ROM images", dir);
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report ARCHIVES.TXT")),
+            withoutDates(asShown(dir.read("ARCHIVES.TXT"))));
+}
+
 }  // namespace
 }  // namespace merv
