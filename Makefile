@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 ENSURE_TOOLS = sh scripts/ensure-tools
 ENSURE_BUILD_TOOLS = sh scripts/ensure-tools build
 
-.PHONY: all build test test-sanitize test-tsan run install clean bench
+.PHONY: all build test test-sanitize test-tsan run install clean bench bench-diskettes
 
 all: build
 
@@ -50,6 +50,13 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
 	BASELINE="$(BASELINE)" sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
+
+# One scripted run over 1,000 diskette images (bench/diskettes.sh); a Release build.
+bench-diskettes:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv merv-catalogue example_catalogue
+	sh bench/diskettes.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/merv-catalogue \
+	  $(CURDIR)/examples $(CURDIR)/$(BENCH_BUILD)/diskettes
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build

@@ -132,7 +132,17 @@ TEST(MediaRun, TheDialogueListsAnImageNamedAtTheCompareFileQuestion) {
   EXPECT_EQ(report.find("GONE"), std::string::npos);
 }
 
-// The byte at `offset` of a file set to `value`.
+// Standard input is never looked at as a medium: an image piped in is read as its bytes.
+TEST(MediaRun, AnImageOnStandardInputIsNoMedium) {
+  TemporaryDirectory dir;
+  makeLibrary(dir);
+  ProcessResult run = runProcess(kMerv, {"-c", "LIB.DAT", "-o", "REP.TXT", "-n", "12", "-"},
+                                 dir.read("DISK1.IMG"), dir.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(dir.read("REP.TXT").find("Directory of A:"), std::string::npos);
+}
+
+// The bytes at `offset` of a file set to `bytes`.
 void patch(const TemporaryDirectory& dir, const std::string& name, std::size_t offset,
            std::string_view bytes) {
   std::string image = dir.read(name);

@@ -129,8 +129,8 @@ TEST(ReadmeSamples, TheSessionIsARealRunOfTheExample) {
             withoutDates(asShown(dir.read("REPORT.TXT"))));
 }
 
-// Two diskette images as the section "Checking diskette images" lists them: fixed volume
-// serial numbers, file times and folder times, in UTC.
+// Two diskette images and a folder as the section "Checking disks and folders" lists them:
+// fixed volume serial numbers, file times and folder times, in UTC.
 const std::string kImages = R"(
 export TZ=UTC MTOOLS_SKIP_CHECK=1
 export SOURCE_DATE_EPOCH=$(date -d '2026-12-23 15:09' +%s)
@@ -153,6 +153,12 @@ mformat -C -f 1440 -v MAILING2 -N 48354A64 -i ../DISK2.IMG ::
 mcopy -m -i ../DISK2.IMG PXFILE.CPP W11CALC.CPP ::
 cd ..
 rm -r files
+mkdir -p FLOPPY/utils
+floppy() { head -c "$2" /dev/zero | tr '\0' x > "FLOPPY/$1"; touch -d "$3" "FLOPPY/$1"; }
+floppy BRICKS.BAS 2210 '1997-03-08 09:15'
+floppy 'read me first.txt' 310 '1997-03-08 09:20'
+floppy utils/pkunzip.exe 29378 '1993-02-01 02:04'
+floppy utils/CIRC.BAS 845 '1997-02-11 17:30'
 )";
 
 // The commands of a block and what they write to standard output: its other lines.
@@ -193,12 +199,12 @@ TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
   ProcessResult images = shell(kImages, dir);
   ASSERT_EQ(images.exitStatus, 0) << "making the images (mtools):\n" << images.err;
   const std::string markdown = readme();
-  const Session pipeline = sessionOf(blockAfter(markdown, "## Checking diskette images"));
+  const Session pipeline = sessionOf(blockAfter(markdown, "## Checking disks and folders"));
   ASSERT_NE(pipeline.commands, "");
   ProcessResult run = shell("export TZ=UTC\n" + pipeline.commands, dir);
   ASSERT_EQ(run.exitStatus, 0) << pipeline.commands << run.err;
-  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report DISK1.TXT")),
-            withoutDates(asShown(dir.read("DISK1.TXT"))));
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report DISKS.TXT")),
+            withoutDates(asShown(dir.read("DISKS.TXT"))));
   for (const char* marker : {"The same check as a table", "with a hand-written list whose",
                              "sqlite3 loads the table", "awk reads it"}) {
     expectTheBlockIsARealRun(markdown, marker, dir);
