@@ -11,7 +11,8 @@ CMAKE_FLAGS ?=
 ENSURE_TOOLS = sh scripts/ensure-tools
 ENSURE_BUILD_TOOLS = sh scripts/ensure-tools build
 
-.PHONY: all build test test-sanitize test-tsan run install clean bench bench-diskettes
+.PHONY: all build test test-sanitize test-tsan run install clean bench bench-diskettes \
+  bench-archives
 
 all: build
 
@@ -57,6 +58,13 @@ bench-diskettes:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv merv-catalogue example_catalogue
 	sh bench/diskettes.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/merv-catalogue \
 	  $(CURDIR)/examples $(CURDIR)/$(BENCH_BUILD)/diskettes
+
+# One scripted run over a CD-ROM image of 10,000 files and 1,000 ZIPs (bench/archives.sh).
+bench-archives:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv merv-catalogue example_catalogue
+	sh bench/archives.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/merv-catalogue \
+	  $(CURDIR)/examples $(CURDIR)/$(BENCH_BUILD)/archives
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build
