@@ -1,6 +1,7 @@
 #include "media/archive_directory.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ namespace merv {
 namespace {
 
 constexpr std::string_view kImageFormat = "ISO 9660";
+constexpr std::uint64_t kImageMarkOffset = 32769;  // in the first volume descriptor
+constexpr std::string_view kImageMark = "CD001";
 // The volume identifier of an image's primary volume descriptor (sector 16), blank-padded.
 constexpr std::uint64_t kVolumeIdentifierOffset = 16 * 2048 + 40;
 constexpr std::size_t kVolumeIdentifierBytes = 32;
@@ -23,6 +26,12 @@ constexpr char kUnmappable = '?';
 
 bool startsWith(std::string_view head, std::size_t offset, std::string_view mark) {
   return head.size() >= offset + mark.size() && head.substr(offset, mark.size()) == mark;
+}
+
+bool looksLikeImage(InputFile& file) {
+  std::string mark(kImageMark.size(), '\0');
+  return file.readAt(kImageMarkOffset, mark.data(), mark.size()) == mark.size() &&
+         mark == kImageMark;
 }
 
 bool looksLikeLha(std::string_view head) {
@@ -105,6 +114,29 @@ struct Listed {
   ArchiveEntry entry;
 };
 
+// Hands each entry of the directory to `keep`, as far as the bounds allow.
+ArchiveListing listEach(ArchiveLister& lister, InputFile& file, ImageNames names,
+                        const std::function<void(Listed&&)>& keep) {
+  std::size_t entries = 0;
+  std::size_t nameBytes = 0;
+  bool tooMany = false;
+  ArchiveListing result = lister.list(file, names, [&](const ArchiveEntry& entry) {
+    nameBytes += entry.path.size();
+    if (++entries > kMostArchiveEntries || nameBytes > kMostArchiveNameBytes) {
+      tooMany = true;
+      return false;
+    }
+    SplitPath path = splitPath(entry.path);
+    if (!path.name.empty()) keep(Listed{std::move(path), entry});  // else the root itself
+    return true;
+  });
+  if (tooMany) {
+    result.damage = "more than " + std::to_string(kMostArchiveEntries) + " entries or " +
+                    std::to_string(kMostArchiveNameBytes >> 20) + " MB of names";
+  }
+  return result;
+}
+
 struct Listing {
   ArchiveListing result;
   std::vector<Listed> entries;
@@ -112,24 +144,8 @@ struct Listing {
 
 Listing listAll(ArchiveLister& lister, InputFile& file, ImageNames names) {
   Listing listing;
-  std::size_t nameBytes = 0;
-  bool tooMany = false;
-  listing.result = lister.list(file, names, [&](const ArchiveEntry& entry) {
-    nameBytes += entry.path.size();
-    if (listing.entries.size() >= kMostArchiveEntries || nameBytes > kMostArchiveNameBytes) {
-      tooMany = true;
-      return false;
-    }
-    SplitPath path = splitPath(entry.path);
-    if (path.name.empty()) return true;  // the root itself
-    listing.entries.push_back(Listed{std::move(path), entry});
-    return true;
-  });
-  if (tooMany) {
-    listing.result.damage = "more than " + std::to_string(kMostArchiveEntries) +
-                            " entries or " + std::to_string(kMostArchiveNameBytes >> 20) +
-                            " MB of names";
-  }
+  listing.result = listEach(lister, file, names,
+                            [&](Listed&& listed) { listing.entries.push_back(std::move(listed)); });
   return listing;
 }
 
@@ -265,7 +281,7 @@ bool looksLikeListedArchive(std::string_view head) {
          looksLikeLha(head) || startsWith(head, 0, "7z\xBC\xAF\x27\x1C") ||
          startsWith(head, 0, "Rar!\x1A\x07") ||
          startsWith(head, 0, std::string_view("MSCF\0\0\0\0", 8)) ||
-         startsWith(head, 257, "ustar") || startsWith(head, 32769, "CD001");
+         startsWith(head, 257, "ustar") || startsWith(head, kImageMarkOffset, kImageMark);
 }
 
 bool mayBeListedArchive(std::string_view head) {
@@ -273,9 +289,18 @@ bool mayBeListedArchive(std::string_view head) {
          startsWith(head, 0, "07070") || looksCompressed(head);
 }
 
+// Each entry made a medium's entry as it comes, so that a large archive is held once.
 MediumDirectory readArchiveDirectory(ArchiveLister& lister, InputFile& file) {
-  Listing listing = listAll(lister, file, ImageNames::Extended);
   MediumDirectory directory;
+  if (!looksLikeImage(file)) {
+    const ArchiveListing result = listEach(lister, file, ImageNames::Extended, [&](Listed&& listed) {
+      directory.entries.push_back(mediumEntryOf(listed));
+    });
+    directory.kind = result.format;
+    directory.damage = result.damage;
+    return directory;
+  }
+  Listing listing = listAll(lister, file, ImageNames::Extended);
   directory.kind = listing.result.format;
   directory.damage = listing.result.damage;
   if (listing.result.format == kImageFormat && directory.damage.empty()) {

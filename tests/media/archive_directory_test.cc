@@ -35,6 +35,9 @@ std::vector<std::string> shownEntries(const MediumDirectory& directory) {
   return shown;
 }
 
+// The start of an ISO 9660 image: its first volume descriptor's mark at byte 32769.
+const std::string kImage = std::string(32769, '\0') + "CD001" + std::string(100, '\0');
+
 MediumDirectory readWith(FakeArchiveLister& lister, const std::string& bytes = "PK\x03\x04") {
   return testing::readBytes(
       bytes, [&](InputFile& file) { return readArchiveDirectory(lister, file); });
@@ -85,7 +88,7 @@ TEST(ArchiveDirectory, AnImagesLevelOneNamesArePairedWithTheirLongForms) {
   lister.entries = {file("Sub_Folder_Long/empty1", 0), file("a_very_long_name.text", 2),
                     folder("Sub_Folder_Long"), file("README.TXT", 3), folder("plain"),
                     file("Sub_Folder_Long/empty2", 0), file("plain/x.c", 1)};
-  MediumDirectory directory = readWith(lister);
+  MediumDirectory directory = readWith(lister, kImage);
   EXPECT_EQ(lister.listings, 2);
   EXPECT_EQ(directory.kind, "ISO 9660");
   EXPECT_EQ(shownEntries(directory),
@@ -100,7 +103,7 @@ TEST(ArchiveDirectory, AnImageWithoutLongFormsKeepsItsLevelOneNames) {
   lister.listing.format = "ISO 9660";
   lister.plainEntries = {folder("DIR"), file("DIR/A.TXT", 1)};
   lister.entries = lister.plainEntries;
-  EXPECT_EQ(shownEntries(readWith(lister)),
+  EXPECT_EQ(shownEntries(readWith(lister, kImage)),
             (std::vector<std::string>{"DIR <DIR>", "DIR\\A.TXT 1"}));
 }
 
