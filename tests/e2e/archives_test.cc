@@ -30,14 +30,7 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
   return runProcess("/bin/sh", {"-c", command}, "", dir.path(), kPatience);
 }
 
-std::string missingTools() {
-  std::string missing;
-  for (const char* tool : {"zip", "arc", "xorriso", "7z"}) {
-    ProcessResult found = runProcess("/bin/sh", {"-c", std::string("command -v ") + tool}, "", ".");
-    if (found.exitStatus != 0) missing += std::string(" ") + tool;
-  }
-  return missing;
-}
+std::string missingTools() { return testing::missingCommands({"zip", "arc", "xorriso", "7z"}); }
 
 const std::string kList =
     "ALERT.BAS    QBasic source 98 Q\n"

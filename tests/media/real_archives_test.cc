@@ -30,12 +30,8 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 }
 
 std::string missingTools() {
-  std::string missing;
-  for (const char* tool : {"zip", "unzip", "arc", "bsdtar", "xorriso", "isoinfo", "7z", "lhasa"}) {
-    ProcessResult found = runProcess("/bin/sh", {"-c", std::string("command -v ") + tool}, "", ".");
-    if (found.exitStatus != 0) missing += std::string(" ") + tool;
-  }
-  return missing;
+  return testing::missingCommands(
+      {"zip", "unzip", "arc", "bsdtar", "xorriso", "isoinfo", "7z", "lhasa"});
 }
 
 std::optional<MediumDirectory> readFile(const std::filesystem::path& path) {
