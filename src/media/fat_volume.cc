@@ -406,11 +406,6 @@ class FatReader {
   bool labelSeen_ = false;
 };
 
-std::string reasonOf(const Failure& failure) {
-  if (const FailureCause* cause = failure.cause()) return cause->reason;
-  return std::string(failureMessage(failure.number()));
-}
-
 }  // namespace
 
 bool looksLikeFatVolume(std::string_view head) { return !volumeStarts(head).empty(); }
@@ -437,7 +432,7 @@ std::optional<MediumDirectory> readFatVolume(InputFile& file) {
     } catch (const Damage& damage) {
       medium.damage = damage.phrase;
     } catch (const Failure& failure) {
-      medium.damage = reasonOf(failure);
+      medium.damage = failureReason(failure);
     }
     return medium;
   }
