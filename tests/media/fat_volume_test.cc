@@ -110,6 +110,12 @@ const ImageCase kImages[] = {
     {"a 360 KB diskette without a label", "mformat -C -f 360 -N 1 -i DISK.IMG :: && "
      "mcopy -i DISK.IMG ALERT.BAS ::",
      "FAT12", ""},
+    {"the smallest diskette, 160 KB", "mformat -C -f 160 -N 1 -i DISK.IMG :: && "
+     "mcopy -i DISK.IMG readme.txt ::",
+     "FAT12", ""},
+    {"the largest diskette, 2.88 MB", "mformat -C -f 2880 -v BIG -N 1 -i DISK.IMG :: && "
+     "mmd -i DISK.IMG ::A && mcopy -i DISK.IMG 'Letter to the club.txt' ::A",
+     "FAT12", "BIG"},
     {"a FAT16 volume", "mformat -C -T 65536 -h 4 -s 32 -v BIG16 -N 2 -i DISK.IMG :: && "
      "mmd -i DISK.IMG ::DOCS && mcopy -i DISK.IMG 'Letter to the club.txt' readme.txt ::DOCS",
      "FAT16", "BIG16"},
