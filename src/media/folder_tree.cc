@@ -86,8 +86,9 @@ class TreeReader {
       throw Damage{folderWords(path) + " cannot be opened: " + failureReason(failure)};
     }
     if (!seen_.insert(listing->identity()).second) {
-      throw Damage{folderWords(path) + " is a folder listed already (a folder mounted inside "
-                                       "itself)"};
+      throw Damage{folderWords(path) +
+                   " is a folder listed already (a folder mounted inside "
+                   "itself)"};
     }
     frames_.push_back(Frame{std::move(listing), path});
     readEntries(frames_.back());
