@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<InputFile> image = files.openForReading("DISK.IMG");
   std::optional<MediumDirectory> medium = readMedium(*image);
   if (!medium) return 0;
-  fuzz::require(medium->entries.size() <= size / 32, "every entry comes from 32 bytes of the image");
+  fuzz::require(medium->entries.size() <= size / 32,
+                "every entry comes from 32 bytes of the image");
   fuzz::checkListing(dirListing(*medium, "DISK.IMG"));
   return 0;
 }

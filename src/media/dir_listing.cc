@@ -48,8 +48,8 @@ std::string dateAndTime(const DosStamp& stamp) {
   const int hour12 = stamp.hour % kNoon == 0 ? kNoon : stamp.hour % kNoon;
   const std::string date =
       twoDigits(stamp.month) + "-" + twoDigits(stamp.day) + "-" + twoDigits(stamp.year);
-  const std::string time = rightAligned(std::to_string(hour12), 2) + ":" +
-                           twoDigits(stamp.minute) + (stamp.hour < kNoon ? "a" : "p");
+  const std::string time = rightAligned(std::to_string(hour12), 2) + ":" + twoDigits(stamp.minute) +
+                           (stamp.hour < kNoon ? "a" : "p");
   return date + "  " + time;
 }
 
@@ -137,7 +137,8 @@ class FolderTree {
     }
     for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
       auto [place, inserted] = folders_.try_emplace(*made);
-      if (inserted && !made->empty()) folders_.at(parentOf(*made)).children.push_back(&place->first);
+      if (inserted && !made->empty())
+        folders_.at(parentOf(*made)).children.push_back(&place->first);
     }
     return folders_.at(path);
   }

@@ -42,6 +42,7 @@ constexpr std::size_t kFatBlock = 4096;
 constexpr std::size_t kLongestFolderPath = 260;
 
 // Directory entries.
+constexpr std::size_t kShortNameBytes = 11;  // "NAME    EXT"
 constexpr std::size_t kAttributesOffset = 11;
 constexpr std::size_t kClusterHighOffset = 20;
 constexpr std::size_t kTimeOffset = 22;
@@ -59,15 +60,16 @@ constexpr unsigned kLastLongPart = 0x40;
 constexpr unsigned kLongPartNumber = 0x1F;
 constexpr std::size_t kLongChecksumOffset = 13;
 constexpr std::size_t kMostLongParts = 20;  // 255 characters, 13 a part
-constexpr std::array<std::size_t, 13> kLongCharOffsets{1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+constexpr std::array<std::size_t, 13> kLongCharOffsets{1,  3,  5,  7,  9,  14, 16,
+                                                       18, 20, 22, 24, 28, 30};
 constexpr int kFirstYear = 1980;
 
 using disk_image::byteAt;
 using disk_image::littleEndian16;
 
 std::uint32_t littleEndian32(std::string_view bytes, std::size_t offset) {
-  return littleEndian16(bytes, offset) | static_cast<std::uint32_t>(littleEndian16(bytes, offset + 2))
-                                             << 16;
+  return littleEndian16(bytes, offset) |
+         static_cast<std::uint32_t>(littleEndian16(bytes, offset + 2)) << 16;
 }
 
 // What stops the reading: the phrase of the damage.
@@ -193,7 +195,9 @@ class LongNameParts {
  private:
   static unsigned checksumOf(std::string_view entry) {
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 11; ++i) sum = (((sum & 1) << 7) + (sum >> 1) + byteAt(entry, i)) & 0xFF;
+    for (std::size_t i = 0; i < kShortNameBytes; ++i) {
+      sum = (((sum & 1) << 7) + (sum >> 1) + byteAt(entry, i)) & 0xFF;
+    }
     return sum;
   }
 
@@ -230,9 +234,12 @@ DosStamp stampOf(std::string_view entry) {
   const unsigned date = littleEndian16(entry, kDateOffset);
   if (date == 0) return {};
   const unsigned time = littleEndian16(entry, kTimeOffset);
-  return DosStamp{kFirstYear + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
-                  static_cast<int>(date & 0x1F),       static_cast<int>(time >> 11),
-                  static_cast<int>(time >> 5 & 0x3F),  static_cast<int>((time & 0x1F) * 2)};
+  return DosStamp{kFirstYear + static_cast<int>(date >> 9),
+                  static_cast<int>(date >> 5 & 0xF),
+                  static_cast<int>(date & 0x1F),
+                  static_cast<int>(time >> 11),
+                  static_cast<int>(time >> 5 & 0x3F),
+                  static_cast<int>((time & 0x1F) * 2)};
 }
 
 class FatReader {
@@ -285,7 +292,8 @@ class FatReader {
   char fatByte(std::uint64_t offset, const std::string& path) {
     const std::uint64_t block = offset / kFatBlock * kFatBlock;
     if (fatBlock_.empty() || fatBlockStart_ != block) {
-      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kFatBlock, g_.fatBytes - block));
+      const std::size_t size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kFatBlock, g_.fatBytes - block));
       fatBlock_ = bytesAt(g_.fatStart + block, size, path);
       fatBlockStart_ = block;
     }
@@ -321,7 +329,8 @@ class FatReader {
     std::vector<Folder> inside;
     auto readRegion = [&](std::uint64_t offset, std::uint64_t size) {
       for (std::uint64_t at = 0; at + kEntrySize <= size; at += g_.bytesPerSector) {
-        const std::size_t sector = static_cast<std::size_t>(std::min<std::uint64_t>(g_.bytesPerSector, size - at));
+        const std::size_t sector =
+            static_cast<std::size_t>(std::min<std::uint64_t>(g_.bytesPerSector, size - at));
         const std::string bytes = bytesAt(offset + at, sector, folder.path);
         for (std::size_t e = 0; e + kEntrySize <= bytes.size(); e += kEntrySize) {
           if (!takeEntry(std::string_view(bytes).substr(e, kEntrySize), folder, longName, inside)) {
@@ -343,7 +352,9 @@ class FatReader {
         }
       }
     }
-    for (auto sub = inside.rbegin(); sub != inside.rend(); ++sub) pending_.push_back(std::move(*sub));
+    for (auto sub = inside.rbegin(); sub != inside.rend(); ++sub) {
+      pending_.push_back(std::move(*sub));
+    }
   }
 
   // One entry of a folder; false at the end mark of the folder.
@@ -362,7 +373,7 @@ class FatReader {
     }
     if ((attributes & kVolumeLabel) != 0) {
       if (folder.path.empty() && !labelSeen_) {
-        medium_.label = trimmedField(entry.substr(0, 11));
+        medium_.label = trimmedField(entry.substr(0, kShortNameBytes));
         labelSeen_ = true;
       }
       longName.clear();
@@ -382,7 +393,8 @@ class FatReader {
                      "... lies deeper than the 260 characters a path holds"};
       }
       std::uint32_t cluster = littleEndian16(entry, kClusterLowOffset);
-      if (g_.kind == "FAT32") cluster |= static_cast<std::uint32_t>(littleEndian16(entry, kClusterHighOffset)) << 16;
+      if (g_.kind == "FAT32")
+        cluster |= static_cast<std::uint32_t>(littleEndian16(entry, kClusterHighOffset)) << 16;
       medium_.entries.push_back(std::move(found));
       if (cluster == 0) {
         throw Damage{folderWords(path) + " has no cluster of its own"};
@@ -405,11 +417,6 @@ class FatReader {
   std::uint64_t fatBlockStart_ = 0;
   bool labelSeen_ = false;
 };
-
-std::string reasonOf(const Failure& failure) {
-  if (const FailureCause* cause = failure.cause()) return cause->reason;
-  return std::string(failureMessage(failure.number()));
-}
 
 }  // namespace
 
@@ -437,7 +444,7 @@ std::optional<MediumDirectory> readFatVolume(InputFile& file) {
     } catch (const Damage& damage) {
       medium.damage = damage.phrase;
     } catch (const Failure& failure) {
-      medium.damage = reasonOf(failure);
+      medium.damage = failureReason(failure);
     }
     return medium;
   }

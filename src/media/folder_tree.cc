@@ -83,11 +83,12 @@ class TreeReader {
     try {
       listing = parent.listing->listFolder(name);
     } catch (const Failure& failure) {
-      throw Damage{folderWords(path) + " cannot be opened: " + reasonOf(failure)};
+      throw Damage{folderWords(path) + " cannot be opened: " + failureReason(failure)};
     }
     if (!seen_.insert(listing->identity()).second) {
-      throw Damage{folderWords(path) + " is a folder listed already (a folder mounted inside "
-                                       "itself)"};
+      throw Damage{folderWords(path) +
+                   " is a folder listed already (a folder mounted inside "
+                   "itself)"};
     }
     frames_.push_back(Frame{std::move(listing), path});
     readEntries(frames_.back());
@@ -103,7 +104,7 @@ class TreeReader {
         entries.push_back(std::move(*entry));
       }
     } catch (const Failure& failure) {
-      throw Damage{folderWords(frame.path) + " cannot be read: " + reasonOf(failure)};
+      throw Damage{folderWords(frame.path) + " cannot be read: " + failureReason(failure)};
     }
     std::ranges::sort(entries, {}, &FolderEntry::name);
     for (FolderEntry& entry : entries) {
@@ -121,11 +122,6 @@ class TreeReader {
       if (found.isFolder) frame.folders.emplace_back(entry.name, folderPathOf(found));
       medium_.entries.push_back(std::move(found));
     }
-  }
-
-  static std::string reasonOf(const Failure& failure) {
-    if (const FailureCause* cause = failure.cause()) return cause->reason;
-    return std::string(failureMessage(failure.number()));
   }
 
   FileSystem& files_;

@@ -43,8 +43,8 @@ CompareSource openCompareSource(FileSystem& files, const std::string& name,
     if (!medium) return source;
   }
   const MediumCounts counts = countMedium(*medium);
-  source.medium = MediumSummary{medium->kind,       medium->label,    counts.folders,
-                                counts.files,       counts.longNames, medium->damage};
+  source.medium = MediumSummary{medium->kind, medium->label,    counts.folders,
+                                counts.files, counts.longNames, medium->damage};
   const FileIdentity identity = source.file ? source.file->identity() : facts.identity;
   source.file = std::make_unique<ListingFile>(dirListing(*medium, shownName), identity);
   return source;

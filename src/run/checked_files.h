@@ -3,9 +3,9 @@
 // again, so that the run uses the very files it checked: merv.par and the catalogue, opened
 // during the checks; the report, held (locked, not yet emptied) when it is a regular file and
 // used at step 460 while its name still names it, or made new there when there was none; each
-// compare file (or folder) held to the device and inode it had. A file that is not the one checked any
-// more ends the run (CheckedFileChanged). A FIFO or a device is not opened before the run
-// comes to it, and every other open goes to the machine's file system as it is.
+// compare file (or folder) held to the device and inode it had. A file that is not the one
+// checked any more ends the run (CheckedFileChanged). A FIFO or a device is not opened before
+// the run comes to it, and every other open goes to the machine's file system as it is.
 
 #include <map>
 #include <memory>

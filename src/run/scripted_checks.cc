@@ -148,12 +148,6 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The failure's cause in the system's words, or the failure's own message.
-std::string reasonOf(const Failure& failure) {
-  if (const FailureCause* cause = failure.cause()) return cause->reason;
-  return std::string(failureMessage(failure.number()));
-}
-
 class RunCheck {
  public:
   RunCheck(FileSystem& files, const ScriptedAnswers& answers, const ScriptOptions& options,
@@ -228,7 +222,7 @@ bool RunCheck::holdForReading(const std::string& shown, const std::string& path)
     held_.opened.emplace(path, files_.openForReading(path));
     return true;
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot be opened: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be opened: " + failureReason(failure));
     return false;
   }
 }
@@ -362,7 +356,7 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
     held_.heldReport = files_.holdForWriting(path);
     held_.reportName = path;
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot be written: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be written: " + failureReason(failure));
   }
 }
 
@@ -460,7 +454,7 @@ bool RunCheck::checkMedium(const std::string& shown, const std::string& path,
   } catch (const Failure& failure) {
     // A file that cannot be read here fails in the run as it would have before, at its step.
     if (facts.kind != FileFacts::Kind::Directory) return false;
-    findings_.problem(shown, "cannot be opened: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be opened: " + failureReason(failure));
     return true;
   }
   if (!medium) return false;

@@ -56,11 +56,13 @@ void makeLibrary(const TemporaryDirectory& dir) {
       "mcopy -i DISK1.IMG BRICKS.BAS ::GAMES\n"
       "mformat -C -T 65536 -h 4 -s 32 -v DISK2 -N 2 -i DISK2.IMG ::\n"
       "mcopy -i DISK2.IMG ALERT.BAS PXFILE.CPP ::\n"
-      "mkdir -p FLOPPY/sub FLOPPY/empty; cp ALERT.BAS FLOPPY/; cp BRICKS.BAS FLOPPY/sub/bricks.bas\n"
+      "mkdir -p FLOPPY/sub FLOPPY/empty; cp ALERT.BAS FLOPPY/; cp BRICKS.BAS "
+      "FLOPPY/sub/bricks.bas\n"
       "cp readme.txt 'FLOPPY/Long name.bas'; ln -s ../ALERT.BAS FLOPPY/sub/alert.lnk\n",
       dir);
   ASSERT_EQ(made.exitStatus, 0) << made.err << " (mtools is needed: scripts/ensure-tools)";
-  ProcessResult built = runProcess(kCatalogueTool, {"build", "list.txt", "LIB.DAT"}, "", dir.path());
+  ProcessResult built =
+      runProcess(kCatalogueTool, {"build", "list.txt", "LIB.DAT"}, "", dir.path());
   ASSERT_EQ(built.exitStatus, 0) << built.err;
 }
 
@@ -87,21 +89,21 @@ std::set<Row> tableRows(const std::string& table) {
 TEST(MediaRun, AScriptedRunOverImagesAndAFolderFindsTheFilesTheyHold) {
   TemporaryDirectory dir;
   makeLibrary(dir);
-  ProcessResult run = runProcess(
-      kMerv, {"-c", "LIB.DAT", "-o", "REP.TXT", "--matches", "-", "--summary", "-n", "12", "DISK1.IMG",
-              "DISK2.IMG", "FLOPPY"},
-      "", dir.path());
+  ProcessResult run = runProcess(kMerv,
+                                 {"-c", "LIB.DAT", "-o", "REP.TXT", "--matches", "-", "--summary",
+                                  "-n", "12", "DISK1.IMG", "DISK2.IMG", "FLOPPY"},
+                                 "", dir.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   // Only file lines are looked up: no heading, total or folder, no alias, no long name.
   EXPECT_EQ(tableRows(run.out), (std::set<Row>{{"DISK1.IMG", "ALERT    BAS", true},
-                                                {"DISK1.IMG", "SPACEWAR EXE", false},
-                                                {"DISK1.IMG", "README   TXT", false},
-                                                {"DISK1.IMG", "BRICKS   BAS", true},
-                                                {"DISK2.IMG", "ALERT    BAS", true},
-                                                {"DISK2.IMG", "PXFILE   CPP", true},
-                                                {"FLOPPY", "ALERT    BAS", true},
-                                                {"FLOPPY", "BRICKS   BAS", true},
-                                                {"FLOPPY", "ALERT    LNK", false}}));
+                                               {"DISK1.IMG", "SPACEWAR EXE", false},
+                                               {"DISK1.IMG", "README   TXT", false},
+                                               {"DISK1.IMG", "BRICKS   BAS", true},
+                                               {"DISK2.IMG", "ALERT    BAS", true},
+                                               {"DISK2.IMG", "PXFILE   CPP", true},
+                                               {"FLOPPY", "ALERT    BAS", true},
+                                               {"FLOPPY", "BRICKS   BAS", true},
+                                               {"FLOPPY", "ALERT    LNK", false}}));
   EXPECT_EQ(run.err,
             "DISK1.IMG: 18 lines, 4 looked up, 2 found, 3 entries; medium: FAT12 \"DISK1\", "
             "2 folders, 5 files; not looked up: 1 long names\n"
@@ -115,8 +117,7 @@ TEST(MediaRun, AScriptedRunOverImagesAndAFolderFindsTheFilesTheyHold) {
 TEST(MediaRun, TheDialogueListsAnImageNamedAtTheCompareFileQuestion) {
   TemporaryDirectory dir;
   makeLibrary(dir);
-  ProcessResult run =
-      runProcess(kMerv, {}, "LIB.DAT\nREP.TXT\nDISK1.IMG\n12\n\n", dir.path());
+  ProcessResult run = runProcess(kMerv, {}, "LIB.DAT\nREP.TXT\nDISK1.IMG\n12\n\n", dir.path());
   ASSERT_EQ(run.exitStatus, 0) << run.out;
   const std::string report = testing::reportText(dir.read("REP.TXT"));
   EXPECT_NE(report.find("# of significant char:  12 \r\n"
@@ -150,7 +151,7 @@ void patch(const TemporaryDirectory& dir, const std::string& name, std::size_t o
   dir.write(name, image);
 }
 
-constexpr std::size_t kRoot = 19 * 512;   // the root folder of a 1.44 MB diskette
+constexpr std::size_t kRoot = 19 * 512;  // the root folder of a 1.44 MB diskette
 constexpr std::size_t kCluster2 = 33 * 512;
 
 struct DamageCase {
@@ -161,7 +162,9 @@ struct DamageCase {
 
 const DamageCase kDamage[] = {
     {"an image that ends too soon",
-     [](const TemporaryDirectory& dir) { dir.write("BAD.IMG", dir.read("DISK1.IMG").substr(0, 16000)); },
+     [](const TemporaryDirectory& dir) {
+       dir.write("BAD.IMG", dir.read("DISK1.IMG").substr(0, 16000));
+     },
      "the image ends inside folder \\GAMES (byte 16896)"},
     {"a folder that holds itself",
      [](const TemporaryDirectory& dir) {
@@ -191,12 +194,13 @@ TEST(MediaRun, ADamagedMediumIsRefusedByTheChecksWithWhatIsDamaged) {
     TemporaryDirectory dir;
     makeLibrary(dir);
     c.damage(dir);
-    ProcessResult run = runProcess(kMerv, {"-c", "LIB.DAT", "-o", "REP.TXT", "-n", "12",
-                                           "DISK1.IMG", "BAD.IMG"},
-                                   "", dir.path(), std::chrono::seconds(60));
+    ProcessResult run =
+        runProcess(kMerv, {"-c", "LIB.DAT", "-o", "REP.TXT", "-n", "12", "DISK1.IMG", "BAD.IMG"},
+                   "", dir.path(), std::chrono::seconds(60));
     EXPECT_EQ(run.exitStatus, 2);
     const std::string kind = std::string(c.line).starts_with("the boot") ? "FAT" : "FAT12";
-    EXPECT_EQ(run.err, "merv: BAD.IMG: a " + kind + " volume that cannot be read whole: " + c.line + "\n");
+    EXPECT_EQ(run.err,
+              "merv: BAD.IMG: a " + kind + " volume that cannot be read whole: " + c.line + "\n");
     EXPECT_FALSE(fs::exists(dir.path() / "REP.TXT"));
   }
 }
@@ -227,8 +231,9 @@ TEST(MediaRun, ADamagedMediumInTheDialogueIsListedAsFarAsItReads) {
 TEST(MediaRun, MediaAreListsForMervCatalogue) {
   TemporaryDirectory dir;
   makeLibrary(dir);
-  ProcessResult built = runProcess(
-      kCatalogueTool, {"build", "--disk-from-list", "DISK1.IMG", "FLOPPY", "CAT.DAT"}, "", dir.path());
+  ProcessResult built =
+      runProcess(kCatalogueTool, {"build", "--disk-from-list", "DISK1.IMG", "FLOPPY", "CAT.DAT"},
+                 "", dir.path());
   ASSERT_EQ(built.exitStatus, 0) << built.err;
   EXPECT_EQ(built.err,
             "merv-catalogue: DISK1.IMG: 4 records\n"

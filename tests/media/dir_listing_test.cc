@@ -86,7 +86,8 @@ TEST(DirListing, TimesAndMissingDatesAndDamage) {
 TEST(DirListing, ControlBytesAndOverlongNamesStayOnTheirLine) {
   MediumDirectory medium;
   medium.label = std::string("A\rB\x1A", 4);
-  medium.entries = {file("", std::string("X\nY.\0Z", 6), 1, std::string(300, 'L') + "\r\nEVIL.EXE")};
+  medium.entries = {
+      file("", std::string("X\nY.\0Z", 6), 1, std::string(300, 'L') + "\r\nEVIL.EXE")};
   const std::string listing = dirListing(medium, "M");
   std::size_t lines = 0;
   for (std::size_t start = 0; start < listing.size();) {
@@ -108,11 +109,21 @@ TEST(ShortName, FitsAsDosWouldStoreIt) {
     std::string stored;  // empty: does not fit
   };
   const Case cases[] = {
-      {"readme.txt", "README.TXT"}, {"ReadMe", "README"},       {"ABCDEFGH.ABC", "ABCDEFGH.ABC"},
-      {"abcdefghi.txt", ""},        {"a.html", ""},             {"a.b.c", ""},
-      {".profile", ""},             {"name.", ""},              {"my file.txt", ""},
-      {"a+b.txt", ""},              {"x[1].c", ""},             {"~$x.doc", "~$X.DOC"},
-      {"\x82t\x82.txt", "\x82T\x82.TXT"}, {"", ""},             {"tab\t.c", ""},
+      {"readme.txt", "README.TXT"},
+      {"ReadMe", "README"},
+      {"ABCDEFGH.ABC", "ABCDEFGH.ABC"},
+      {"abcdefghi.txt", ""},
+      {"a.html", ""},
+      {"a.b.c", ""},
+      {".profile", ""},
+      {"name.", ""},
+      {"my file.txt", ""},
+      {"a+b.txt", ""},
+      {"x[1].c", ""},
+      {"~$x.doc", "~$X.DOC"},
+      {"\x82t\x82.txt", "\x82T\x82.TXT"},
+      {"", ""},
+      {"tab\t.c", ""},
   };
   for (const Case& c : cases) {
     std::optional<std::string> stored = dosShortName(c.name);

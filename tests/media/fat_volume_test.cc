@@ -24,8 +24,8 @@ using testing::runProcess;
 using testing::TemporaryDirectory;
 
 ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
-  return runProcess("/bin/sh", {"-c", "export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=; " + command},
-                    "", dir.path());
+  return runProcess("/bin/sh", {"-c", "export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=; " + command}, "",
+                    dir.path());
 }
 
 std::string upper(std::string text) {
@@ -66,7 +66,8 @@ std::set<std::string> listingPaths(const std::string& listing) {
       if (folder != "::/") paths.insert(upper(cp437ToUtf8(folder)));
       continue;
     }
-    if (line.size() < 41 || line.starts_with(" Volume") || line.find(" File(s) ") != std::string::npos) {
+    if (line.size() < 41 || line.starts_with(" Volume") ||
+        line.find(" File(s) ") != std::string::npos) {
       continue;
     }
     std::string name = line.size() > 42 ? line.substr(42) : "";
@@ -104,16 +105,28 @@ const ImageCase kImages[] = {
      "mformat -C -f 1440 -v DISK017 -N 12345678 -i DISK.IMG :: && "
      "mcopy -i DISK.IMG ALERT.BAS readme.txt 'Letter to the club.txt' :: && "
      "mmd -i DISK.IMG ::GAMES ::GAMES/Sub ::EMPTY && "
-     "mcopy -i DISK.IMG readme.txt ::GAMES/gone.txt && mcopy -i DISK.IMG ALERT.BAS ::GAMES/ASTRO.BAS && "
+     "mcopy -i DISK.IMG readme.txt ::GAMES/gone.txt && mcopy -i DISK.IMG ALERT.BAS "
+     "::GAMES/ASTRO.BAS && "
      "mcopy -i DISK.IMG 'Deep Name.bas' ::GAMES/Sub && mdel -i DISK.IMG ::GAMES/gone.txt",
      "FAT12", "DISK017"},
-    {"a 360 KB diskette without a label", "mformat -C -f 360 -N 1 -i DISK.IMG :: && "
+    {"a 360 KB diskette without a label",
+     "mformat -C -f 360 -N 1 -i DISK.IMG :: && "
      "mcopy -i DISK.IMG ALERT.BAS ::",
      "FAT12", ""},
-    {"a FAT16 volume", "mformat -C -T 65536 -h 4 -s 32 -v BIG16 -N 2 -i DISK.IMG :: && "
+    {"the smallest diskette, 160 KB",
+     "mformat -C -f 160 -N 1 -i DISK.IMG :: && "
+     "mcopy -i DISK.IMG readme.txt ::",
+     "FAT12", ""},
+    {"the largest diskette, 2.88 MB",
+     "mformat -C -f 2880 -v BIG -N 1 -i DISK.IMG :: && "
+     "mmd -i DISK.IMG ::A && mcopy -i DISK.IMG 'Letter to the club.txt' ::A",
+     "FAT12", "BIG"},
+    {"a FAT16 volume",
+     "mformat -C -T 65536 -h 4 -s 32 -v BIG16 -N 2 -i DISK.IMG :: && "
      "mmd -i DISK.IMG ::DOCS && mcopy -i DISK.IMG 'Letter to the club.txt' readme.txt ::DOCS",
      "FAT16", "BIG16"},
-    {"a FAT32 volume", "mformat -C -F -T 140000 -h 4 -s 32 -v VOL32 -N 3 -i DISK.IMG :: && "
+    {"a FAT32 volume",
+     "mformat -C -F -T 140000 -h 4 -s 32 -v VOL32 -N 3 -i DISK.IMG :: && "
      "mmd -i DISK.IMG ::A ::A/B ::A/B/C && mcopy -i DISK.IMG 'Deep Name.bas' ALERT.BAS ::A/B/C && "
      "mcopy -i DISK.IMG readme.txt ::",
      "FAT32", "VOL32"},
@@ -139,7 +152,8 @@ TEST_P(FatImages, ListTheFilesAndFoldersMdirLists) {
   EXPECT_EQ(medium->damage, "");
   EXPECT_EQ(medium->kind, image.kind);
   EXPECT_EQ(medium->label, image.label);
-  const std::string offset = std::string(image.make).find("@@") != std::string::npos ? "@@32768" : "";
+  const std::string offset =
+      std::string(image.make).find("@@") != std::string::npos ? "@@32768" : "";
   ProcessResult listed = shell("mdir -/ -b -i DISK.IMG" + offset + " ::", dir);
   ASSERT_EQ(listed.exitStatus, 0) << listed.err;
   EXPECT_EQ(listingPaths(dirListing(*medium, "DISK.IMG")), mdirPaths(listed.out));
@@ -157,19 +171,18 @@ TEST(FatImages, KeepTheMediumsOrderShortNamesAndLongNames) {
   for (const MediumEntry& entry : medium->entries) {
     if (entry.folder.empty()) root.push_back(entry.shortName + "|" + entry.longName);
   }
-  EXPECT_EQ(root, (std::vector<std::string>{"ALERT.BAS|", "README.TXT|",
-                                             "LETTER~1.TXT|Letter to the club.txt", "GAMES|",
-                                             "EMPTY|"}));
+  EXPECT_EQ(root,
+            (std::vector<std::string>{"ALERT.BAS|", "README.TXT|",
+                                      "LETTER~1.TXT|Letter to the club.txt", "GAMES|", "EMPTY|"}));
 }
-
 
 // A diskette made by mformat, with GAMES (cluster 2) holding SUB (cluster 3) holding A.BAS, and
 // X.BAS in the root; its bytes patched by each damage row.
 class DamagedImage : public ::testing::Test {
  protected:
-  static constexpr std::size_t kFat = 512;          // the first FAT, after the boot sector
-  static constexpr std::size_t kRoot = 19 * 512;    // the root folder
-  static constexpr std::size_t kData = 33 * 512;    // cluster 2
+  static constexpr std::size_t kFat = 512;        // the first FAT, after the boot sector
+  static constexpr std::size_t kRoot = 19 * 512;  // the root folder
+  static constexpr std::size_t kData = 33 * 512;  // cluster 2
   void SetUp() override {
     ProcessResult made = shell(
         "printf 'a' > A.BAS && mformat -C -f 1440 -v DAMAGED -N 5 -i DISK.IMG :: && "
@@ -183,7 +196,8 @@ class DamagedImage : public ::testing::Test {
   // The FAT12 entry of a cluster set to `value`.
   void setFatEntry(unsigned cluster, unsigned value) {
     const std::size_t at = kFat + cluster + cluster / 2;
-    unsigned pair = static_cast<unsigned char>(bytes_[at]) | static_cast<unsigned char>(bytes_[at + 1]) << 8;
+    unsigned pair =
+        static_cast<unsigned char>(bytes_[at]) | static_cast<unsigned char>(bytes_[at + 1]) << 8;
     pair = cluster % 2 == 0 ? (pair & 0xF000) | value : (pair & 0x000F) | value << 4;
     bytes_[at] = static_cast<char>(pair & 0xFF);
     bytes_[at + 1] = static_cast<char>(pair >> 8);
@@ -213,7 +227,8 @@ class DamagedImage : public ::testing::Test {
   std::vector<std::string> names(const MediumDirectory& medium) {
     std::vector<std::string> found;
     for (const MediumEntry& entry : medium.entries) {
-      found.push_back(entry.folder.empty() ? entry.shortName : entry.folder + "\\" + entry.shortName);
+      found.push_back(entry.folder.empty() ? entry.shortName
+                                           : entry.folder + "\\" + entry.shortName);
     }
     return found;
   }
@@ -224,7 +239,8 @@ class DamagedImage : public ::testing::Test {
 TEST_F(DamagedImage, WholeAsMade) {
   MediumDirectory medium = read();
   EXPECT_EQ(medium.damage, "");
-  EXPECT_EQ(names(medium), (std::vector<std::string>{"GAMES", "X.BAS", "GAMES\\SUB", "GAMES\\SUB\\A.BAS"}));
+  EXPECT_EQ(names(medium),
+            (std::vector<std::string>{"GAMES", "X.BAS", "GAMES\\SUB", "GAMES\\SUB\\A.BAS"}));
 }
 
 TEST_F(DamagedImage, AFolderWhoseChainLoopsIsReadOnce) {
@@ -245,7 +261,8 @@ TEST_F(DamagedImage, AChainThatLeavesTheVolume) {
 
 TEST_F(DamagedImage, AFolderThatHoldsItselfOrHasNoCluster) {
   setCluster(entryAt(kData + 32, "SUB        "), 2);  // GAMES\SUB is GAMES again
-  EXPECT_EQ(read().damage, "the chain of folder \\GAMES\\SUB comes back to cluster 2, read already");
+  EXPECT_EQ(read().damage,
+            "the chain of folder \\GAMES\\SUB comes back to cluster 2, read already");
   setCluster(entryAt(kData + 32, "SUB        "), 0);
   EXPECT_EQ(read().damage, "folder \\GAMES\\SUB has no cluster of its own");
 }
@@ -265,7 +282,7 @@ TEST_F(DamagedImage, ABootSectorWithSizesNoVolumeHas) {
   for (Patch patch : {Patch{17, '\xFF'}, Patch{22, 0}, Patch{19, 0}, Patch{17, 0}}) {
     std::string whole = bytes_;
     bytes_[patch.offset] = patch.value;
-    if (patch.offset == 19) bytes_[20] = 0;  // no sectors at all
+    if (patch.offset == 19) bytes_[20] = 0;            // no sectors at all
     if (patch.offset == 17) bytes_[18] = patch.value;  // a root folder of 2 MB, or none
     MediumDirectory medium = read();
     EXPECT_EQ(medium.damage, "the boot sector gives sizes that no FAT volume has") << patch.offset;

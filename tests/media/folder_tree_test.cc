@@ -92,7 +92,8 @@ TEST(FolderTree, NamesInByteOrderWithTheirTimesAndCodePage437) {
   files.setModified("TOP/A.TXT", LocalTime{1998, 11, 25, 23, 59, 58});
   MediumDirectory medium = readFolderTree(files, "TOP");
   std::vector<std::string> names;
-  for (const MediumEntry& entry : medium.entries) names.push_back(entry.shortName + "|" + entry.longName);
+  for (const MediumEntry& entry : medium.entries)
+    names.push_back(entry.shortName + "|" + entry.longName);
   // A character code page 437 lacks, or a byte that is not UTF-8, is '?', which no 8.3 name
   // holds.
   EXPECT_EQ(names, (std::vector<std::string>{"A.TXT|", "_X|", "B.TXT|", "|bad?.txt",

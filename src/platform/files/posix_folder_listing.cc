@@ -35,17 +35,21 @@ FolderEntry::Kind entryKind(const struct stat& status) {
 }
 
 LocalTime localTimeOf(time_t seconds) {
-  struct tm local{};
+  struct tm local {};
   if (localtime_r(&seconds, &local) == nullptr) return {};
-  return LocalTime{local.tm_year + kFirstYear, local.tm_mon + 1, local.tm_mday,
-                   local.tm_hour,              local.tm_min,     local.tm_sec};
+  return LocalTime{local.tm_year + kFirstYear,
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   local.tm_sec};
 }
 
 class PosixFolderListing final : public FolderListing {
  public:
   // Takes the open descriptor of the folder `path` (for messages).
   PosixFolderListing(int fd, std::string path) : path_(std::move(path)) {
-    struct stat status{};
+    struct stat status {};
     if (fstat(fd, &status) == 0) folder_ = fdopendir(fd);
     if (folder_ == nullptr) {
       const int error = errno;
@@ -69,7 +73,7 @@ class PosixFolderListing final : public FolderListing {
       }
       const std::string name = found->d_name;
       if (name == "." || name == "..") continue;
-      struct stat status{};
+      struct stat status {};
       // An entry removed since readdir saw it is no longer there to list.
       if (fstatat(dirfd(folder_), found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;
