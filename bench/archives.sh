@@ -5,7 +5,8 @@
 # the catalogue of the example folder; RUNS runs (5 unless given), then the median wall time
 # and the peak resident memory of merv.
 #
-#   bench/archives.sh MERV MERV-CATALOGUE EXAMPLES WORKDIR  (FILES, ZIPS, RUNS from the environment)
+#   bench/archives.sh MERV MERV-CATALOGUE EXAMPLES WORKDIR  (FILES, ZIPS, RUNS from the
+#   environment)
 set -eu
 
 merv=$1
@@ -67,11 +68,13 @@ times=""
 peak=0
 run=0
 while [ "$run" -lt "$runs" ]; do
-  /usr/bin/time -f '%e %M' -o timing "$merv" -q -c LIBRARY.DAT -o REPORT.TXT -n 12 CD.ISO zips/*.ZIP
+  /usr/bin/time -f '%e %M' -o timing \
+    "$merv" -q -c LIBRARY.DAT -o REPORT.TXT -n 12 CD.ISO zips/*.ZIP
   read -r seconds kb < timing
   times="$times $seconds"
   [ "$kb" -gt "$peak" ] && peak=$kb
   run=$((run + 1))
 done
 median=$(printf '%s\n' $times | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-echo "merv over an image of $files files and $zips ZIP archives: median ${median}s of $runs runs, peak resident memory ${peak} KB"
+echo "merv over an image of $files files and $zips ZIP archives:" \
+  "median ${median}s of $runs runs, peak resident memory ${peak} KB"

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.setFile("ARCHIVE", std::string(reinterpret_cast<const char*>(data), size));
   auto file = files.openForReading("ARCHIVE");
   fuzz::checkArc(*file, size);
-  std::optional<MediumDirectory> medium =
-      readMedium(*file, MediumLibraries{&library});
+  std::optional<MediumDirectory> medium = readMedium(*file, MediumLibraries{&library});
   if (medium) fuzz::require(!medium->kind.empty(), "a medium says what it is");
   return 0;
 }

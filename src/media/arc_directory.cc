@@ -17,7 +17,7 @@ using little_endian::word32;
 
 constexpr unsigned char kMark = 0x1A;
 constexpr unsigned kEndOfArchive = 0;
-constexpr unsigned kOldStored = 1;        // the only method whose header lacks the original size
+constexpr unsigned kOldStored = 1;  // the only method whose header lacks the original size
 constexpr unsigned kLastMemberMethod = 11;
 constexpr unsigned kFirstInformationItem = 20;  // comments and control items, no members
 constexpr unsigned kLastControlItem = 39;
@@ -75,8 +75,8 @@ MediumDirectory readArcDirectory(InputFile& file) {
     const unsigned method = byteAt(header, 1);
     if (method == kEndOfArchive) return directory;
     if (!isMemberMethod(method) && !isItem(method)) {
-      directory.damage = "a header of unknown kind " + std::to_string(method) + " " +
-                         offsetText(offset);
+      directory.damage =
+          "a header of unknown kind " + std::to_string(method) + " " + offsetText(offset);
       return directory;
     }
     const std::size_t headerSize = method == kOldStored ? kOldHeaderSize : kHeaderSize;
@@ -92,7 +92,8 @@ MediumDirectory readArcDirectory(InputFile& file) {
     if (isMemberMethod(method)) {
       MediumEntry entry = entryNamed("", nameIn(header));
       entry.size = method == kOldStored ? stored : word32(header, kOriginalSizeOffset);
-      entry.stamp = little_endian::dosStamp(word16(header, kDateOffset), word16(header, kTimeOffset));
+      entry.stamp =
+          little_endian::dosStamp(word16(header, kDateOffset), word16(header, kTimeOffset));
       directory.entries.push_back(std::move(entry));
     }
     offset += headerSize + stored;

@@ -35,14 +35,17 @@ bool looksLikeImage(InputFile& file) {
 }
 
 bool looksLikeLha(std::string_view head) {
-  return head.size() >= 7 && head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') &&
-         head[6] == '-';
+  return head.size() >= 7 && head[2] == '-' && head[3] == 'l' &&
+         (head[4] == 'h' || head[4] == 'z') && head[6] == '-';
 }
 
 // A compressed stream, which may hold a tar; reading it tells.
 bool looksCompressed(std::string_view head) {
   return startsWith(head, 0, "\x1F\x8B") || startsWith(head, 0, "BZh") ||
-         startsWith(head, 0, "\xFD" "7zXZ\0") || startsWith(head, 0, "\x28\xB5\x2F\xFD");
+         startsWith(head, 0,
+                    "\xFD"
+                    "7zXZ\0") ||
+         startsWith(head, 0, "\x28\xB5\x2F\xFD");
 }
 
 // A name in code page 437: UTF-8 where it is well-formed UTF-8 beyond ASCII (each character
@@ -293,9 +296,9 @@ bool mayBeListedArchive(std::string_view head) {
 MediumDirectory readArchiveDirectory(ArchiveLister& lister, InputFile& file) {
   MediumDirectory directory;
   if (!looksLikeImage(file)) {
-    const ArchiveListing result = listEach(lister, file, ImageNames::Extended, [&](Listed&& listed) {
-      directory.entries.push_back(mediumEntryOf(listed));
-    });
+    const ArchiveListing result =
+        listEach(lister, file, ImageNames::Extended,
+                 [&](Listed&& listed) { directory.entries.push_back(mediumEntryOf(listed)); });
     directory.kind = result.format;
     directory.damage = result.damage;
     return directory;

@@ -87,8 +87,8 @@ MediumDirectory readLbrDirectory(InputFile& file) {
   file.readAt(0, first.data(), first.size());
   const std::uint64_t directoryBytes = word16(first, kLengthOffset) * kSectorSize;
   if (directoryBytes > length) {
-    directory.damage = "the directory of " + std::to_string(directoryBytes) +
-                       " bytes is longer than the file";
+    directory.damage =
+        "the directory of " + std::to_string(directoryBytes) + " bytes is longer than the file";
     return directory;
   }
   std::string entries(directoryBytes, '\0');
@@ -96,7 +96,7 @@ MediumDirectory readLbrDirectory(InputFile& file) {
   for (std::size_t at = kEntrySize; at + kEntrySize <= entries.size(); at += kEntrySize) {
     std::string_view entry = std::string_view(entries).substr(at, kEntrySize);
     if (byteAt(entry, 0) != kInUse) continue;  // deleted or never used
-    if (nameOf(entry).empty()) continue;        // another entry for the directory itself
+    if (nameOf(entry).empty()) continue;       // another entry for the directory itself
     const std::uint64_t end =
         (word16(entry, kIndexOffset) + std::uint64_t{word16(entry, kLengthOffset)}) * kSectorSize;
     if (end > length) {

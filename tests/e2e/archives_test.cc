@@ -59,9 +59,11 @@ class ArchiveRun : public ::testing::Test {
                     "xorriso -as mkisofs -quiet -J -R -V SHAREWARE -o T.ISO iso\n"
                     "echo 7 > seven/SEVEN.TXT; echo a > seven/ALERT.BAS\n"
                     "(cd seven && 7z a -bd -bso0 ../T.7Z .)\n",
-                    dir_).exitStatus, 0);
-    dir_.write("T.LZH", testing::lzhArchive({{"PXFILE.CPP", "int main() {}\r\n"},
-                                             {"DOCS\\LZHONLY.TXT", "x"}}));
+                    dir_)
+                  .exitStatus,
+              0);
+    dir_.write("T.LZH", testing::lzhArchive(
+                            {{"PXFILE.CPP", "int main() {}\r\n"}, {"DOCS\\LZHONLY.TXT", "x"}}));
     dir_.write("T.LBR", testing::lbrLibrary({{"CPMTOOL.COM", "\xC3\0\x01"}, {"README.DQC", "q"}}));
     dir_.write("list.txt", kList);
     ProcessResult built =
@@ -89,16 +91,14 @@ std::set<std::string> foundRows(const std::string& table) {
 
 TEST_F(ArchiveRun, OneScriptedRunFindsExactlyWhatTheCatalogueHolds) {
   ProcessResult run = runProcess(kMerv,
-                                 {"-c", "LIB.DAT", "-o", "REPORT.TXT", "-n", "12",
-                                  "--matches=-", "T.ZIP", "T.ARC", "T.LZH", "T.LBR", "T.ISO",
-                                  "T.7Z"},
+                                 {"-c", "LIB.DAT", "-o", "REPORT.TXT", "-n", "12", "--matches=-",
+                                  "T.ZIP", "T.ARC", "T.LZH", "T.LBR", "T.ISO", "T.7Z"},
                                  "", dir_.path(), kPatience);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(foundRows(run.out),
-            (std::set<std::string>{"T.ZIP ALERT    BAS", "T.ZIP GUIDE    DOC",
-                                   "T.ARC SPACEWAR EXE", "T.LZH PXFILE   CPP",
-                                   "T.LBR CPMTOOL  COM", "T.ISO BRICKS   BAS",
+            (std::set<std::string>{"T.ZIP ALERT    BAS", "T.ZIP GUIDE    DOC", "T.ARC SPACEWAR EXE",
+                                   "T.LZH PXFILE   CPP", "T.LBR CPMTOOL  COM", "T.ISO BRICKS   BAS",
                                    "T.7Z SEVEN    TXT", "T.7Z ALERT    BAS"}));
   // The long name of the ZIP and the folders are in the report, looked up never.
   const std::string report = dir_.read("REPORT.TXT");
@@ -130,7 +130,7 @@ TEST_F(ArchiveRun, ACatalogueBuiltFromTheMediaFindsEveryNameTheyList) {
   check.insert(check.end(), media.begin(), media.end());
   ProcessResult run = runProcess(kMerv, check, "", dir_.path(), kPatience);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(foundRows(run.out).size(), 13u) << run.out;  // each file with an 8.3 name
+  EXPECT_EQ(foundRows(run.out).size(), 13u) << run.out;            // each file with an 8.3 name
   EXPECT_EQ(run.out.find("\t0\t"), std::string::npos) << run.out;  // no name not found
 
   ProcessResult refused = shell("MERV_ARCHIVE_LIBRARY=libarchive-missing.so.13 " + kCatalogueTool +
@@ -138,7 +138,8 @@ TEST_F(ArchiveRun, ACatalogueBuiltFromTheMediaFindsEveryNameTheyList) {
                                 dir_);
   EXPECT_NE(refused.exitStatus, 0);
   EXPECT_NE(refused.err.find("T.ZIP: archives and CD-ROM images are read with libarchive"),
-            std::string::npos) << refused.err;
+            std::string::npos)
+      << refused.err;
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "NEW.DAT"));
 }
 
@@ -190,22 +191,20 @@ TEST_F(ArchiveRun, HostileArchivesAreRefusedOrListedNeverAHang) {
       {"SELF.ZIP", patched(zip, central + 42, word32(static_cast<std::uint32_t>(central))), 2,
        "Damaged Zip archive"},
       {"NAME.ZIP", patched(zip, central + 28, "\xFF\xFF"), 2, "a ZIP archive"},
-      {"NAMES.ZIP",
-       testing::zipArchive({{"../../evil.txt", "x"}, {"ctl\x01\x07name.txt", "y"}}), 0, ""},
+      {"NAMES.ZIP", testing::zipArchive({{"../../evil.txt", "x"}, {"ctl\x01\x07name.txt", "y"}}), 0,
+       ""},
       {"PAST.ARC", patched(arc, 15, word32(0x7FFFFFF0)), 2, "an ARC archive"},
       {"CUT.ARC", arc.substr(0, arc.size() - 10), 2, "runs past the end"},
       {"LONG.LBR", patched(lbr, 14, "\xFF\x7F"), 2, "longer than the file"},
-      {"HUGE.7Z", *huge7z, 2,
-       "a 7z archive"},
-      {"VAST.7Z", *vast7z, 2,
-       "a 7z archive"},
+      {"HUGE.7Z", *huge7z, 2, "a 7z archive"},
+      {"VAST.7Z", *vast7z, 2, "a 7z archive"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     dir_.write(row.name, row.bytes);
-    ProcessResult run = runProcess(kMerv, {"-q", "-c", "LIB.DAT", "-o", "R.TXT", "-n", "12",
-                                           row.name},
-                                   "", dir_.path(), kPatience);
+    ProcessResult run =
+        runProcess(kMerv, {"-q", "-c", "LIB.DAT", "-o", "R.TXT", "-n", "12", row.name}, "",
+                   dir_.path(), kPatience);
     EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
     if (row.exitStatus == 2) {
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -13,8 +13,8 @@
 namespace merv {
 namespace {
 
-using testing::ArchivedFile;
 using testing::arcArchive;
+using testing::ArchivedFile;
 using testing::arcMember;
 using testing::kArcEnd;
 
@@ -70,10 +70,12 @@ TEST(ArcDirectory, ABrokenChainIsDamageAfterTheMembersBeforeIt) {
 TEST(ArcDirectory, SignatureIsAMemberHeaderWithAName) {
   EXPECT_TRUE(looksLikeArcArchive(arcArchive({{"A.TXT", "x"}})));
   EXPECT_TRUE(looksLikeArcArchive(arcMember({"OLD.COM", "x"}, 1) + kArcEnd));
-  EXPECT_FALSE(looksLikeArcArchive(kArcEnd + std::string(40, ' ')));                // empty
-  EXPECT_FALSE(looksLikeArcArchive("\x1A" "2 text that follows an end mark ....."));  // no NUL
-  EXPECT_FALSE(looksLikeArcArchive(arcMember({"A.TXT", "x"}, 40)));                  // method
-  EXPECT_FALSE(looksLikeArcArchive(arcMember({" A.TXT", "x"})));                     // name
+  EXPECT_FALSE(looksLikeArcArchive(kArcEnd + std::string(40, ' ')));  // empty
+  EXPECT_FALSE(
+      looksLikeArcArchive("\x1A"
+                          "2 text that follows an end mark ....."));  // no NUL
+  EXPECT_FALSE(looksLikeArcArchive(arcMember({"A.TXT", "x"}, 40)));   // method
+  EXPECT_FALSE(looksLikeArcArchive(arcMember({" A.TXT", "x"})));      // name
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ std::vector<std::string> shownEntries(const MediumDirectory& directory) {
 const std::string kImage = std::string(32769, '\0') + "CD001" + std::string(100, '\0');
 
 MediumDirectory readWith(FakeArchiveLister& lister, const std::string& bytes = "PK\x03\x04") {
-  return testing::readBytes(
-      bytes, [&](InputFile& file) { return readArchiveDirectory(lister, file); });
+  return testing::readBytes(bytes,
+                            [&](InputFile& file) { return readArchiveDirectory(lister, file); });
 }
 
 TEST(ArchiveDirectory, PathsBecomeFoldersAndNamesThatNeverLeaveTheMedium) {
@@ -52,18 +52,17 @@ TEST(ArchiveDirectory, PathsBecomeFoldersAndNamesThatNeverLeaveTheMedium) {
                     file("./docs/../docs//x.c", 30),
                     file("/abs/../../../etc/passwd", 40),
                     file("Long Folder/inner.c", 50),
-                    file("caf\xC3\xA9.txt", 60),        // UTF-8: code page 437 has it
-                    file("\xE6\x97\xA5.txt", 70),       // UTF-8: it has not
-                    file("CAF\x82.TXT", 80),            // stored bytes of code page 437
+                    file("caf\xC3\xA9.txt", 60),   // UTF-8: code page 437 has it
+                    file("\xE6\x97\xA5.txt", 70),  // UTF-8: it has not
+                    file("CAF\x82.TXT", 80),       // stored bytes of code page 437
                     file("./", 0)};
   MediumDirectory directory = readWith(lister);
   EXPECT_EQ(directory.kind, "ZIP");
   EXPECT_EQ(directory.damage, "");
   EXPECT_EQ(shownEntries(directory),
             (std::vector<std::string>{"README.TXT 10", "DOCS <DIR>", "DOCS\\|Guide To It.doc 20",
-                                      "DOCS\\X.C 30", "ETC\\PASSWD 40",
-                                      "Long Folder\\INNER.C 50", "CAF\x82.TXT 60", "|?.txt 70",
-                                      "CAF\x82.TXT 80"}));
+                                      "DOCS\\X.C 30", "ETC\\PASSWD 40", "Long Folder\\INNER.C 50",
+                                      "CAF\x82.TXT 60", "|?.txt 70", "CAF\x82.TXT 80"}));
   EXPECT_EQ(testing::stampText(directory.entries[0].stamp), "1996-07-08 09:10:12");
 }
 
@@ -82,20 +81,25 @@ TEST(ArchiveDirectory, DamageAndTheEntriesBeforeItAreKept) {
 TEST(ArchiveDirectory, AnImagesLevelOneNamesArePairedWithTheirLongForms) {
   FakeArchiveLister lister;
   lister.listing.format = "ISO 9660";
-  lister.plainEntries = {folder("SUB_FOLD"), file("SUB_FOLD/EMPTY2", 0), file("README.TXT", 3),
-                         file("SUB_FOLD/EMPTY1", 0), file("A_VERY_L.TEX", 2), folder("PLAIN"),
+  lister.plainEntries = {folder("SUB_FOLD"),      file("SUB_FOLD/EMPTY2", 0),
+                         file("README.TXT", 3),   file("SUB_FOLD/EMPTY1", 0),
+                         file("A_VERY_L.TEX", 2), folder("PLAIN"),
                          file("PLAIN/X.C", 1)};
-  lister.entries = {file("Sub_Folder_Long/empty1", 0), file("a_very_long_name.text", 2),
-                    folder("Sub_Folder_Long"), file("README.TXT", 3), folder("plain"),
-                    file("Sub_Folder_Long/empty2", 0), file("plain/x.c", 1)};
+  lister.entries = {file("Sub_Folder_Long/empty1", 0),
+                    file("a_very_long_name.text", 2),
+                    folder("Sub_Folder_Long"),
+                    file("README.TXT", 3),
+                    folder("plain"),
+                    file("Sub_Folder_Long/empty2", 0),
+                    file("plain/x.c", 1)};
   MediumDirectory directory = readWith(lister, kImage);
   EXPECT_EQ(lister.listings, 2);
   EXPECT_EQ(directory.kind, "ISO 9660");
   EXPECT_EQ(shownEntries(directory),
-            (std::vector<std::string>{
-                "A_VERY_L.TEX|a_very_long_name.text 2", "PLAIN|plain <DIR>", "README.TXT 3",
-                "SUB_FOLD|Sub_Folder_Long <DIR>", "plain\\X.C|x.c 1",
-                "Sub_Folder_Long\\EMPTY1|empty1 0", "Sub_Folder_Long\\EMPTY2|empty2 0"}));
+            (std::vector<std::string>{"A_VERY_L.TEX|a_very_long_name.text 2", "PLAIN|plain <DIR>",
+                                      "README.TXT 3", "SUB_FOLD|Sub_Folder_Long <DIR>",
+                                      "plain\\X.C|x.c 1", "Sub_Folder_Long\\EMPTY1|empty1 0",
+                                      "Sub_Folder_Long\\EMPTY2|empty2 0"}));
 }
 
 TEST(ArchiveDirectory, AnImageWithoutLongFormsKeepsItsLevelOneNames) {

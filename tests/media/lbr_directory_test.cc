@@ -40,8 +40,8 @@ TEST(LbrDirectory, CpmDayNumbersCountFromTheLastDayOf1977) {
   struct Row {
     std::uint16_t day;
     const char* date;
-  } rows[] = {{1, "1978-01-01"}, {59, "1978-02-28"}, {789, "1980-02-28"}, {790, "1980-02-29"},
-              {8035, "1999-12-31"}, {8036, "2000-01-01"}};
+  } rows[] = {{1, "1978-01-01"},   {59, "1978-02-28"},   {789, "1980-02-28"},
+              {790, "1980-02-29"}, {8035, "1999-12-31"}, {8036, "2000-01-01"}};
   for (const Row& row : rows) {
     MediumDirectory directory = readLbr(lbrLibrary({{"A.TXT", "x"}}, 1, row.day));
     ASSERT_EQ(directory.entries.size(), 1u);
@@ -57,16 +57,15 @@ TEST(LbrDirectory, ADirectoryOrMemberPastTheEndIsDamage) {
   EXPECT_EQ(cut.damage, "the member SECOND.TXT runs past the end of the file");
   std::string longDirectory = library;
   longDirectory[14] = '\x40';  // 64 sectors of directory in a file of 3
-  EXPECT_EQ(readLbr(longDirectory).damage,
-            "the directory of 8192 bytes is longer than the file");
+  EXPECT_EQ(readLbr(longDirectory).damage, "the directory of 8192 bytes is longer than the file");
   EXPECT_TRUE(readLbr(longDirectory).entries.empty());
 }
 
 TEST(LbrDirectory, SignatureIsTheDirectorysOwnEntry) {
   EXPECT_TRUE(looksLikeLbrLibrary(lbrLibrary({{"A.TXT", "x"}})));
-  EXPECT_FALSE(looksLikeLbrLibrary(lbrEntry({0, "", "", 0, 0})));       // no length
-  EXPECT_FALSE(looksLikeLbrLibrary(lbrEntry({0, "", "", 1, 1})));       // not at sector 0
-  EXPECT_FALSE(looksLikeLbrLibrary(lbrEntry({0, "A", "TXT", 0, 1})));   // a named member
+  EXPECT_FALSE(looksLikeLbrLibrary(lbrEntry({0, "", "", 0, 0})));      // no length
+  EXPECT_FALSE(looksLikeLbrLibrary(lbrEntry({0, "", "", 1, 1})));      // not at sector 0
+  EXPECT_FALSE(looksLikeLbrLibrary(lbrEntry({0, "A", "TXT", 0, 1})));  // a named member
   EXPECT_FALSE(looksLikeLbrLibrary(std::string(1, '\0') + "           text follows here ..."));
 }
 

@@ -108,7 +108,9 @@ class RealArchives : public ::testing::Test {
                     "echo y > 'tree/docs/A Long Document.text' && echo z > tree/docs/guide.doc && "
                     "echo w > 'tree/Long Folder Name/deeper/inner.c' && "
                     "touch -d '1994-03-05 14:15:16' tree/GAME.EXE",
-                    dir_).exitStatus, 0);
+                    dir_)
+                  .exitStatus,
+              0);
   }
 
   void expectSame(const std::string& archive, const std::string& make, const std::string& list,
@@ -147,7 +149,9 @@ TEST_F(RealArchives, ArchivesListTheFilesAndFoldersTheirToolsList) {
 TEST_F(RealArchives, AnArcArchiveListsWhatArcLists) {
   ASSERT_EQ(shell("cd tree && arc a ../T.ARC readme.txt GAME.EXE > /dev/null && "
                   "head -c 9000 /dev/urandom > noise.bin && arc a ../T.ARC noise.bin > /dev/null",
-                  dir_).exitStatus, 0);
+                  dir_)
+                .exitStatus,
+            0);
   ProcessResult listed = shell("arc l T.ARC", dir_);
   std::optional<MediumDirectory> medium = readFile(dir_.path() / "T.ARC");
   ASSERT_TRUE(medium);
@@ -181,7 +185,9 @@ TEST_F(RealArchives, AnIsoImagePairsItsLevelOneNamesWithTheirLongForms) {
   for (const char* options : {"-R -J", "-J", "-R"}) {
     ASSERT_EQ(shell(std::string("rm -f T.ISO && xorriso -as mkisofs -quiet ") + options +
                         " -V SHAREWARE -o T.ISO tree",
-                    dir_).exitStatus, 0);
+                    dir_)
+                  .exitStatus,
+              0);
     std::optional<MediumDirectory> medium = readFile(dir_.path() / "T.ISO");
     ASSERT_TRUE(medium);
     EXPECT_EQ(medium->kind, "ISO 9660");
@@ -190,7 +196,8 @@ TEST_F(RealArchives, AnIsoImagePairsItsLevelOneNamesWithTheirLongForms) {
     EXPECT_EQ(mervPaths(*medium, false), toolPaths(shell("isoinfo -f -i T.ISO", dir_).out))
         << options;
     const std::string extended = std::string(options).find('R') != std::string::npos ? "-R" : "-J";
-    EXPECT_EQ(mervPaths(*medium), toolPaths(shell("isoinfo " + extended + " -f -i T.ISO", dir_).out))
+    EXPECT_EQ(mervPaths(*medium),
+              toolPaths(shell("isoinfo " + extended + " -f -i T.ISO", dir_).out))
         << options;
   }
 }

@@ -16,8 +16,7 @@
 namespace merv {
 namespace {
 
-std::vector<std::string> pathsOf(ArchiveLister& lister, InputFile& file,
-                                 ArchiveListing& listing) {
+std::vector<std::string> pathsOf(ArchiveLister& lister, InputFile& file, ArchiveListing& listing) {
   std::vector<std::string> paths;
   listing = lister.list(file, ImageNames::Extended, [&](const ArchiveEntry& entry) {
     paths.push_back(entry.path + (entry.isFolder ? "/" : "") + " " + std::to_string(entry.size));

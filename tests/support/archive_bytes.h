@@ -76,9 +76,9 @@ inline std::string lbrEntry(const LbrEntry& entry) {
   bytes += name + type;
   putLittleEndian(bytes, entry.index, 2);
   putLittleEndian(bytes, entry.sectors, 2);
-  putLittleEndian(bytes, 0, 2);                 // CRC: none
-  putLittleEndian(bytes, entry.changeDay, 2);   // created
-  putLittleEndian(bytes, entry.changeDay, 2);   // changed
+  putLittleEndian(bytes, 0, 2);                // CRC: none
+  putLittleEndian(bytes, entry.changeDay, 2);  // created
+  putLittleEndian(bytes, entry.changeDay, 2);  // changed
   putLittleEndian(bytes, entry.changeTime, 2);
   putLittleEndian(bytes, entry.changeTime, 2);
   bytes.push_back(static_cast<char>(entry.unusedBytes));
@@ -90,7 +90,8 @@ inline std::string lbrEntry(const LbrEntry& entry) {
 // padded to whole sectors of 128 bytes with 1Ah.
 inline std::string lbrLibrary(const std::vector<ArchivedFile>& files, int directorySectors = 1,
                               std::uint16_t day = 4018) {
-  std::string directory = lbrEntry({0, "", "", 0, static_cast<std::uint16_t>(directorySectors), 0, 0, 0});
+  std::string directory =
+      lbrEntry({0, "", "", 0, static_cast<std::uint16_t>(directorySectors), 0, 0, 0});
   std::string members;
   std::uint16_t sector = static_cast<std::uint16_t>(directorySectors);
   for (const ArchivedFile& file : files) {
@@ -155,7 +156,8 @@ inline std::optional<std::string> sevenZipWithHeaderSize(const std::string& arch
   constexpr std::size_t kStartHeader = 32;
   auto word = [&](std::size_t at, int width) {
     std::uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(archive[at + i]);
+    for (int i = width - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(archive[at + i]);
     return value;
   };
   const std::uint64_t offset = word(12, 8), size = word(20, 8);
@@ -201,10 +203,10 @@ inline std::string zipArchive(const std::vector<ArchivedFile>& files) {
     std::string entry = "PK\x01\x02";
     putLittleEndian(entry, 20, 2);  // made by
     common(entry);
-    putLittleEndian(entry, 0, 2);   // comment
-    putLittleEndian(entry, 0, 2);   // disk
-    putLittleEndian(entry, 0, 2);   // internal attributes
-    putLittleEndian(entry, 0, 4);   // external attributes
+    putLittleEndian(entry, 0, 2);  // comment
+    putLittleEndian(entry, 0, 2);  // disk
+    putLittleEndian(entry, 0, 2);  // internal attributes
+    putLittleEndian(entry, 0, 4);  // external attributes
     putLittleEndian(entry, local.size(), 4);
     central += entry + file.name;
     local += "PK\x03\x04";

@@ -3,12 +3,12 @@
 #include <dlfcn.h>
 #include <locale.h>
 
+#include <sys/types.h>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace merv {
@@ -55,28 +55,30 @@ struct Functions {
   std::vector<int (*)(archive*)> formats;
 };
 
-// The archive formats listed, by libarchive's registration functions, and the names that
-// --summary gives them by libarchive's format family.
+// The archive formats listed, by libarchive's registration functions.
 constexpr const char* kFormatSupport[] = {
-    "archive_read_support_format_zip",     "archive_read_support_format_lha",
-    "archive_read_support_format_7zip",    "archive_read_support_format_rar",
-    "archive_read_support_format_rar5",    "archive_read_support_format_cab",
-    "archive_read_support_format_tar",     "archive_read_support_format_cpio",
+    "archive_read_support_format_zip",    "archive_read_support_format_lha",
+    "archive_read_support_format_7zip",   "archive_read_support_format_rar",
+    "archive_read_support_format_rar5",   "archive_read_support_format_cab",
+    "archive_read_support_format_tar",    "archive_read_support_format_cpio",
     "archive_read_support_format_iso9660"};
 
+// libarchive's format families (its ARCHIVE_FORMAT_* values, without the variant) and the
+// names --summary gives them.
+struct FormatName {
+  int family;
+  const char* name;
+};
+constexpr FormatName kFormatNames[] = {
+    {0x10000, "cpio"}, {0x30000, "tar"}, {0x40000, "ISO 9660"}, {0x50000, "ZIP"},  {0xB0000, "LHA"},
+    {0xC0000, "CAB"},  {0xD0000, "RAR"}, {0xE0000, "7z"},       {0x100000, "RAR"},  // RAR 5
+};
+
 std::string formatName(int format) {
-  switch (format & kFormatFamilyMask) {
-    case 0x10000: return "cpio";
-    case 0x30000: return "tar";
-    case 0x40000: return "ISO 9660";
-    case 0x50000: return "ZIP";
-    case 0xB0000: return "LHA";
-    case 0xC0000: return "CAB";
-    case 0xD0000:
-    case 0x100000: return "RAR";
-    case 0xE0000: return "7z";
-    default: return "archive";
+  for (const FormatName& known : kFormatNames) {
+    if ((format & kFormatFamilyMask) == known.family) return known.name;
   }
+  return "archive";
 }
 
 template <typename Function>
