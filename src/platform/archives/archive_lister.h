@@ -18,7 +18,6 @@ struct ArchiveEntry {
   std::uint64_t size = 0;
   LocalTime time;  // all zero when the archive keeps none
   bool isFolder = false;
-  std::uint64_t place = 0;  // where the library found the entry's data (an ISO 9660 extent ...)
 };
 
 struct ArchiveListing {

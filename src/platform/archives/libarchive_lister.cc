@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -34,7 +35,6 @@ using SkipCallback = std::int64_t (*)(archive*, void*, std::int64_t);
 struct Functions {
   archive* (*readNew)();
   int (*readFree)(archive*);
-  int (*supportFilterAll)(archive*);
   int (*setOptions)(archive*, const char*);
   int (*setReadCallback)(archive*, ReadCallback);
   int (*setSeekCallback)(archive*, SeekCallback);
@@ -50,9 +50,10 @@ struct Functions {
   std::time_t (*mtime)(archive_entry*);
   int (*mtimeIsSet)(archive_entry*);
   unsigned (*filetype)(archive_entry*);
-  std::int64_t (*ino)(archive_entry*);
-  // The formats merv reads, each registered on its own.
+  // The formats merv reads, each registered on its own, and the compressions of a tar that
+  // this libarchive has.
   std::vector<int (*)(archive*)> formats;
+  std::vector<int (*)(archive*)> filters;
 };
 
 // The archive formats listed, by libarchive's registration functions.
@@ -62,6 +63,13 @@ constexpr const char* kFormatSupport[] = {
     "archive_read_support_format_rar5",   "archive_read_support_format_cab",
     "archive_read_support_format_tar",    "archive_read_support_format_cpio",
     "archive_read_support_format_iso9660"};
+
+// The compressions a tar may come in, each decoded by a library that libarchive links: none
+// that libarchive would hand to an external program (lrzip, lzop, grzip ...), so that reading
+// a directory never starts a process. A libarchive without one of them reads without it.
+constexpr const char* kFilterSupport[] = {
+    "archive_read_support_filter_gzip", "archive_read_support_filter_bzip2",
+    "archive_read_support_filter_xz", "archive_read_support_filter_zstd"};
 
 // libarchive's format families (its ARCHIVE_FORMAT_* values, without the variant) and the
 // names --summary gives them.
@@ -90,7 +98,6 @@ bool resolve(void* library, const char* name, Function& function) {
 bool resolveAll(void* library, Functions& f) {
   bool all = resolve(library, "archive_read_new", f.readNew) &&
              resolve(library, "archive_read_free", f.readFree) &&
-             resolve(library, "archive_read_support_filter_all", f.supportFilterAll) &&
              resolve(library, "archive_read_set_options", f.setOptions) &&
              resolve(library, "archive_read_set_read_callback", f.setReadCallback) &&
              resolve(library, "archive_read_set_seek_callback", f.setSeekCallback) &&
@@ -105,12 +112,15 @@ bool resolveAll(void* library, Functions& f) {
              resolve(library, "archive_entry_size", f.size) &&
              resolve(library, "archive_entry_mtime", f.mtime) &&
              resolve(library, "archive_entry_mtime_is_set", f.mtimeIsSet) &&
-             resolve(library, "archive_entry_filetype", f.filetype) &&
-             resolve(library, "archive_entry_ino64", f.ino);
+             resolve(library, "archive_entry_filetype", f.filetype);
   for (const char* name : kFormatSupport) {
     int (*support)(archive*) = nullptr;
     all = all && resolve(library, name, support);
     f.formats.push_back(support);
+  }
+  for (const char* name : kFilterSupport) {
+    int (*support)(archive*) = nullptr;
+    if (resolve(library, name, support)) f.filters.push_back(support);
   }
   return all;
 }
@@ -215,7 +225,7 @@ class Libarchive final : public ArchiveLister {
   ArchiveListing listOpened(archive* handle, Reading& reading, ImageNames names,
                             const std::function<bool(const ArchiveEntry&)>& each) {
     for (auto support : f_.formats) support(handle);
-    f_.supportFilterAll(handle);
+    for (auto support : f_.filters) support(handle);
     if (names == ImageNames::Plain) f_.setOptions(handle, "iso9660:!joliet,iso9660:!rockridge");
     f_.setReadCallback(handle, &Reading::read);
     f_.setSeekCallback(handle, &Reading::seek);
@@ -252,7 +262,6 @@ class Libarchive final : public ArchiveLister {
     entry.size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
     if (f_.mtimeIsSet(header)) entry.time = localTimeOf(f_.mtime(header));
     entry.isFolder = (f_.filetype(header) & kFileTypeMask) == kFolderType;
-    entry.place = static_cast<std::uint64_t>(f_.ino(header));
     return entry;
   }
 
