@@ -224,3 +224,45 @@ inline std::string zipArchive(const std::vector<ArchivedFile>& files) {
 }
 
 }  // namespace merv::testing
+
+namespace merv::testing {
+
+// A cabinet of one folder of stored (uncompressed) files, in one data block.
+inline std::string cabArchive(const std::vector<ArchivedFile>& files) {
+  constexpr std::size_t kHeaderSize = 36, kFolderSize = 8;
+  std::string entries, data;
+  for (const ArchivedFile& file : files) {
+    putLittleEndian(entries, file.data.size(), 4);
+    putLittleEndian(entries, data.size(), 4);  // offset in the folder
+    putLittleEndian(entries, 0, 2);            // folder 0
+    putLittleEndian(entries, file.date, 2);
+    putLittleEndian(entries, file.time, 2);
+    putLittleEndian(entries, 0x20, 2);  // attributes: archive
+    entries += file.name + std::string(1, '\0');
+    data += file.data;
+  }
+  const std::size_t dataAt = kHeaderSize + kFolderSize + entries.size();
+  std::string block;
+  putLittleEndian(block, 0, 4);  // no checksum
+  putLittleEndian(block, data.size(), 2);
+  putLittleEndian(block, data.size(), 2);
+  block += data;
+  std::string cab = "MSCF";
+  putLittleEndian(cab, 0, 4);
+  putLittleEndian(cab, dataAt + block.size(), 4);
+  putLittleEndian(cab, 0, 4);
+  putLittleEndian(cab, kHeaderSize + kFolderSize, 4);  // the first file entry
+  putLittleEndian(cab, 0, 4);
+  cab += std::string{'\x03', '\x01'};  // version 1.3
+  putLittleEndian(cab, 1, 2);          // folders
+  putLittleEndian(cab, files.size(), 2);
+  putLittleEndian(cab, 0, 2);  // flags
+  putLittleEndian(cab, 0x1234, 2);
+  putLittleEndian(cab, 0, 2);
+  putLittleEndian(cab, dataAt, 4);  // the folder's first data block
+  putLittleEndian(cab, 1, 2);       // one block
+  putLittleEndian(cab, 0, 2);       // stored
+  return cab + entries + block;
+}
+
+}  // namespace merv::testing
