@@ -1,6 +1,7 @@
 // The ARC member chain over any bytes: it ends, each member it lists has a name and a header
 // of its own in the file, and damage comes with no more members than the file could hold.
-// The same bytes then go through the whole table of media, libarchive's reading included,
+// The same bytes then go through the whole table of media, libarchive's reading included (the
+// seeds hold a ZIP, an LZH, a cabinet, a RAR and a 7z archive beside the ARC archives),
 // which must end without a crash whatever it makes of them.
 
 #include <cstddef>

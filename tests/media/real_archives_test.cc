@@ -179,18 +179,23 @@ TEST_F(RealArchives, AStoredLzhArchiveListsWhatLhaLists) {
   EXPECT_EQ(mervPaths(*medium), tableNames(listed.out, 51));
 }
 
-// No free tool makes a cabinet; one written from its layout is listed as bsdtar lists it.
-TEST_F(RealArchives, ACabinetListsWhatBsdtarLists) {
-  dir_.write("T.CAB", testing::cabArchive({{"SETUP.EXE", "MZ"},
-                                           {"DOCS\\README.TXT", "hello"},
-                                           {"Long name here.txt", "x"}}));
-  ProcessResult listed = shell("bsdtar -tf T.CAB", dir_);
-  ASSERT_EQ(listed.exitStatus, 0);
-  std::optional<MediumDirectory> medium = readFile(dir_.path() / "T.CAB");
-  ASSERT_TRUE(medium);
-  EXPECT_EQ(medium->kind, "CAB");
-  EXPECT_EQ(medium->damage, "");
-  EXPECT_EQ(mervPaths(*medium), toolPaths(listed.out));
+// No free tool makes a cabinet or a RAR archive; each written from its layout is listed as
+// bsdtar lists it.
+TEST_F(RealArchives, ACabinetAndARarArchiveListWhatBsdtarLists) {
+  const std::vector<testing::ArchivedFile> files{
+      {"SETUP.EXE", "MZ"}, {"DOCS\\README.TXT", "hello"}, {"Long name here.txt", "x"}};
+  dir_.write("T.CAB", testing::cabArchive(files));
+  dir_.write("T.RAR", testing::rarArchive(files));
+  for (const char* archive : {"T.CAB", "T.RAR"}) {
+    SCOPED_TRACE(archive);
+    ProcessResult listed = shell(std::string("bsdtar -tf ") + archive, dir_);
+    ASSERT_EQ(listed.exitStatus, 0);
+    std::optional<MediumDirectory> medium = readFile(dir_.path() / archive);
+    ASSERT_TRUE(medium);
+    EXPECT_EQ(medium->kind, std::string(archive).substr(2));
+    EXPECT_EQ(medium->damage, "");
+    EXPECT_EQ(mervPaths(*medium), toolPaths(listed.out));
+  }
 }
 
 // An image with Rock Ridge and Joliet names: its level-1 names are what isoinfo lists of the

@@ -266,3 +266,38 @@ inline std::string cabArchive(const std::vector<ArchivedFile>& files) {
 }
 
 }  // namespace merv::testing
+
+namespace merv::testing {
+
+// A RAR archive (the format of RAR 2.9 to 4) of stored members; '\' between folders.
+inline std::string rarArchive(const std::vector<ArchivedFile>& files) {
+  auto block = [](int type, int flags, const std::string& fields) {
+    std::string header{static_cast<char>(type)};
+    putLittleEndian(header, flags, 2);
+    putLittleEndian(header, 2 + header.size() + 2 + fields.size(), 2);
+    header += fields;
+    std::string bytes;
+    putLittleEndian(bytes, crc32(header) & 0xFFFF, 2);
+    return bytes + header;
+  };
+  constexpr int kLongBlock = 0x8000;
+  std::string rar = std::string("Rar!\x1A\x07", 6) + std::string(1, '\0');
+  rar += block(0x73, 0, std::string(6, '\0'));  // the archive header
+  for (const ArchivedFile& file : files) {
+    std::string fields;
+    putLittleEndian(fields, file.data.size(), 4);  // packed
+    putLittleEndian(fields, file.data.size(), 4);  // unpacked
+    fields.push_back('\0');                        // made on DOS
+    putLittleEndian(fields, crc32(file.data), 4);
+    putLittleEndian(fields, file.time, 2);
+    putLittleEndian(fields, file.date, 2);
+    fields.push_back(20);    // version 2.0 unpacks it
+    fields.push_back(0x30);  // stored
+    putLittleEndian(fields, file.name.size(), 2);
+    putLittleEndian(fields, 0x20, 4);  // attributes: archive
+    rar += block(0x74, kLongBlock, fields + file.name) + file.data;
+  }
+  return rar + block(0x7B, 0x4000, "");
+}
+
+}  // namespace merv::testing
