@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view kImageFormat = "ISO 9660";
 constexpr std::uint64_t kImageMarkOffset = 32769;  // in the first volume descriptor
 constexpr std::string_view kImageMark = "CD001";
+constexpr std::size_t kTarMarkOffset = 257;  // a tar header's "ustar", after its file name
 // The volume identifier of an image's primary volume descriptor (sector 16), blank-padded.
 constexpr std::uint64_t kVolumeIdentifierOffset = 16 * 2048 + 40;
 constexpr std::size_t kVolumeIdentifierBytes = 32;
@@ -284,12 +285,13 @@ bool looksLikeListedArchive(std::string_view head) {
          looksLikeLha(head) || startsWith(head, 0, "7z\xBC\xAF\x27\x1C") ||
          startsWith(head, 0, "Rar!\x1A\x07") ||
          startsWith(head, 0, std::string_view("MSCF\0\0\0\0", 8)) ||
-         startsWith(head, 257, "ustar") || startsWith(head, kImageMarkOffset, kImageMark);
+         startsWith(head, kImageMarkOffset, kImageMark);
 }
 
 bool mayBeListedArchive(std::string_view head) {
   return startsWith(head, 0, "\xC7\x71") || startsWith(head, 0, "\x71\xC7") ||
-         startsWith(head, 0, "07070") || looksCompressed(head);
+         startsWith(head, 0, "07070") || startsWith(head, kTarMarkOffset, "ustar") ||
+         looksCompressed(head);
 }
 
 // Each entry made a medium's entry as it comes, so that a large archive is held once.

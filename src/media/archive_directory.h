@@ -19,10 +19,11 @@
 namespace merv {
 
 // Whether the first bytes of a file carry the mark of an archive format the lister reads:
-// ZIP, LHA, 7z, RAR, CAB, tar, or an ISO 9660 image (CD001 at byte 32769).
+// ZIP, LHA, 7z, RAR, CAB, or an ISO 9660 image (CD001 at byte 32769).
 bool looksLikeListedArchive(std::string_view head);
-// ... or one of the marks that other files carry too, a cpio archive's or a compressed
-// stream's (which may hold a tar): such a file is an archive only when the lister reads it.
+// ... or one of the marks that other files may carry too, a cpio archive's, a tar's "ustar"
+// at byte 257, or a compressed stream's (which may hold a tar): such a file is an archive
+// only when the lister reads it.
 bool mayBeListedArchive(std::string_view head);
 
 // What the lister says of a file whose format it does not know.

@@ -138,12 +138,14 @@ TEST(ArchiveDirectory, TheTableOfMediaReadsArchivesOnlyWithTheLibrary) {
   EXPECT_FALSE(read(gzip, withoutLibrary));
   lister.listing.format = std::string(kUnknownArchiveFormat);
   EXPECT_FALSE(read(gzip, withLibrary));
+  // So is a tar: a text with "ustar" where a tar header has it stays text.
+  EXPECT_FALSE(read(std::string(257, ' ') + "ustar in a line of text\r\n", withLibrary));
 
   // ARC and LBR need no library; text needs no reader.
   EXPECT_TRUE(read(testing::arcArchive({{"A.TXT", "x"}}), withoutLibrary));
   EXPECT_TRUE(read(testing::lbrLibrary({{"A.TXT", "x"}}), withoutLibrary));
   EXPECT_FALSE(read("A.TXT  1  1-01-80\r\n", withLibrary));
-  EXPECT_EQ(lister.listings, 3);  // the ZIP and the two compressed streams
+  EXPECT_EQ(lister.listings, 4);  // the ZIP, the two compressed streams and the text
 }
 
 }  // namespace
