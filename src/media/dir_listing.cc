@@ -1,6 +1,7 @@
 #include "media/dir_listing.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace merv {
@@ -183,17 +184,28 @@ std::string dirListing(const MediumDirectory& medium, std::string_view mediumNam
   return listing;
 }
 
+// Folders are counted as the listing heads them: those with an entry of their own, and those
+// an archive names only in the paths of its files (and their parents).
 MediumCounts countMedium(const MediumDirectory& medium) {
   MediumCounts counts;
+  std::set<std::string> folders;
+  auto withParents = [&folders](std::string path) {
+    while (!path.empty() && folders.insert(path).second) {
+      const std::size_t slash = path.rfind('\\');
+      path.resize(slash == std::string::npos ? 0 : slash);
+    }
+  };
   for (const MediumEntry& entry : medium.entries) {
+    withParents(entry.folder);
     if (entry.isFolder) {
-      ++counts.folders;
+      withParents(folderPathOf(entry));
       continue;
     }
     ++counts.files;
     const bool alias = !entry.longName.empty() && entry.shortName.find('~') != std::string::npos;
     if (entry.shortName.empty() || alias) ++counts.longNames;
   }
+  counts.folders = folders.size();
   return counts;
 }
 

@@ -60,6 +60,15 @@ TEST(DirListing, RootFirstThenFoldersDepthFirstInTheirOrderWithTotals) {
   EXPECT_EQ(counts.longNames, 2u);  // the alias and the name without an 8.3 form
 }
 
+// An archive may name a folder only in the paths of its files: it is counted all the same.
+TEST(DirListing, FoldersWithoutEntriesOfTheirOwnAreCounted) {
+  MediumDirectory medium;
+  medium.entries = {file("DOCS\\OLD", "A.TXT", 1), file("DOCS", "B.TXT", 1),
+                    folder("", "GAMES"), file("", "C.TXT", 1)};
+  EXPECT_EQ(countMedium(medium).folders, 3u);  // DOCS, DOCS\OLD and GAMES
+  EXPECT_EQ(countMedium(medium).files, 3u);
+}
+
 TEST(DirListing, TimesAndMissingDatesAndDamage) {
   MediumDirectory medium;
   MediumEntry midnight = file("", "A", 0);
