@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/dos_stamp.h"
 #include "media/little_endian.h"
 #include "media/medium_entry_names.h"
 
@@ -93,7 +94,7 @@ MediumDirectory readArcDirectory(InputFile& file) {
       MediumEntry entry = entryNamed("", nameIn(header));
       entry.size = method == kOldStored ? stored : word32(header, kOriginalSizeOffset);
       entry.stamp =
-          little_endian::dosStamp(word16(header, kDateOffset), word16(header, kTimeOffset));
+          dosStampOf(word16(header, kDateOffset), word16(header, kTimeOffset));
       directory.entries.push_back(std::move(entry));
     }
     offset += headerSize + stored;

@@ -10,6 +10,7 @@
 
 #include "bytes/cp437.h"
 #include "media/dir_listing.h"
+#include "media/dos_stamp.h"
 #include "media/medium_entry_names.h"
 
 namespace merv {
@@ -108,10 +109,6 @@ std::string shownFolder(const std::vector<std::string>& folders) {
   return path;
 }
 
-DosStamp stampOf(const LocalTime& time) {
-  return DosStamp{time.year, time.month, time.day, time.hour, time.minute, time.second};
-}
-
 // One entry as the lister gave it, its path taken apart.
 struct Listed {
   SplitPath path;
@@ -157,7 +154,7 @@ MediumEntry mediumEntryOf(const Listed& listed) {
   MediumEntry entry = entryNamed(shownFolder(listed.path.folders), listed.path.name);
   entry.isFolder = listed.entry.isFolder;
   entry.size = listed.entry.isFolder ? 0 : listed.entry.size;
-  entry.stamp = stampOf(listed.entry.time);
+  entry.stamp = dosStampOf(listed.entry.time);
   return entry;
 }
 

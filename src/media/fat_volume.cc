@@ -10,6 +10,7 @@
 #include "bytes/disk_image.h"
 #include "failure/failure.h"
 #include "media/dir_listing.h"
+#include "media/dos_stamp.h"
 
 namespace merv {
 
@@ -62,7 +63,6 @@ constexpr std::size_t kLongChecksumOffset = 13;
 constexpr std::size_t kMostLongParts = 20;  // 255 characters, 13 a part
 constexpr std::array<std::size_t, 13> kLongCharOffsets{1,  3,  5,  7,  9,  14, 16,
                                                        18, 20, 22, 24, 28, 30};
-constexpr int kFirstYear = 1980;
 
 using disk_image::byteAt;
 using disk_image::littleEndian16;
@@ -231,15 +231,7 @@ std::string shortNameOf(std::string_view entry) {
 }
 
 DosStamp stampOf(std::string_view entry) {
-  const unsigned date = littleEndian16(entry, kDateOffset);
-  if (date == 0) return {};
-  const unsigned time = littleEndian16(entry, kTimeOffset);
-  return DosStamp{kFirstYear + static_cast<int>(date >> 9),
-                  static_cast<int>(date >> 5 & 0xF),
-                  static_cast<int>(date & 0x1F),
-                  static_cast<int>(time >> 11),
-                  static_cast<int>(time >> 5 & 0x3F),
-                  static_cast<int>((time & 0x1F) * 2)};
+  return dosStampOf(littleEndian16(entry, kDateOffset), littleEndian16(entry, kTimeOffset));
 }
 
 class FatReader {

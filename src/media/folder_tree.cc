@@ -8,6 +8,7 @@
 #include "bytes/cp437.h"
 #include "failure/failure.h"
 #include "media/dir_listing.h"
+#include "media/dos_stamp.h"
 #include "media/short_name.h"
 
 namespace merv {
@@ -36,10 +37,6 @@ std::string cp437Name(const std::string& name) {
   }
   for (char c : name) converted += static_cast<unsigned char>(c) < kFirstNonAscii ? c : '?';
   return converted;
-}
-
-DosStamp stampOf(const LocalTime& time) {
-  return DosStamp{time.year, time.month, time.day, time.hour, time.minute, time.second};
 }
 
 std::string folderWords(const std::string& path) {
@@ -118,7 +115,7 @@ class TreeReader {
       }
       found.isFolder = entry.kind == FolderEntry::Kind::Folder;
       found.size = found.isFolder ? 0 : entry.size;
-      found.stamp = stampOf(entry.modified);
+      found.stamp = dosStampOf(entry.modified);
       if (found.isFolder) frame.folders.emplace_back(entry.name, folderPathOf(found));
       medium_.entries.push_back(std::move(found));
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/dos_stamp.h"
 #include "media/little_endian.h"
 #include "media/medium_entry_names.h"
 
@@ -47,7 +48,7 @@ DosStamp stampOf(std::uint16_t day, std::uint16_t time) {
   if (day == 0) return {};
   using namespace std::chrono;
   const year_month_day date{sys_days{year{1977} / December / 31} + days{day}};
-  DosStamp stamp = little_endian::dosStamp(1, time);
+  DosStamp stamp = dosStampOf(1, time);
   stamp.year = static_cast<int>(date.year());
   stamp.month = static_cast<int>(static_cast<unsigned>(date.month()));
   stamp.day = static_cast<int>(static_cast<unsigned>(date.day()));

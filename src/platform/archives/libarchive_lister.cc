@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/local_time.h"
+
 namespace merv {
 
 namespace {
@@ -173,13 +175,6 @@ struct Reading {
     return static_cast<std::int64_t>(skipped);
   }
 };
-
-LocalTime localTimeOf(std::time_t seconds) {
-  std::tm parts{};
-  if (localtime_r(&seconds, &parts) == nullptr) return {};
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
-}
 
 // Names come to merv as UTF-8 where the archive says what they are (a ZIP's UTF-8 flag, 7z,
 // Joliet), else as the bytes the archive stores: the thread's locale is C.UTF-8 while the

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "failure/run_end.h"
+#include "platform/files/local_time.h"
 #include "platform/files/posix_descriptor.h"
 #include "platform/process/errno_failures.h"
 #include "platform/process/signals.h"
@@ -25,24 +26,12 @@ using namespace posix_files;
 namespace {
 
 constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
-constexpr int kFirstYear = 1900;
 
 FolderEntry::Kind entryKind(const struct stat& status) {
   if (S_ISREG(status.st_mode)) return FolderEntry::Kind::File;
   if (S_ISDIR(status.st_mode)) return FolderEntry::Kind::Folder;
   if (S_ISLNK(status.st_mode)) return FolderEntry::Kind::Link;
   return FolderEntry::Kind::Other;
-}
-
-LocalTime localTimeOf(time_t seconds) {
-  struct tm local {};
-  if (localtime_r(&seconds, &local) == nullptr) return {};
-  return LocalTime{local.tm_year + kFirstYear,
-                   local.tm_mon + 1,
-                   local.tm_mday,
-                   local.tm_hour,
-                   local.tm_min,
-                   local.tm_sec};
 }
 
 class PosixFolderListing final : public FolderListing {
