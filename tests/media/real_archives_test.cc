@@ -201,8 +201,10 @@ TEST_F(RealArchives, ACabinetAndARarArchiveListWhatBsdtarLists) {
 // An image with Rock Ridge and Joliet names: its level-1 names are what isoinfo lists of the
 // primary directory, its long names what it lists of the Rock Ridge and the Joliet names.
 TEST_F(RealArchives, AnIsoImagePairsItsLevelOneNamesWithTheirLongForms) {
-  for (const char* options : {"-R -J", "-J", "-R"}) {
-    ASSERT_EQ(shell(std::string("rm -f T.ISO && xorriso -as mkisofs -quiet ") + options +
+  // xorriso writes Rock Ridge names unless told not to.
+  for (const std::string options : {"-R -J", "-J --norock", "-R", "--norock"}) {
+    SCOPED_TRACE("xorriso -as mkisofs " + options);
+    ASSERT_EQ(shell("rm -f T.ISO && xorriso -as mkisofs -quiet " + options +
                         " -V SHAREWARE -o T.ISO tree",
                     dir_)
                   .exitStatus,
@@ -212,12 +214,13 @@ TEST_F(RealArchives, AnIsoImagePairsItsLevelOneNamesWithTheirLongForms) {
     EXPECT_EQ(medium->kind, "ISO 9660");
     EXPECT_EQ(medium->label, "SHAREWARE");
     EXPECT_EQ(medium->damage, "");
-    EXPECT_EQ(mervPaths(*medium, false), toolPaths(shell("isoinfo -f -i T.ISO", dir_).out))
-        << options;
-    const std::string extended = std::string(options).find('R') != std::string::npos ? "-R" : "-J";
+    EXPECT_EQ(mervPaths(*medium, false), toolPaths(shell("isoinfo -f -i T.ISO", dir_).out));
+    // Rock Ridge names where the image has them, else Joliet's, else the level-1 names.
+    const std::string extended = options.find("-R") != std::string::npos   ? "-R"
+                                 : options.find("-J") != std::string::npos ? "-J"
+                                                                           : "";
     EXPECT_EQ(mervPaths(*medium),
-              toolPaths(shell("isoinfo " + extended + " -f -i T.ISO", dir_).out))
-        << options;
+              toolPaths(shell("isoinfo " + extended + " -f -i T.ISO", dir_).out));
   }
 }
 
