@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -208,10 +210,11 @@ class Libarchive final : public ArchiveLister {
                       const std::function<bool(const ArchiveEntry&)>& each) override {
     Utf8Locale locale;
     Reading reading{file, file.length(), 0, std::vector<char>(kBlockSize), nullptr};
-    archive* handle = f_.readNew();
-    if (handle == nullptr) return ArchiveListing{"archive", "no memory for the archive reader"};
-    ArchiveListing listing = listOpened(handle, reading, names, each);
-    f_.readFree(handle);
+    // Freed however the listing ends, an exception of `each` included.
+    std::unique_ptr<archive, int (*)(archive*)> handle(f_.readNew(), f_.readFree);
+    if (handle == nullptr) throw std::bad_alloc();
+    ArchiveListing listing = listOpened(handle.get(), reading, names, each);
+    handle.reset();
     if (reading.failure) std::rethrow_exception(reading.failure);
     return listing;
   }
