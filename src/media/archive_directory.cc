@@ -72,11 +72,12 @@ struct SplitPath {
   std::string name;
 };
 
+// Archives made on DOS may part their folders with '\', which no DOS name can hold.
 SplitPath splitPath(std::string_view path) {
   SplitPath split;
   std::vector<std::string> parts;
   while (!path.empty()) {
-    std::size_t slash = path.find('/');
+    std::size_t slash = path.find_first_of("/\\");
     std::string_view part = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (part.empty() || part == ".") continue;

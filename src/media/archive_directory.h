@@ -2,7 +2,7 @@
 // The directory of an archive or a CD-ROM image that a library lists (ZIP, LHA, 7z, RAR, CAB,
 // tar, cpio, ISO 9660), as a medium's directory.
 //
-// Paths are split at '/' into folders; empty and "." parts are dropped and ".." goes up a
+// Paths are split at '/' (or '\') into folders; empty and "." parts are dropped and ".." goes up a
 // folder, never above the root, so no name leads out of the medium. A name that fits 8.3 is
 // the short name in capitals; a longer one the long name alone. An ISO 9660 image is read
 // twice: its level-1 names (without ";1") are the short names, and the Joliet or Rock Ridge

@@ -52,6 +52,7 @@ TEST(ArchiveDirectory, PathsBecomeFoldersAndNamesThatNeverLeaveTheMedium) {
                     file("./docs/../docs//x.c", 30),
                     file("/abs/../../../etc/passwd", 40),
                     file("Long Folder/inner.c", 50),
+                    file("DOCS\\OLD.TXT", 55),     // a folder parted by a backslash, as on DOS
                     file("caf\xC3\xA9.txt", 60),   // UTF-8: code page 437 has it
                     file("\xE6\x97\xA5.txt", 70),  // UTF-8: it has not
                     file("CAF\x82.TXT", 80),       // stored bytes of code page 437
@@ -62,7 +63,8 @@ TEST(ArchiveDirectory, PathsBecomeFoldersAndNamesThatNeverLeaveTheMedium) {
   EXPECT_EQ(shownEntries(directory),
             (std::vector<std::string>{"README.TXT 10", "DOCS <DIR>", "DOCS\\|Guide To It.doc 20",
                                       "DOCS\\X.C 30", "ETC\\PASSWD 40", "Long Folder\\INNER.C 50",
-                                      "CAF\x82.TXT 60", "|?.txt 70", "CAF\x82.TXT 80"}));
+                                      "DOCS\\OLD.TXT 55", "CAF\x82.TXT 60", "|?.txt 70",
+                                      "CAF\x82.TXT 80"}));
   EXPECT_EQ(testing::stampText(directory.entries[0].stamp), "1996-07-08 09:10:12");
 }
 
