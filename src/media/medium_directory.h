@@ -26,9 +26,9 @@ struct MediumEntry {
 };
 
 struct MediumDirectory {
-  std::string kind;   // what the medium is, as --summary names it: "FAT12", "FAT16", "FAT32",
-                      // "folder", "ZIP", "LHA", "ARC", "LBR", "7z", "ISO 9660" ...
-  std::string label;  // the volume label, code page 437; empty for none
+  std::string kind;    // what the medium is, as --summary names it: "FAT12", "FAT16", "FAT32",
+                       // "folder", "ZIP", "LHA", "ARC", "LBR", "7z", "ISO 9660" ...
+  std::string label;   // the volume label, code page 437; empty for none
   std::vector<MediumEntry> entries;  // in the medium's own order
   std::string damage;  // empty when read whole; else what is damaged and where (one phrase),
                        // the entries holding what could be read before it

@@ -64,9 +64,7 @@ int endRun(RunContext& run, int status) {
 
 // A run that stops after a medium could not be read whole has not done all it was asked.
 bool anyMediumCutShort(const RunContext& run) {
-  return std::ranges::any_of(run.listings, [](const ListingTally& listing) {
-    return listing.medium && !listing.medium->damage.empty();
-  });
+  return std::ranges::any_of(run.listings, &ListingTally::mediumCutShort);
 }
 
 RunOutcome outcomeOf(RunContext& run, int exitStatus) {

@@ -36,8 +36,9 @@ struct ListingTally {
   MatchCounts counts{};
   bool readToEnd = false;
   std::optional<MediumSummary> medium{};  // the medium the compare file is, if it is one
-  // A medium whose directory could not be read whole is cut short too.
-  bool cutShort() const { return !readToEnd || (medium && !medium->damage.empty()); }
+  // A medium whose directory could not be read whole.
+  bool mediumCutShort() const { return medium && !medium->damage.empty(); }
+  bool cutShort() const { return !readToEnd || mediumCutShort(); }
 };
 
 // How a run ended, for a caller that has more to say than the screen (a scripted run).
