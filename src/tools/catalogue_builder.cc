@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+
+#include "tools/medium_entries.h"
 
 namespace merv {
 
@@ -19,6 +22,27 @@ std::string CatalogueBuilder::recordText(const std::optional<std::string>& tag,
 
 ListTally CatalogueBuilder::addList(std::string_view list, const std::optional<std::string>& tag,
                                     const ListLineNotes& notes) {
+  const auto limit = static_cast<std::size_t>(layout_.keyFieldBytes);
+  return addEntries(
+      [&](const ListLineNotes& note, const ListEntrySink& add) {
+        readListEntries(list, limit, note, add);
+      },
+      tag, notes);
+}
+
+ListTally CatalogueBuilder::addMedium(const MediumDirectory& medium,
+                                      const std::optional<std::string>& tag,
+                                      const ListLineNotes& notes) {
+  return addEntries(
+      [&](const ListLineNotes& note, const ListEntrySink& add) {
+        readMediumEntries(medium, note, add);
+      },
+      tag, notes);
+}
+
+ListTally CatalogueBuilder::addEntries(const EntryReader& read,
+                                       const std::optional<std::string>& tag,
+                                       const ListLineNotes& notes) {
   // Records past the first beyond merv's reach are only counted, so that lists without end
   // take no more memory than a catalogue can hold.
   const std::uint64_t mostRecords = maxCatalogueRecords(layout_) + 1;
@@ -38,7 +62,7 @@ ListTally CatalogueBuilder::addList(std::string_view list, const std::optional<s
     ++added_;
     if (records() <= mostRecords) records_.push_back(std::move(record));
   };
-  readListEntries(list, static_cast<std::size_t>(layout_.keyFieldBytes), note, add);
+  read(note, add);
   return tally;
 }
 

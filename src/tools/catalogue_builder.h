@@ -3,12 +3,14 @@
 // adding the records of lists to the records of a catalogue.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "media/medium_directory.h"
 #include "tools/list_entries.h"
 #include "tools/record_layout.h"
 
@@ -38,6 +40,10 @@ class CatalogueBuilder {
   ListTally addList(std::string_view list, const std::optional<std::string>& tag,
                     const ListLineNotes& notes);
 
+  // The same for the files of a medium (a diskette image, a folder), one record a file.
+  ListTally addMedium(const MediumDirectory& medium, const std::optional<std::string>& tag,
+                      const ListLineNotes& notes);
+
   // The records of the catalogue and those added from the lists, every one of them.
   std::size_t records() const { return held_.size() + added_; }
   // The records added from the lists.
@@ -50,6 +56,10 @@ class CatalogueBuilder {
   std::vector<std::string> sortedRecords() &&;
 
  private:
+  // A record for every entry that `read` gives.
+  using EntryReader = std::function<void(const ListLineNotes&, const ListEntrySink&)>;
+  ListTally addEntries(const EntryReader& read, const std::optional<std::string>& tag,
+                       const ListLineNotes& notes);
   std::string recordText(const std::optional<std::string>& tag, std::string_view description) const;
 
   RecordLayout layout_;

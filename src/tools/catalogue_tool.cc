@@ -9,6 +9,7 @@
 #include "catalogue/record_length_fit.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
+#include "media/medium_source.h"
 #include "run/settings.h"
 #include "run/shown_text.h"
 #include "tools/build_summary.h"
@@ -39,8 +40,13 @@ std::string inParentheses(const std::string& text) {
 
 class ToolRun {
  public:
-  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, StopPoint stopPoint)
-      : files_(files), out_(out), err_(err), stopPoint_(std::move(stopPoint)) {}
+  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, StopPoint stopPoint,
+          ArchiveSupport* archives)
+      : files_(files),
+        out_(out),
+        err_(err),
+        stopPoint_(std::move(stopPoint)),
+        archives_(archives) {}
 
   int run(const std::vector<std::string>& arguments);
 
@@ -58,7 +64,8 @@ class ToolRun {
   bool tagsFromNames(const ToolInvocation& invocation, std::vector<NamedList>& lists);
   std::optional<std::optional<std::string>> givenDisk(const ToolInvocation& invocation);
   std::optional<std::optional<std::string>> listTag(const ToolInvocation& invocation,
-                                                    const NamedList& named, std::string_view list,
+                                                    const NamedList& named,
+                                                    const std::optional<std::string>& label,
                                                     const std::optional<std::string>& given);
   std::optional<std::vector<std::string>> heldRecords(const std::string& catalogueArgument,
                                                       HeldForReplacement& catalogue,
@@ -66,6 +73,9 @@ class ToolRun {
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
+  // The medium the list is (a diskette image, a folder); nothing for a text list. False when
+  // it cannot be read whole, with the reason reported.
+  bool readMediumList(const NamedList& list, std::optional<MediumDirectory>& medium);
   std::unique_ptr<HeldForReplacement> holdCatalogue(const std::string& catalogueName);
   bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
                   HeldForReplacement& catalogue, RecordLayout layout);
@@ -87,6 +97,7 @@ class ToolRun {
   std::ostream& out_;
   std::ostream& err_;
   StopPoint stopPoint_;
+  ArchiveSupport* archives_;
   ToolInvocation::Verbosity verbosity_ = ToolInvocation::Verbosity::Summary;
 };
 
@@ -198,15 +209,21 @@ std::optional<std::optional<std::string>> ToolRun::givenDisk(const ToolInvocatio
   return disk;
 }
 
-// The tag of the disk a list stands for: the one given, one from its name or folder, or its
-// volume label; nothing inside where no tag is asked for, nothing at all (reported) where it
-// cannot be told.
+// The label of a medium, where it has one.
+std::optional<std::string> mediumLabel(const MediumDirectory& medium) {
+  if (medium.label.empty()) return std::nullopt;
+  return medium.label;
+}
+
+// The tag of the disk a list stands for: the one given, one from its name or folder, or the
+// volume label of the list or medium; nothing inside where no tag is asked for, nothing at
+// all (reported) where it cannot be told.
 std::optional<std::optional<std::string>> ToolRun::listTag(
-    const ToolInvocation& invocation, const NamedList& named, std::string_view list,
-    const std::optional<std::string>& given) {
+    const ToolInvocation& invocation, const NamedList& named,
+    const std::optional<std::string>& label, const std::optional<std::string>& given) {
   if (!invocation.diskFrom) return given;
   if (*invocation.diskFrom != DiskSource::Volume) return named.tag;
-  if (std::optional<std::string> label = listVolumeLabel(list)) return derivedTag(*label);
+  if (label) return derivedTag(*label);
   // Where the list has no label, its own name stands for the disk.
   std::optional<std::string> name =
       readsStandardInput(named.argument) ? std::nullopt : utf8ToCp437(listOwnName(named.name));
@@ -254,6 +271,25 @@ std::optional<std::string> ToolRun::readList(const NamedList& named) {
     return std::nullopt;
   }
   return list;
+}
+
+// Standard input is never looked at as a medium.
+bool ToolRun::readMediumList(const NamedList& named, std::optional<MediumDirectory>& medium) {
+  if (readsStandardInput(named.argument)) return true;
+  try {
+    medium = readMediumNamed(files_, named.name, MediumLibraries{archives_});
+  } catch (const Failure& failure) {
+    fileFailure(named.argument, failure);
+    return false;
+  }
+  if (!medium || medium->damage.empty()) return true;
+  if (medium->damage == kArchiveLibraryMissing) {
+    report(named.argument + ": " + std::string(kArchiveLibraryMissing) + "; nothing written");
+    return false;
+  }
+  report(named.argument + ": " + mediumInWords(medium->kind) + " that cannot be read whole (" +
+         cp437ToUtf8(medium->damage) + "); nothing written");
+  return false;
 }
 
 // The catalogue as it is now, held until it is replaced; nothing, with the reason reported,
@@ -358,15 +394,22 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   }
   BuildSummary summary;
   for (const NamedList& named : *lists) {
-    std::optional<std::string> list = readList(named);
+    std::optional<MediumDirectory> medium;
+    if (!readMediumList(named, medium)) return kExitFailure;
+    std::optional<std::string> list = medium ? std::optional<std::string>("") : readList(named);
     if (!list) return kExitFailure;
-    std::optional<std::optional<std::string>> tag = listTag(invocation, named, *list, *disk);
+    std::optional<std::string> label;
+    if (invocation.diskFrom == DiskSource::Volume) {
+      label = medium ? mediumLabel(*medium) : listVolumeLabel(*list);
+    }
+    std::optional<std::optional<std::string>> tag = listTag(invocation, named, label, *disk);
     if (!tag) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
       if (verbosity_ == ToolInvocation::Verbosity::EveryLine) reportNote(named.argument, line);
     };
-    inform(summary.listLine(named.argument, builder.addList(*list, *tag, note)));
+    inform(summary.listLine(named.argument, medium ? builder.addMedium(*medium, *tag, note)
+                                                   : builder.addList(*list, *tag, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
   if (adding && builder.addedRecords() == 0) {
@@ -485,8 +528,9 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runCatalogueTool(const std::vector<std::string>& arguments, FileSystem& files,
-                     std::ostream& out, std::ostream& err, StopPoint stopPoint) {
-  return ToolRun(files, out, err, std::move(stopPoint)).run(arguments);
+                     std::ostream& out, std::ostream& err, StopPoint stopPoint,
+                     ArchiveSupport* archives) {
+  return ToolRun(files, out, err, std::move(stopPoint), archives).run(arguments);
 }
 
 }  // namespace merv

@@ -38,6 +38,7 @@ std::string derivedTag(std::string_view text) {
   std::string tag(text.substr(0, kMostTagCharacters));
   for (char& c : tag) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (static_cast<unsigned char>(c) < ' ') c = '?';
   }
   return tag;
 }

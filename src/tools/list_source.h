@@ -18,7 +18,7 @@ inline constexpr std::size_t kMostTagCharacters = 12;
 bool readsStandardInput(std::string_view argument);
 
 // A tag made from where a list is: blanks around it dropped, upper-cased, cut to 12
-// characters.
+// characters, a control character as "?".
 std::string derivedTag(std::string_view text);
 
 // A list's own name: its file name without folder and extension ("lists/disk017.txt" gives
