@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/key_order.h"
+#include "catalogue/record_count.h"
 #include "bytes/cp437.h"
 #include "bytes/disk_image.h"
 #include "bytes/text_content.h"
@@ -136,8 +137,7 @@ bool inKeyOrder(FileSystem& files, const std::string& path, const Settings& sett
 // 1300 counts them (halves up); nothing for a record length that counts nothing.
 std::optional<std::uint64_t> recordsOf(std::uint64_t length, const Settings& settings) {
   if (settings.recordLength <= 0) return std::nullopt;
-  const auto recordLength = static_cast<std::uint64_t>(settings.recordLength);
-  return (2 * length + recordLength) / (2 * recordLength);
+  return recordsInLength(length, static_cast<std::uint64_t>(settings.recordLength));
 }
 
 // The folder a new file of that name is made in.
