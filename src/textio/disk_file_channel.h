@@ -14,13 +14,13 @@
 
 #include "failure/failure.h"
 #include "platform/files/file_system.h"
+#include "textio/column_counter.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
 
 namespace merv {
 
 inline constexpr std::size_t kBlockSize = 128;
-inline constexpr char kEndOfFileMark = 0x1A;
 
 class DiskFileChannel final : public OutputChannel {
  public:
@@ -67,7 +67,7 @@ class DiskFileChannel final : public OutputChannel {
   // The column is counted only when it is asked for (a tab) and before buffered bytes leave:
   // the bytes of buffer_ before `counted_` are in `column_`. A line end counts at once, and
   // so do the bytes behind `counted_` while all of them were written as printable.
-  mutable int column_ = 0;
+  mutable ColumnCounter column_;
   mutable std::size_t counted_ = 0;
   mutable bool uncountedPrintable_ = true;
 };
