@@ -9,6 +9,7 @@
 #include "catalogue/record_count.h"
 #include "bytes/cp437.h"
 #include "bytes/disk_image.h"
+#include "bytes/line_ends.h"
 #include "bytes/text_content.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
@@ -100,7 +101,8 @@ std::string linkHint(std::string_view name) {
 }
 
 bool hasLoneLineFeeds(std::string_view bytes) {
-  return bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
+  return bytes.find(line_ends::kLineFeed) != std::string_view::npos &&
+         bytes.find(line_ends::kCarriageReturn) == std::string_view::npos;
 }
 
 std::string firstBytes(FileSystem& files, const std::string& path, std::size_t most) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bytes/line_ends.h"
 #include "catalogue/key_order.h"
 #include "catalogue/record_count.h"
 
@@ -10,7 +11,6 @@ namespace merv {
 
 namespace {
 constexpr std::size_t kBlockBytes = 64 * 1024;
-constexpr std::string_view kLineEnds = "\r\n";
 }  // namespace
 
 CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
@@ -47,7 +47,7 @@ std::string notLikeACatalogue(InputFile& file, RecordLayout layout) {
     file.readAt(offset, block.data(), block.size());
     for (std::size_t start = 0; start < block.size(); start += recordLength) {
       std::string_view key = std::string_view(block).substr(start, keyField);
-      if (key.find_first_of(kLineEnds) != std::string_view::npos) {
+      if (key.find_first_of(line_ends::kAnyLineEndBytes) != std::string_view::npos) {
         return "line ends stand inside its records";
       }
     }
