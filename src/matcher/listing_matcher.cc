@@ -6,6 +6,7 @@
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
+#include "bytes/letter_case.h"
 #include "numbers/whole_number.h"
 
 namespace merv {
@@ -68,9 +69,7 @@ ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
 std::string_view ListingMatcher::classifiedLine() {
   if (!layout_.foldCase) return line_;
   foldedLine_.assign(line_);
-  for (char& c : foldedLine_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  foldToUpperCase(foldedLine_);
   return foldedLine_;
 }
 

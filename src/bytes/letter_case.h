@@ -1,0 +1,31 @@
+#pragma once
+// The case of letters as merv folds it: a to z and A to Z only. The letters of code page 437
+// above 127 (é, Ä ...) keep their case, as a file name on a diskette keeps them.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace merv {
+
+constexpr char upperCaseLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline void foldToUpperCase(std::string& text) {
+  for (char& c : text) c = upperCaseLetter(c);
+}
+
+inline std::string upperCased(std::string_view text) {
+  std::string upper(text);
+  foldToUpperCase(upper);
+  return upper;
+}
+
+inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return upperCaseLetter(x) == upperCaseLetter(y);
+  });
+}
+
+}  // namespace merv
