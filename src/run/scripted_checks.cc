@@ -14,6 +14,7 @@
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
+#include "textio/line_editor.h"
 #include "textio/reply_parser.h"
 #include "numbers/whole_number.h"
 
@@ -21,7 +22,6 @@ namespace merv {
 
 namespace {
 
-constexpr std::size_t kLongestReply = 255;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kDelete = 0x7F;
 constexpr std::size_t kLineEndSample = 64 * 1024;
@@ -75,8 +75,9 @@ std::optional<std::string> replyItem(const Answer& answer, Findings& findings) {
                             "and the keyboard would take them as editing keys");
     return std::nullopt;
   }
-  if (typed->size() > kLongestReply) {
-    findings.problem(shown, "longer than the 255 characters a reply holds");
+  if (typed->size() > kMaxReplyLength) {
+    findings.problem(shown, "longer than the " + std::to_string(kMaxReplyLength) +
+                                " characters a reply holds");
     return std::nullopt;
   }
   TextReply reply = parseTextReply(*typed);
