@@ -9,7 +9,8 @@
 namespace merv {
 
 namespace {
-constexpr int kWidestKeyWithoutExtension = 8;
+// A key as wide as a name alone ends at a point; a wider one takes the extension too.
+constexpr int kWidestKeyWithoutExtension = kNameOnlyLength;
 
 // Step 810: the key starts as `count` blanks.
 void setBlankKey(std::string& key, int count) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bytes/byte_words.h"
+#include "bytes/file_name_layout.h"
 #include "failure/steps.h"
 
 namespace merv {
@@ -14,10 +15,12 @@ namespace merv {
 enum class LineKind { PassThrough, Lookup };
 
 inline constexpr unsigned char kHighestKeyCharacter = 95;  // the underscore
-inline constexpr int kExtensionKeyPosition = 10;  // the character after a point goes here
-inline constexpr int kListingKeyLength = 12;      // name, blank, extension
-inline constexpr int kNameOnlyLength = 8;
-inline constexpr int kNameAndFirstLetterLength = 10;
+// The key lays a name out as a directory listing does.
+inline constexpr int kExtensionKeyPosition =  // the character after a point goes here
+    static_cast<int>(file_name::kExtensionColumn);
+inline constexpr int kListingKeyLength = static_cast<int>(file_name::kLaidOutLength);
+inline constexpr int kNameOnlyLength = static_cast<int>(file_name::kNameCharacters);
+inline constexpr int kNameAndFirstLetterLength = kExtensionKeyPosition;
 
 struct SearchKey {
   // Exactly `length` code-page-437 characters: a view of the line's first characters where

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/file_name_layout.h"
 #include "bytes/letter_case.h"
 
 namespace merv {
 
 namespace {
 constexpr unsigned char kFirstPrintable = 32;
-constexpr std::size_t kLongestBaseName = 8;
+constexpr std::size_t kLongestBaseName = file_name::kNameCharacters;
 
 struct Device {
   std::string_view name;

@@ -8,9 +8,9 @@
 namespace merv {
 
 namespace {
-constexpr std::size_t kNameLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
+constexpr std::size_t kNameLength = file_name::kNameCharacters;
+constexpr std::size_t kExtensionLength = file_name::kExtensionCharacters;
+constexpr std::size_t kExtensionColumn = file_name::kExtensionColumn - 1;  // counted from 0
 constexpr char kPoint = '.';
 constexpr char kCommentMark = '#';
 constexpr std::string_view kFolderMark = "<DIR>";
