@@ -46,15 +46,20 @@ bool scanName(std::string_view line, std::string& key) {
 }  // namespace
 
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
-  std::optional<std::string_view> text = plainSearchKey(line, significantChars);
-  if (!text) {
-    if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
-    setBlankKey(key.built, significantChars);
-    if (!scanName(line, key.built)) return LineKind::PassThrough;
-    text = withExtensionRules(key.built);
+  if (std::optional<std::string_view> text = plainSearchKey(line, significantChars)) {
+    key.text = *text;
+    key.length = static_cast<int>(text->size());
+    return LineKind::Lookup;
   }
-  key.text = *text;
-  key.length = static_cast<int>(text->size());
+  return scanSearchKey(line, significantChars, key);
+}
+
+LineKind scanSearchKey(std::string_view line, int significantChars, SearchKey& key) {
+  if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
+  setBlankKey(key.built, significantChars);
+  if (!scanName(line, key.built)) return LineKind::PassThrough;
+  key.text = withExtensionRules(key.built);
+  key.length = static_cast<int>(key.text.size());
   return LineKind::Lookup;
 }
 

@@ -40,6 +40,9 @@ inline bool isUnscannedPassThrough(std::string_view line) {
 // (reusing its storage). A negative count raises 5, a count too large for a key of that many
 // blanks 14.
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key);
+// The same, always built in `key.built` character by character as the steps lay the key out:
+// what buildSearchKey does for every line that plainSearchKey below does not serve.
+LineKind scanSearchKey(std::string_view line, int significantChars, SearchKey& key);
 
 // Most lines begin with `count` key characters and no point among them: those are the key,
 // every position of it reached by the scan.

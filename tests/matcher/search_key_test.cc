@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,44 @@ TEST(SearchKey, AKeyLeftFromAnEarlierLineIsReplacedWhole) {
   buildSearchKey("AB", 12, key);
   EXPECT_EQ(key.text, dotted("AB··········"));
   EXPECT_EQ(key.length, 12);
+}
+
+// plainSearchKey is the quick form that serves most lines: wherever it gives a key, the key
+// built character by character is the same, and buildSearchKey, which tries it first, gives
+// for every line what the character-by-character scan gives. The lines are drawn from the
+// bytes the rules turn on: the point, the blank and "-" in front, 95 and 96 either side of the
+// highest key character, the extension letters of the rules, and 00h and 255.
+TEST(SearchKey, ThePlainKeyIsTheScannedKeyOverGeneratedLines) {
+  constexpr std::string_view kBytes = "AZ09._-` LBRQ\x00\x7F\xFF_^";
+  constexpr std::array<std::string_view, 4> kExtensions = {"LBR", "LQR", "AQB", "ABC"};
+  std::mt19937 random(28);
+  std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 16);
+  std::uniform_int_distribution<int> count(0, 14);
+  int plainLines = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(length(random), ' ');
+    for (char& c : line) c = kBytes[pick(random)];
+    if (line.size() >= 12 && i % 4 == 0) {
+      line.replace(9, 3, kExtensions[static_cast<std::size_t>(i / 4) % kExtensions.size()]);
+    }
+    const int significant = count(random);
+    SCOPED_TRACE("\"" + line + "\", count " + std::to_string(significant));
+    SearchKey scanned;
+    const LineKind scannedKind = scanSearchKey(line, significant, scanned);
+    if (std::optional<std::string_view> plain = plainSearchKey(line, significant)) {
+      ++plainLines;
+      ASSERT_EQ(scannedKind, kLookup);
+      ASSERT_EQ(*plain, scanned.text);
+    }
+    SearchKey built;
+    ASSERT_EQ(buildSearchKey(line, significant, built), scannedKind);
+    if (scannedKind == kLookup) {
+      ASSERT_EQ(built.text, scanned.text);
+      ASSERT_EQ(built.length, scanned.length);
+    }
+  }
+  EXPECT_GT(plainLines, 1000);  // the quick form was really compared
 }
 
 }  // namespace
