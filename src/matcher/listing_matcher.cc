@@ -7,13 +7,12 @@
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
 #include "bytes/letter_case.h"
+#include "matcher/entry_line.h"
 #include "numbers/whole_number.h"
 
 namespace merv {
 
 namespace {
-constexpr int kEntryColumnOffset = 5;
-
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
   return withinStep(step, [&] { return roundToWhole(value); });
@@ -153,7 +152,7 @@ void ListingMatcher::cutToLineWidth() {
 // the caller ends the last report line.
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
-  report_.writePrintableText("  ");
+  report_.writePrintableText(entry_line::kGap);
   writeLeader();
   for (;;) {
     steps_.enter(step::kFetchEntry);
@@ -170,13 +169,13 @@ void ListingMatcher::writeEntries(int record) {
   }
 }
 
-// nearest(W - n + 1) points for a line of n characters. Lines of a listing are mostly of one
-// length, so the leader of the last length is kept.
+// The points that lead from the line to its entries (entry_line.h). Lines of a listing are
+// mostly of one length, so the leader of the last length is kept.
 void ListingMatcher::writeLeader() {
   steps_.enter(step::kWriteLeader);
   if (line_.size() != leaderLineLength_) {
-    int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                           step::kWriteLeader);
+    int points =
+        nearestAt(entry_line::leaderPoints(layout_.lineWidth, line_.size()), step::kWriteLeader);
     if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
     leader_.assign(static_cast<std::size_t>(points), '.');
     leaderLineLength_ = line_.size();
@@ -184,10 +183,10 @@ void ListingMatcher::writeLeader() {
   report_.writePrintableText(leader_);
 }
 
-// nearest(W + 5), the same for every entry: worked out at the first.
+// The column of the entries (entry_line.h), the same for every entry: worked out at the first.
 int ListingMatcher::entryColumn() {
   if (!entryColumn_) {
-    entryColumn_ = nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry);
+    entryColumn_ = nearestAt(entry_line::entryColumn(layout_.lineWidth), step::kWriteEntry);
   }
   return *entryColumn_;
 }
