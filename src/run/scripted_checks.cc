@@ -168,7 +168,9 @@ class RunCheck {
  private:
   void checkParameterFile();
   void checkCatalogue(const std::string& name);
-  void checkReport(const std::string& name);
+  // The report the run will open: a channel that can take it, none of the files the run
+  // reads or writes besides, and then its file.
+  void checkReportTarget(const std::string& name);
   void checkCompareFile(const std::string& name);
   void checkStandardInput();
   void checkListingContent(const std::string& shown, const std::string& path);
@@ -204,7 +206,7 @@ void RunCheck::run() {
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
   if (report && !options_.reportToStandardOutput) {
-    checkReport(report->empty() ? settings_.defaultReportName : *report);
+    checkReportTarget(report->empty() ? settings_.defaultReportName : *report);
   }
   if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);
   for (const std::string& argument : answers_.compareFiles) {
@@ -365,7 +367,7 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
   }
 }
 
-void RunCheck::checkReport(const std::string& name) {
+void RunCheck::checkReportTarget(const std::string& name) {
   if (name.empty()) {
     findings_.problem("no report named: give -o REPORT, or a default report in merv.par");
     return;

@@ -13,7 +13,7 @@
 #include "tools/build_summary.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
-#include "tools/check_report.h"
+#include "tools/catalogue_check_description.h"
 #include "tools/list_source.h"
 #include "tools/record_layout.h"
 #include "tools/tool_invocation.h"
@@ -349,7 +349,8 @@ int ToolRun::check(const ToolInvocation& invocation) {
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
   }
-  for (const std::string& line : checkReport(catalogueArgument, result, *recordLayout)) {
+  for (const std::string& line :
+       describeCatalogueCheck(catalogueArgument, result, *recordLayout)) {
     out_ << shownText(line) << '\n';
   }
   return result.good() ? kExitSuccess : kExitFailure;
