@@ -34,7 +34,7 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
     writePassedLine(false);
     return;
   }
-  if (buildSearchKey(classified, layout_.significantChars, key_) == LineKind::PassThrough) {
+  if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
     writePassedLine(true);
     return;
   }
@@ -66,7 +66,7 @@ ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
 
 // The line as it is classified and its key built: as read, or with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
-  if (!layout_.foldCase) return line_;
+  if (!rules_.foldCase) return line_;
   foldedLine_.assign(line_);
   foldToUpperCase(foldedLine_);
   return foldedLine_;
@@ -76,7 +76,7 @@ std::string_view ListingMatcher::classifiedLine() {
 // looked up prefetches the lookups of the lines after it (not where the case is folded: the
 // lines ahead are as read).
 int ListingMatcher::lookUp(const BatchPlan& plan, CompareFile& compareFile) {
-  if (plan.kind == BatchPlan::Kind::Unplanned && !layout_.foldCase) {
+  if (plan.kind == BatchPlan::Kind::Unplanned && !rules_.foldCase) {
     if (std::optional<int> record = lookUpWithLinesAhead(compareFile)) return *record;
   }
   return search_.findFirst(keyText_);
@@ -95,7 +95,7 @@ std::optional<int> ListingMatcher::lookUpWithLinesAhead(CompareFile& compareFile
   const std::size_t firstAhead = lineSplitIndex_ + 1;
   for (std::size_t i = 0; i < ahead.size(); ++i) {
     plans_[firstAhead + i] = BatchPlan{BatchPlan::Kind::Alone};
-    std::optional<std::string_view> key = plainSearchKey(ahead[i], layout_.significantChars);
+    std::optional<std::string_view> key = plainSearchKey(ahead[i], rules_.significantChars);
     if (!key || key->size() != keyText_.size()) continue;
     keys[count] = key->data();
     lines[count++] = firstAhead + i;
@@ -142,8 +142,8 @@ void ListingMatcher::writeLookedUpLine(int record) {
 
 void ListingMatcher::cutToLineWidth() {
   steps_.enter(step::kCutLine);
-  if (static_cast<double>(line_.size()) <= layout_.lineWidth) return;
-  int length = nearestAt(layout_.lineWidth, step::kCutLine);
+  if (static_cast<double>(line_.size()) <= rules_.lineWidth) return;
+  int length = nearestAt(rules_.lineWidth, step::kCutLine);
   if (length < 0) raiseFailure(kIllegalFunctionCall, step::kCutLine);
   line_ = line_.substr(0, static_cast<std::size_t>(length));
 }
@@ -175,7 +175,7 @@ void ListingMatcher::writeLeader() {
   steps_.enter(step::kWriteLeader);
   if (line_.size() != leaderLineLength_) {
     int points =
-        nearestAt(entry_line::leaderPoints(layout_.lineWidth, line_.size()), step::kWriteLeader);
+        nearestAt(entry_line::leaderPoints(rules_.lineWidth, line_.size()), step::kWriteLeader);
     if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
     leader_.assign(static_cast<std::size_t>(points), '.');
     leaderLineLength_ = line_.size();
@@ -186,7 +186,7 @@ void ListingMatcher::writeLeader() {
 // The column of the entries (entry_line.h), the same for every entry: worked out at the first.
 int ListingMatcher::entryColumn() {
   if (!entryColumn_) {
-    entryColumn_ = nearestAt(entry_line::entryColumn(layout_.lineWidth), step::kWriteEntry);
+    entryColumn_ = nearestAt(entry_line::entryColumn(rules_.lineWidth), step::kWriteEntry);
   }
   return *entryColumn_;
 }

@@ -28,7 +28,9 @@
 
 namespace merv {
 
-struct LineLayout {
+// The settings every compare line is handled by: the report's line width, the characters of
+// its key, and whether its case is folded.
+struct LineRules {
   double lineWidth = 80.0;  // W
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
@@ -37,9 +39,9 @@ struct LineLayout {
 class ListingMatcher {
  public:
   ListingMatcher(Catalogue& catalogue, OutputChannel& report, StepRegister& steps,
-                 LineLayout layout)
+                 LineRules rules)
       : catalogue_(catalogue), search_(catalogue), report_(report), steps_(steps),
-        layout_(layout) {}
+        rules_(rules) {}
 
   // The counts of the compare file from here on go to `counts`, and what is found to
   // `listener` (none: nobody listens).
@@ -81,7 +83,7 @@ class ListingMatcher {
   CatalogueSearch<Catalogue> search_;
   OutputChannel& report_;
   StepRegister& steps_;
-  LineLayout layout_;
+  LineRules rules_;
   MatchCounts ownCounts_;
   MatchCounts* counts_ = &ownCounts_;
   MatchListener* listener_ = nullptr;

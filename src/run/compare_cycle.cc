@@ -128,8 +128,8 @@ void runCompareFiles(RunContext& run) {
   run.channels.report().writeTextLine(settings.openingText);
 
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
-                         LineLayout{settings.lineWidth, settings.significantChars,
-                                    run.options.script.ignoreCase});
+                         LineRules{settings.lineWidth, settings.significantChars,
+                                   run.options.script.ignoreCase});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

@@ -144,7 +144,7 @@ std::string listingOf(const std::vector<std::string>& names, std::size_t lines,
 struct Job {
   std::string catalogue;
   std::string listing;
-  LineLayout layout;
+  LineRules rules;
   std::uint64_t capacity = std::uint64_t{1} << 30;
 };
 
@@ -159,7 +159,7 @@ std::string reportOf(const Job& job, std::size_t piece, bool varied) {
   files.setCapacity(job.capacity);
   StepRegister steps;
   DiskFileChannel report(files.createForWriting(kReportName), steps);
-  ListingMatcher matcher(*catalogue, report, steps, job.layout);
+  ListingMatcher matcher(*catalogue, report, steps, job.rules);
   CompareFile listing(std::make_unique<PieceByPieceFile>(job.listing, piece, varied, 970));
   std::string failure;
   try {
@@ -191,12 +191,12 @@ TEST(ListingMatcher, LinesLookedUpSideBySideGiveTheReportOfLinesLookedUpOneByOne
   const std::string listing = listingOf(names, 6000, random);
   for (bool shuffled : {false, true}) {
     const std::string catalogue = catalogueOf(names, shuffled, random);
-    for (const LineLayout layout : {LineLayout{80.0, 12}, LineLayout{80.0, 8}, LineLayout{40.0, 10},
-                                    LineLayout{120.0, 9}, LineLayout{80.0, 13}}) {
+    for (const LineRules rules : {LineRules{80.0, 12}, LineRules{80.0, 8}, LineRules{40.0, 10},
+                                  LineRules{120.0, 9}, LineRules{80.0, 13}}) {
       SCOPED_TRACE(::testing::Message() << (shuffled ? "shuffled" : "ordered") << ", width "
-                                        << layout.lineWidth << ", " << layout.significantChars
+                                        << rules.lineWidth << ", " << rules.significantChars
                                         << " significant characters");
-      expectTheReportOfLinesOneByOne(Job{catalogue, listing, layout});
+      expectTheReportOfLinesOneByOne(Job{catalogue, listing, rules});
     }
   }
 }
@@ -208,7 +208,7 @@ TEST(ListingMatcher, ADiskThatFillsStopsAtTheBlockOfLinesLookedUpOneByOne) {
   const std::string catalogue = catalogueOf(names, false, random);
   for (std::uint64_t capacity = 1000; capacity < 150000; capacity += 9973) {
     SCOPED_TRACE(capacity);
-    Job job{catalogue, listing, LineLayout{80.0, 12}, capacity};
+    Job job{catalogue, listing, LineRules{80.0, 12}, capacity};
     const std::string oneByOne = reportOf(job, 200, false);
     ASSERT_EQ(oneByOne.rfind("failure 61", 0), 0u) << "the disk fills";
     EXPECT_EQ(reportOf(job, 64 * 1024, false), oneByOne);
