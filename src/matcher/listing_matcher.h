@@ -50,7 +50,8 @@ class ListingMatcher {
     listener_ = listener;
   }
 
-  // Steps 710 to 1200 for the next line of `compareFile`, which is not at its end.
+  // The next line of `compareFile`, which is not at its end: read, classified, its key built
+  // and looked up, and written to the report with its entries (steps 710 to 1200).
   void processLine(CompareFile& compareFile);
 
  private:

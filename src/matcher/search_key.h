@@ -30,15 +30,15 @@ struct SearchKey {
   std::string built;  // where a key that the line does not begin with is built
 };
 
-// Steps 730 to 750: the line is passed through on its first character alone (a blank or "-")
-// or because it is empty; nothing of it is scanned.
+// The line is passed through on its first character alone (a blank or "-") or because it is
+// empty; nothing of it is scanned (steps 730 to 750).
 inline bool isUnscannedPassThrough(std::string_view line) {
   return line.empty() || line.front() == ' ' || line.front() == '-';
 }
 
-// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
-// (reusing its storage). A negative count raises 5, a count too large for a key of that many
-// blanks 14.
+// Classifies the expanded line and, for a Lookup, gives its key in `key`, reusing its storage
+// (steps 730 to 920). A negative count is an illegal function call (5), a count too large
+// for a key of that many blanks is out of string space (14).
 LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key);
 // The same, always built in `key.built` character by character as the steps lay the key out:
 // what buildSearchKey does for every line that plainSearchKey below does not serve.
@@ -55,8 +55,9 @@ inline bool startsWithPlainName(std::string_view line, int count) {
   });
 }
 
-// Steps 890 to 920, for a key of exactly 12 characters: the extensions "LBR" and "LQR" leave
-// the name alone, one with a middle "Q" the name and the first letter of the extension.
+// The extension rules, for a key of exactly 12 characters: the extensions "LBR" and "LQR"
+// leave the name alone, one with a middle "Q" the name and the first letter of the extension
+// (steps 890 to 920).
 inline std::string_view withExtensionRules(std::string_view key) {
   if (key.size() != kListingKeyLength) return key;
   std::string_view extension = key.substr(kExtensionKeyPosition - 1);

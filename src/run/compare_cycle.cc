@@ -89,7 +89,8 @@ void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
                    "with unix2dos)");
 }
 
-// Steps 570 to 700 for one compare file, up to the question for the next one.
+// One compare file: opened, the record count and the heading written, its lines handled to
+// its end, and closed, up to the question for the next one (steps 570 to 700).
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
   run.steps.enter(step::kOpenCompareFile);

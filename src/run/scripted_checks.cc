@@ -318,7 +318,8 @@ void RunCheck::checkCatalogue(const std::string& name) {
   }
 }
 
-// Step 1300 would end the run with Overflow, after the report was emptied.
+// Counting more records than a whole number holds would end the run with Overflow when the
+// compare file is opened, after the report was emptied (step 1300).
 void RunCheck::checkRecordCount(const std::string& shown, const std::string& path) {
   std::optional<std::uint64_t> records =
       recordsOf(held_.opened.at(path)->length(), settings_);

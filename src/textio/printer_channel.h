@@ -33,7 +33,8 @@ class PrinterChannel final : public OutputChannel {
   void writeLineEnd() override;
 
  private:
-  // Sends one byte; raises 27, 25 or 24 from the printer's status.
+  // Sends one byte; a printer out of paper, in a device fault or timed out raises that
+  // failure (27, 25, 24).
   void send(std::uint8_t byte);
   // The printer write: the byte, LF after CR, the column, the line end at the width.
   void print(std::uint8_t byte);
