@@ -16,6 +16,7 @@
 
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -28,7 +29,7 @@ const std::string kMerv = MERV_EXECUTABLE;
 constexpr uid_t kNobody = 65534;
 
 void writeLibrary(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nR.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "R.TXT"}));
   dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
   dir.write("WANTED.LST", "ALPHA.DAT\r\n");
 }
