@@ -1,14 +1,16 @@
 #pragma once
 // The answers of a scripted run, given on the command line: each the reply line a user would
 // type to its question, byte for byte (UTF-8, as typed), in the dialogue's order; and the
-// options that go beyond the dialogue, one value that the run carries to what needs it.
-//
-//   merv [-q] [-i] [--lf] [--matches FILE] [--summary] [-c CATALOGUE] [-o REPORT]
-//        -n 8|12 COMPARE-FILE...
+// options that go beyond the dialogue, one value that the run carries to what needs it. The
+// table of options in scripted_answers.cc says which option sets what, and writes --help.
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "platform/process/command_line.h"
 
 namespace merv {
 
@@ -21,6 +23,7 @@ struct ScriptedAnswers {
   std::string report;     // likewise
   std::string significantChars;  // "8" or "12"
   std::vector<std::string> compareFiles;  // one or more
+  friend bool operator==(const ScriptedAnswers&, const ScriptedAnswers&) = default;
 };
 
 // What a scripted run does beyond the answers. Left at their defaults, the run is the
@@ -33,7 +36,23 @@ struct ScriptOptions {
   std::string matchesFile{};    // the table of matches: a Linux path, "-", or none
   bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
   bool compareFromStandardInput = false;  // "-" among the compare files
+  friend bool operator==(const ScriptOptions&, const ScriptOptions&) = default;
 };
+
+// What an option sets: a flag of the options (set when given), a text of the options or an
+// answer (its value); none for --help and --version, which say what merv is to do.
+using ScriptField = std::variant<std::monostate, bool ScriptOptions::*,
+                                 std::string ScriptOptions::*, std::string ScriptedAnswers::*>;
+
+// A row of merv's table of options.
+struct ScriptOption {
+  OptionDefinition option;
+  ScriptField field;
+  bool required = false;  // a scripted run needs it: the synopsis shows it without brackets
+};
+
+// merv's options, in the order of --help.
+std::span<const ScriptOption> scriptOptionTable();
 
 // What the command line asks merv to do.
 struct Invocation {
@@ -52,6 +71,6 @@ Invocation parseInvocation(const std::vector<std::string>& arguments);
 std::string pipedInput(const ScriptedAnswers& answers);
 
 // The usage text of `merv --help`.
-extern const char* const kUsage;
+std::string usageText();
 
 }  // namespace merv

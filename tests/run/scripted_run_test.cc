@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "run/checked_files.h"
 #include "run/scripted_answers.h"
@@ -73,29 +75,48 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
   }
 }
 
-// Each option sets its own field alone: several have no short name, and none of them may be
-// taken for another (for --version, say).
-TEST(ScriptedAnswers, EachOptionSetsItsOwnFieldAndNoOther) {
-  auto fields = [](const ScriptOptions& o) {
-    return std::vector<std::string>{o.quiet ? "quiet" : "",
-                                    o.ignoreCase ? "ignore-case" : "",
-                                    o.lineFeedEnds ? "lf" : "",
-                                    o.summary ? "summary" : "",
-                                    o.matchesFile,
-                                    o.reportToStandardOutput ? "report to standard output" : "",
-                                    o.compareFromStandardInput ? "standard input" : ""};
-  };
+// Each option sets the field its row names and no other: several have no short name, and
+// none of them may be taken for another (for --version, say).
+TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
+  const std::vector<std::string> needed = {"-n", "12", "A.DIR"};
+  for (const ScriptOption& row : scriptOptionTable()) {
+    if (std::holds_alternative<std::monostate>(row.field)) continue;
+    const OptionDefinition& option = row.option;
+    std::vector<std::string> forms = {"--" + std::string(option.longName)};
+    if (option.shortName != 0) forms.push_back(std::string{'-', option.shortName});
+    for (const std::string& form : forms) {
+      SCOPED_TRACE(form);
+      std::vector<std::string> arguments = needed;
+      arguments.push_back(form);
+      if (option.takesValue()) arguments.push_back("8");
+      Invocation expected = parseInvocation(needed);
+      std::visit(
+          [&expected](auto field) {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, bool ScriptOptions::*>) {
+              expected.options.*field = true;
+            } else if constexpr (std::is_same_v<Field, std::string ScriptOptions::*>) {
+              expected.options.*field = "8";
+            } else if constexpr (std::is_same_v<Field, std::string ScriptedAnswers::*>) {
+              expected.answers.*field = "8";
+            }
+          },
+          row.field);
+      Invocation invocation = parseInvocation(arguments);
+      ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted) << invocation.error;
+      EXPECT_TRUE(invocation.answers == expected.answers);
+      EXPECT_TRUE(invocation.options == expected.options);
+    }
+  }
+}
+
+// What the standard streams imply beyond the fields the options set.
+TEST(ScriptedAnswers, TheStandardStreamsSetWhatTheyImply) {
   const struct {
     std::vector<std::string> arguments;
     ScriptOptions expected;
   } cases[] = {
       {{}, {}},
-      {{"-q"}, {.quiet = true}},
-      {{"-i"}, {.ignoreCase = true}},
-      {{"--ignore-case"}, {.ignoreCase = true}},
-      {{"--lf"}, {.lineFeedEnds = true}},
-      {{"--summary"}, {.summary = true}},
-      {{"--matches", "T.TSV"}, {.matchesFile = "T.TSV"}},
       {{"--matches=-"}, {.quiet = true, .matchesFile = "-"}},
       {{"-o", "-"}, {.quiet = true, .reportToStandardOutput = true}},
       {{"-"}, {.compareFromStandardInput = true}},
@@ -107,7 +128,7 @@ TEST(ScriptedAnswers, EachOptionSetsItsOwnFieldAndNoOther) {
     arguments.insert(arguments.end(), {"-n", "12", "A.DIR"});
     Invocation invocation = parseInvocation(arguments);
     ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted) << invocation.error;
-    EXPECT_EQ(fields(invocation.options), fields(c.expected));
+    EXPECT_TRUE(invocation.options == c.expected);
   }
 }
 
