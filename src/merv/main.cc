@@ -41,25 +41,30 @@ int runInteractive() {
   return endOfProcess(outcome);
 }
 
-// The table of matches, created once the checks have passed.
-std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files,
-                                            const merv::ScriptOptions& options) {
+// The table of matches that the checks held, emptied or made once they have all passed.
+std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files, merv::FileSystem& paths,
+                                            const merv::ScriptOptions& options,
+                                            merv::CheckedFileSet& checked) {
   const std::string& path = options.matchesFile;
   if (path.empty()) return nullptr;
   if (path == merv::kStandardStreamName) {
     return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
                                               merv::MatchTable::Place::StandardOutput);
   }
-  return std::make_unique<merv::MatchTable>(files.createByPath(path), path);
+  return std::make_unique<merv::MatchTable>(merv::takeCheckedTable(paths, path, checked), path);
 }
 
-void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
+// Gives the exit status that a summary that could not be written whole leaves, or 0.
+int printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
   const bool onStandardOutput =
       !options.reportToStandardOutput && options.matchesFile != merv::kStandardStreamName;
-  for (const std::string& line : merv::summaryLines(outcome)) {
-    std::fprintf(onStandardOutput ? stdout : stderr, "%s\n", line.c_str());
+  std::string text;
+  for (const std::string& line : merv::summaryLines(outcome)) text += line + "\n";
+  if (!onStandardOutput) {
+    std::fputs(text.c_str(), stderr);
+    return 0;
   }
-  std::fflush(stdout);
+  return merv::writeStandardOutput(text, "merv");
 }
 
 // Every answer is checked before anything is emptied or created; then the dialogue runs on
@@ -67,9 +72,10 @@ void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& op
 int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions& options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
+  merv::PosixFileSystem paths({}, merv::PosixFileSystem::Names::AsGiven);
   merv::ScriptCheck check;
   try {
-    check = merv::checkScriptedRun(files, answers, options);
+    check = merv::checkScriptedRun(files, paths, answers, options);
   } catch (const merv::TerminationRequested&) {
     return merv::kExitBreak;  // as at the break, before anything was opened
   }
@@ -77,7 +83,12 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
   if (!check.problems.empty()) return merv::kExitUsage;
   std::unique_ptr<merv::MatchTable> table;
   try {
-    table = openTable(files, options);
+    table = openTable(files, paths, options, check.files);
+  } catch (const merv::TerminationRequested&) {
+    return merv::kExitBreak;  // a FIFO as the table whose reader never came
+  } catch (const merv::CheckedFileChanged& change) {
+    printError(merv::changedFileLine(change.name()));
+    return merv::kExitUsage;
   } catch (const merv::Failure& failure) {
     const merv::FailureCause* cause = failure.cause();
     printError("merv: " + merv::shownText(options.matchesFile) +
@@ -105,7 +116,9 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
   if (outcome.tableFailure) printError(*outcome.tableFailure);
   // A closed pipe ends merv without a word, as it ends any writer to a pipe.
   const bool pipeClosed = outcome.screenLost && outcome.screenLost->closedPipe();
-  if (options.summary && !pipeClosed) printSummary(outcome, options);
+  if (options.summary && !pipeClosed && !outcome.screenLost) {
+    if (int failed = printSummary(outcome, options); failed != 0) return failed;
+  }
   return endOfProcess(outcome);
 }
 
@@ -116,11 +129,9 @@ int runInvocation(int argc, char** argv) {
         merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (invocation.kind) {
       case merv::Invocation::Kind::Help:
-        std::fputs(merv::usageText().c_str(), stdout);
-        return merv::kExitSuccess;
+        return merv::writeStandardOutput(merv::usageText(), "merv");
       case merv::Invocation::Kind::Version:
-        std::printf("merv %s\n", MERV_VERSION);
-        return merv::kExitSuccess;
+        return merv::writeStandardOutput(std::string("merv ") + MERV_VERSION + "\n", "merv");
       case merv::Invocation::Kind::UsageError:
         printError("merv: " + invocation.error + " (try 'merv --help')");
         return merv::kExitUsage;

@@ -11,6 +11,7 @@
 #include "bytes/disk_image.h"
 #include "bytes/line_ends.h"
 #include "bytes/text_content.h"
+#include "run/held_text_file.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
@@ -29,6 +30,8 @@ constexpr int kMostRecords = kWholeNumberMax;
 constexpr std::string_view kUnix2dos = "(convert with unix2dos)";
 constexpr std::string_view kCataloguePart = "catalogue";
 constexpr std::string_view kNotCreated = " (a scripted run does not create it empty)";
+// Far more than the seven items of any merv.par; one without end (/dev/zero) stops here.
+constexpr std::size_t kMostParameterBytes = std::size_t{1} << 20;
 
 bool isControl(unsigned char c) { return c < kFirstPrintable || c == kDelete; }
 
@@ -43,6 +46,7 @@ class Findings {
     check_.warnings.push_back(line(shown, cause));
   }
   void problem(std::string_view cause) { check_.problems.push_back("merv: " + std::string(cause)); }
+  bool anyProblem() const { return !check_.problems.empty(); }
 
  private:
   static std::string line(std::string_view shown, std::string_view cause) {
@@ -150,6 +154,11 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string lastPartOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The failure's cause in the system's words, or the failure's own message.
 std::string reasonOf(const Failure& failure) {
   if (const FailureCause* cause = failure.cause()) return cause->reason;
@@ -158,15 +167,20 @@ std::string reasonOf(const Failure& failure) {
 
 class RunCheck {
  public:
-  RunCheck(FileSystem& files, const ScriptedAnswers& answers, const ScriptOptions& options,
-           ScriptCheck& result)
-      : files_(files), answers_(answers), options_(options), findings_(result),
+  RunCheck(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
+           const ScriptOptions& options, ScriptCheck& result)
+      : files_(files), paths_(paths), answers_(answers), options_(options), findings_(result),
         held_(result.files) {}
 
   void run();
 
  private:
-  void checkParameterFile();
+  void readParameterFile();
+  void checkParameterFile(const std::string& text);
+  void holdTable();
+  bool usesStandardOutput() const;
+  void checkStandardOutput();
+  bool namesTheNewTable(const std::string& reportPath);
   void checkCatalogue(const std::string& name);
   // The report the run will open: a channel that can take it, none of the files the run
   // reads or writes besides, and then its file.
@@ -188,6 +202,7 @@ class RunCheck {
   void checkRecordCount(const std::string& shown, const std::string& path);
 
   FileSystem& files_;
+  FileSystem& paths_;
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
   Findings findings_;
@@ -196,12 +211,12 @@ class RunCheck {
   std::optional<FileIdentity> report_;
   std::string reportName_;
   std::optional<FileIdentity> table_;
+  // The files the run reads or writes, each with the words that name it.
+  std::vector<std::pair<FileIdentity, std::string>> used_;
 };
 
 void RunCheck::run() {
-  ParameterFileReading parameters = previewParameterFile(files_);
-  settings_ = parameters.settings;
-  if (parameters.found) checkParameterFile();
+  readParameterFile();
   checkMatchesFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
@@ -222,6 +237,41 @@ void RunCheck::run() {
     }
     checkCompareFile(*compareFile);
   }
+  checkStandardOutput();
+  if (!findings_.anyProblem()) holdTable();
+}
+
+// Read to its end once, a FIFO too: the settings of the checks and the text the run starts
+// with. A file that cannot be read refuses the run; anything else that cannot (a folder) is
+// left to start-up, whose guard says so.
+void RunCheck::readParameterFile() {
+  std::optional<FileIdentity> identity = files_.identify(kParameterFileName);
+  if (!identity) return;
+  std::string text;
+  try {
+    text = files_.readToEnd(kParameterFileName, kMostParameterBytes + 1);
+  } catch (const Failure& failure) {
+    if (files_.inspect(kParameterFileName).kind == FileFacts::Kind::Regular) {
+      findings_.problem(kParameterFileName, "cannot be opened: " + reasonOf(failure));
+    }
+    return;
+  }
+  if (text.size() > kMostParameterBytes) {
+    findings_.problem(kParameterFileName, "longer than " +
+                                              std::to_string(kMostParameterBytes >> 20) +
+                                              " MiB, no parameter file");
+    return;
+  }
+  used_.emplace_back(*identity, kParameterFileName);
+  held_.parameterText = text;
+  held_.parameterIdentity = *identity;
+  try {
+    ParameterFile file(std::make_unique<HeldTextFile>(text, *identity));
+    readParameterItems(file, settings_);
+  } catch (const Failure&) {
+    // start-up's guard takes what ends the reading early
+  }
+  checkParameterFile(text);
 }
 
 bool RunCheck::holdForReading(const std::string& shown, const std::string& path) {
@@ -251,13 +301,8 @@ void RunCheck::notTheTable(const std::optional<FileIdentity>& identity, std::str
   }
 }
 
-void RunCheck::checkParameterFile() {
-  FileFacts facts = files_.inspect(kParameterFileName);
-  if (facts.kind != FileFacts::Kind::Regular ||
-      !holdForReading(kParameterFileName, kParameterFileName)) {
-    return;
-  }
-  if (hasLoneLineFeeds(firstBytes(files_, kParameterFileName, kLineEndSample))) {
+void RunCheck::checkParameterFile(const std::string& text) {
+  if (hasLoneLineFeeds(std::string_view(text).substr(0, kLineEndSample))) {
     findings_.warning(kParameterFileName,
                       "LF line ends, no CR; a lone LF ends no item, so its items will run "
                       "together " + std::string(kUnix2dos));
@@ -310,6 +355,7 @@ void RunCheck::checkCatalogue(const std::string& name) {
   }
   sameFileAsReport(name, facts, "the catalogue");
   notTheTable(facts.identity, "the catalogue " + shown);
+  used_.emplace_back(facts.identity, "the catalogue " + shown);
   if (!holdForReading(shown, target.path)) return;
   checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
@@ -355,7 +401,13 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
       return;
     }
     case FileFacts::Kind::Other:  // a FIFO or a device is not opened before step 460
-      if (!facts.writable) findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+      if (!facts.writable) {
+        findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+        return;
+      }
+      held_.reportName = path;
+      held_.reportDevice = facts.identity;
+      used_.emplace_back(facts.identity, "the report " + shown);
       return;
     case FileFacts::Kind::Regular:
       break;
@@ -363,6 +415,7 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
   try {
     held_.heldReport = files_.holdForWriting(path);
     held_.reportName = path;
+    used_.emplace_back(facts.identity, "the report " + shown);
   } catch (const Failure& failure) {
     findings_.problem(shown, "cannot be written: " + reasonOf(failure));
   }
@@ -402,8 +455,7 @@ void RunCheck::checkReportTarget(const std::string& name) {
   reportName_ = name;
   report_ = files_.identify(target.path);
   notTheTable(report_, "the report " + shown);
-  if (!report_ && !table_ && !options_.matchesFile.empty() &&
-      options_.matchesFile == cp437ToUtf8(target.path)) {
+  if (!report_ && !table_ && namesTheNewTable(target.path)) {
     findings_.problem(shown, "the report is the table of matches");
   }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
@@ -450,9 +502,70 @@ void RunCheck::checkCompareFile(const std::string& name) {
   FileFacts facts;
   if (!readableFile(name, target, "compare file", facts)) return;
   held_.compareFiles.emplace(target.path, facts.identity);
+  used_.emplace_back(facts.identity, "the compare file " + shown);
   sameFileAsReport(name, facts, "the compare file");
   notTheTable(facts.identity, "the compare file " + shown);
   if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
+}
+
+// Two new names (neither names a file yet) name the same new file when they stand in the same
+// folder under the same last part.
+bool RunCheck::namesTheNewTable(const std::string& reportPath) {
+  const std::string& table = options_.matchesFile;
+  if (table.empty() || table == kStandardStreamName) return false;
+  const std::string report = cp437ToUtf8(reportPath);
+  if (lastPartOf(report) != lastPartOf(table)) return false;
+  std::optional<FileIdentity> folder = files_.identify(folderOf(reportPath));
+  return folder && folder == paths_.identify(folderOf(table));
+}
+
+// The table is opened last, once every other check has passed: a regular file held (locked,
+// not yet emptied), a FIFO or device seen, a new file left to be made when the run starts.
+void RunCheck::holdTable() {
+  const std::string& path = options_.matchesFile;
+  if (path.empty() || path == kStandardStreamName) return;
+  const std::string shown = shownText(path);
+  FileFacts facts = paths_.inspect(path);
+  switch (facts.kind) {
+    case FileFacts::Kind::Missing:
+      return;
+    case FileFacts::Kind::Other:
+      if (!facts.writable) {
+        findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+        return;
+      }
+      held_.tableDevice = facts.identity;
+      return;
+    case FileFacts::Kind::Directory:
+    case FileFacts::Kind::Regular:
+      break;
+  }
+  try {
+    held_.heldTable = paths_.holdForWriting(path);
+  } catch (const Failure& failure) {
+    findings_.problem(shown, "cannot create the table of matches: " + reasonOf(failure));
+  }
+}
+
+// What the run writes on standard output (the screen, the report or table given as -, the
+// summary) must not go into a file that the run reads or writes: a compare file would grow as
+// it is read, the catalogue would take the table.
+bool RunCheck::usesStandardOutput() const {
+  return !options_.quiet || options_.reportToStandardOutput ||
+         options_.matchesFile == kStandardStreamName || options_.summary;
+}
+
+void RunCheck::checkStandardOutput() {
+  if (!usesStandardOutput()) return;
+  FileFacts output = files_.inspectStandardOutput();
+  if (output.kind != FileFacts::Kind::Regular && !output.pipe) return;
+  if (table_) used_.emplace_back(*table_, "the table of matches " + shownText(options_.matchesFile));
+  for (const auto& [identity, what] : used_) {
+    if (identity == output.identity) {
+      findings_.problem("standard output", "is " + what + "; merv would write into a file it uses");
+      return;
+    }
+  }
 }
 
 // Standard input as a compare file: a pipe, a FIFO or a file, never the terminal (the
@@ -469,6 +582,7 @@ void RunCheck::checkStandardInput() {
     return;
   }
   held_.compareFiles.emplace(std::string(kStandardInputName), facts.identity);
+  used_.emplace_back(facts.identity, "standard input, a compare file");
   if (report_ && *report_ == facts.identity) {
     findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
   }
@@ -499,10 +613,10 @@ void RunCheck::checkListingContent(const std::string& shown, const std::string& 
 
 }  // namespace
 
-ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+ScriptCheck checkScriptedRun(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
                              const ScriptOptions& options) {
   ScriptCheck result;
-  RunCheck(files, answers, options, result).run();
+  RunCheck(files, paths, answers, options, result).run();
   return result;
 }
 
