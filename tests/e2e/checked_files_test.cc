@@ -168,7 +168,8 @@ TEST(CheckedFiles, MervParIsReadOnceAndTheRunUsesTheTextThatWasChecked) {
   auto result = runProcess(kMerv, {"-q", "-n", "12", "WANTED.LST"}, "", dir.path(),
                            std::chrono::seconds(10), [&](pid_t, const std::string&) {
                              if (fed) return;
-                             fed = parameters.openAndWrite("34,32,80\r\nLIB.DAT\r\nR.TXT\r\n");
+                             fed = parameters.openAndWrite(
+                                 testing::parameterFile({"LIB.DAT", "R.TXT"}));
                              parameters.close();
                            });
   EXPECT_EQ(result.exitStatus, 0) << result.err;
