@@ -42,12 +42,13 @@ test-tsan:
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-# merv against the mawk hash join on an archive workload (bench/run.sh); a Release build.
-# BASELINE=path/to/older/merv times that one too, in turns with this one.
+# merv against the mawk hash join, the floor and limit B on an archive workload (bench/run.sh);
+# a Release build. BASELINE=path/to/older/merv times that one too, in turns with this one.
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv
-	BASELINE="$(BASELINE)" sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv limit_b
+	BASELINE="$(BASELINE)" sh bench/run.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/workload \
+	  $(CURDIR)/$(BENCH_BUILD)/bench/limit_b
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build

@@ -45,16 +45,7 @@ bool scanName(std::string_view line, std::string& key) {
 
 }  // namespace
 
-LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
-  if (std::optional<std::string_view> text = plainSearchKey(line, significantChars)) {
-    key.text = *text;
-    key.length = static_cast<int>(text->size());
-    return LineKind::Lookup;
-  }
-  return scanSearchKey(line, significantChars, key);
-}
-
-LineKind scanSearchKey(std::string_view line, int significantChars, SearchKey& key) {
+LineKind buildScannedSearchKey(std::string_view line, int significantChars, SearchKey& key) {
   if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
   setBlankKey(key.built, significantChars);
   if (!scanName(line, key.built)) return LineKind::PassThrough;

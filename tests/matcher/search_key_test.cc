@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,42 +154,35 @@ TEST(SearchKey, AKeyLeftFromAnEarlierLineIsReplacedWhole) {
   EXPECT_EQ(key.length, 12);
 }
 
-// plainSearchKey is the quick form that serves most lines: wherever it gives a key, the key
-// built character by character is the same, and buildSearchKey, which tries it first, gives
-// for every line what the character-by-character scan gives. The lines are drawn from the
-// bytes the rules turn on: the point, the blank and "-" in front, 95 and 96 either side of the
-// highest key character, the extension letters of the rules, and 00h and 255.
-TEST(SearchKey, ThePlainKeyIsTheScannedKeyOverGeneratedLines) {
-  constexpr std::string_view kBytes = "AZ09._-` LBRQ\x00\x7F\xFF_^";
-  constexpr std::array<std::string_view, 4> kExtensions = {"LBR", "LQR", "AQB", "ABC"};
-  std::mt19937 random(28);
-  std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+// The key of a line that begins with it is taken in line; the scan of its name must give the
+// same key for every such line: lines of key characters, points, blanks and codes above 95, at
+// every count up to beyond the line, a quarter of them with an extension in columns 10 to 12
+// that the extension rules turn on.
+TEST(SearchKey, TheKeyTakenInLineIsTheKeyTheScanBuilds) {
+  static constexpr std::string_view kCharacters = "ABLQRZ09_ .-\x7F\x80\xE1";
+  static constexpr std::array<std::string_view, 4> kExtensions = {"LBR", "LQR", "AQB", "ABC"};
+  std::mt19937 random(1480);
+  std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
   std::uniform_int_distribution<std::size_t> length(0, 16);
-  std::uniform_int_distribution<int> count(0, 14);
-  int plainLines = 0;
-  for (int i = 0; i < 200000; ++i) {
+  int taken = 0;
+  for (int n = 0; n < 20000; ++n) {
     std::string line(length(random), ' ');
-    for (char& c : line) c = kBytes[pick(random)];
-    if (line.size() >= 12 && i % 4 == 0) {
-      line.replace(9, 3, kExtensions[static_cast<std::size_t>(i / 4) % kExtensions.size()]);
+    for (char& c : line) c = kCharacters[pick(random)];
+    if (line.size() >= 12 && n % 4 == 0) {
+      line.replace(9, 3, kExtensions[static_cast<std::size_t>(n / 4) % kExtensions.size()]);
     }
-    const int significant = count(random);
-    SCOPED_TRACE("\"" + line + "\", count " + std::to_string(significant));
-    SearchKey scanned;
-    const LineKind scannedKind = scanSearchKey(line, significant, scanned);
-    if (std::optional<std::string_view> plain = plainSearchKey(line, significant)) {
-      ++plainLines;
-      ASSERT_EQ(scannedKind, kLookup);
-      ASSERT_EQ(*plain, scanned.text);
-    }
-    SearchKey built;
-    ASSERT_EQ(buildSearchKey(line, significant, built), scannedKind);
-    if (scannedKind == kLookup) {
-      ASSERT_EQ(built.text, scanned.text);
-      ASSERT_EQ(built.length, scanned.length);
+    for (int count = 0; count <= 14; ++count) {
+      std::string_view inLine;
+      if (!plainSearchKey(line, count, inLine)) continue;
+      ++taken;
+      SearchKey scanned;
+      ASSERT_EQ(buildScannedSearchKey(line, count, scanned), LineKind::Lookup)
+          << ::testing::PrintToString(line) << ", count " << count;
+      EXPECT_EQ(scanned.text, inLine) << ::testing::PrintToString(line) << ", count " << count;
+      EXPECT_EQ(scanned.length, static_cast<int>(inLine.size()));
     }
   }
-  EXPECT_GT(plainLines, 1000);  // the quick form was really compared
+  EXPECT_GT(taken, 1000) << "most lines are keyed in line";
 }
 
 }  // namespace
