@@ -72,6 +72,7 @@ std::string listingName(const RunContext& run, const std::string& compareFileNam
 // The counts and the table follow the compare file just opened.
 void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& compareFileName) {
   run.listings.push_back(ListingTally{listingName(run, compareFileName)});
+  run.listings.back().medium = run.channels.compareMedium();
   MatchTable* table = run.options.matches;
   if (table != nullptr) table->beginListing(run.listings.back().listing);
   matcher.beginFile(run.listings.back().counts, table);

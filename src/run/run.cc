@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ int endRun(RunContext& run, int status) {
   }
   run.screen.flush();
   return status;
+}
+
+// A run that stops after a medium could not be read whole has not done all it was asked.
+bool anyMediumCutShort(const RunContext& run) {
+  return std::ranges::any_of(run.listings, &ListingTally::mediumCutShort);
 }
 
 RunOutcome outcomeOf(RunContext& run, int exitStatus) {
@@ -143,7 +149,7 @@ RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   } catch (const StopRequested& stop) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
     showStopNotice(run.console.screenChannel(), stop.step());
-    return outcomeOf(run, endRun(run, kExitSuccess));
+    return outcomeOf(run, endRun(run, anyMediumCutShort(run) ? kExitFailure : kExitSuccess));
   } catch (const BreakRequested&) {
     return endWithBreak(run);
   } catch (const TerminationRequested&) {
