@@ -8,12 +8,17 @@
 
 namespace merv {
 
+constexpr bool isSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
+
 constexpr char upperCaseLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return isSmallLetter(c) ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Only the small letters are written, which keeps the loop short on a line's hot path.
 inline void foldToUpperCase(std::string& text) {
-  for (char& c : text) c = upperCaseLetter(c);
+  for (char& c : text) {
+    if (isSmallLetter(c)) c = upperCaseLetter(c);
+  }
 }
 
 inline std::string upperCased(std::string_view text) {
