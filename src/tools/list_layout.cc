@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "bytes/letter_case.h"
 #include "tools/listing_columns.h"
 
 namespace merv {
@@ -42,19 +43,9 @@ constexpr std::array<std::string_view, 17> kOtherColumns = {
     "ext",  "extension", "size",     "bytes",    "length", "date",  "time", "description", "descr",
     "desc", "comment",   "comments", "contents", "title",  "notes", "type", "kb"};
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string folded(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), lowerCase);
-  return lower;
-}
-
-// Whether `text` begins with `lower` when its letters are taken in lower case.
-bool startsFolded(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() &&
-         std::equal(lower.begin(), lower.end(), text.begin(),
-                    [](char l, char c) { return lowerCase(c) == l; });
+// Whether `text` begins with `word`, letters of either case alike.
+bool startsFolded(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && equalIgnoringCase(text.substr(0, word.size()), word);
 }
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
@@ -64,7 +55,8 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
 
 template <std::size_t N>
 bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
-  return std::find(words.begin(), words.end(), word) != words.end();
+  return std::any_of(words.begin(), words.end(),
+                     [word](std::string_view w) { return equalIgnoringCase(word, w); });
 }
 
 // The next blank-separated word of `text`, taken off its front; empty at the end.
@@ -113,8 +105,7 @@ bool isColumnHeading(std::string_view line) {
   std::string_view rest = line;
   for (std::string_view word = takeWord(rest); !word.empty(); word = takeWord(rest)) {
     if (word.ends_with(':')) word.remove_suffix(1);
-    const std::string lower = folded(word);
-    for (std::string_view part = lower; !part.empty();) {
+    for (std::string_view part = word; !part.empty();) {
       std::size_t end = std::min(part.find_first_of("./"), part.size());
       std::string_view name = part.substr(0, end);
       part.remove_prefix(std::min(end + 1, part.size()));
@@ -160,8 +151,7 @@ bool isListHeading(std::string_view line) {
 
 std::optional<std::string> volumeLabel(std::string_view line) {
   if (!startsFolded(line, kVolumeInDrive)) return std::nullopt;
-  std::string lower = folded(line);
-  std::size_t is = lower.find(kVolumeIs, kVolumeInDrive.size());
+  std::size_t is = upperCased(line).find(upperCased(kVolumeIs), kVolumeInDrive.size());
   if (is == std::string::npos) return std::nullopt;
   std::string_view label = withoutLeadingBlanks(line.substr(is + kVolumeIs.size()));
   label = label.substr(0, label.find_last_not_of(' ') + 1);

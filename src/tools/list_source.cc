@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/letter_case.h"
+
 namespace merv {
 
 namespace {
@@ -35,11 +37,9 @@ std::string derivedTag(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
   text = start == std::string_view::npos ? std::string_view() : text.substr(start);
   text = text.substr(0, text.find_last_not_of(' ') + 1);
-  std::string tag(text.substr(0, kMostTagCharacters));
-  for (char& c : tag) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (static_cast<unsigned char>(c) < ' ') c = '?';
-  }
+  std::string tag = upperCased(text.substr(0, kMostTagCharacters));
+  std::replace_if(
+      tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, '?');
   return tag;
 }
 
