@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "bytes/byte_words.h"
+#include "bytes/file_name_layout.h"
 
 namespace merv {
 
 namespace {
 // The file name in the key layout: 8 characters, a blank, the extension.
-constexpr std::size_t kNameKeyLength = 12;
-constexpr std::size_t kNameEnd = 8;
+constexpr std::size_t kNameKeyLength = file_name::kLaidOutLength;
+constexpr std::size_t kNameEnd = file_name::kNameCharacters;
 constexpr unsigned char kLastNameCharacter = 95;
 constexpr std::uint64_t kMostRecordLength = 32767;
 // Far beyond what merv reaches in any catalogue (records begin before 8 MiB).

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "bytes/file_name_layout.h"
 #include "matcher/compare_file.h"
 #include "tools/list_code_page.h"
 #include "tools/list_layout.h"
@@ -23,8 +24,8 @@ constexpr std::string_view kHeading = "a heading (column names, a rule, path: or
 constexpr std::string_view kTitle = "a title (its text not in the column of the descriptions)";
 // The blanks between a name padded to the column of the descriptions and its description.
 constexpr std::string_view kPadding = "  ";
-// Where the extension stands in a file key: positions 10 to 12.
-constexpr std::size_t kExtensionStart = 9;
+// Where the extension stands in a file key, counted from 0.
+constexpr std::size_t kExtensionStart = file_name::kExtensionColumn - 1;
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');
