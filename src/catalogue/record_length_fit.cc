@@ -5,6 +5,7 @@
 
 #include "bytes/byte_words.h"
 #include "bytes/file_name_layout.h"
+#include "numbers/whole_number.h"
 
 namespace merv {
 
@@ -13,7 +14,8 @@ namespace {
 constexpr std::size_t kNameKeyLength = file_name::kLaidOutLength;
 constexpr std::size_t kNameEnd = file_name::kNameCharacters;
 constexpr unsigned char kLastNameCharacter = 95;
-constexpr std::uint64_t kMostRecordLength = 32767;
+// The record length is one of merv's whole numbers.
+constexpr std::uint64_t kMostRecordLength = kWholeNumberMax;
 // Far beyond what merv reaches in any catalogue (records begin before 8 MiB).
 constexpr std::uint64_t kMostCatalogueBytes = std::uint64_t{64} << 20;
 constexpr std::size_t kMostFits = 3;
