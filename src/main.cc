@@ -64,7 +64,7 @@ void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& op
 
 // Every answer is checked before anything is emptied or created; then the dialogue runs on
 // them, with the files that were checked.
-int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions& options) {
+int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
   merv::ScriptCheck check;
@@ -75,6 +75,9 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
   }
   for (const std::string& line : check.problems) printError(line);
   if (!check.problems.empty()) return merv::kExitUsage;
+  // Results without a report: nothing of the dialogue is shown either.
+  options.withoutReport = check.withoutReport;
+  if (options.withoutReport) options.quiet = true;
   std::unique_ptr<merv::MatchTable> table;
   try {
     table = openTable(files, options);

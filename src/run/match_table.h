@@ -1,7 +1,8 @@
 #pragma once
 // The table of matches of a scripted run (--matches): tab-separated fields in UTF-8, no
 // quoting, an LF after every row, a header row first. One row for each entry line of the
-// report, and one with record 0 and an empty entry for each name looked up and not found.
+// report, and one with record 0 and an empty entry for each name looked up and not found;
+// the last field, `name`, is the name looked up as NAME.EXT.
 // Texts of code page 437 become UTF-8 without their trailing blanks and 00h bytes, every byte
 // below 32 as its screen glyph, so that no field holds a tab or a line end.
 //
@@ -54,5 +55,10 @@ class MatchTable final : public MatchListener {
 
 // A text of code page 437 as a field of the table.
 std::string tableField(std::string_view cp437Text);
+
+// The file name that a key (a search key, or a record's key field) stands for, as a field of
+// the table: NAME.EXT from key positions 1 to 8 and, where they are not blank, 10 to 12; the
+// whole key where position 9 is not blank (a name of more than 8 characters without a point).
+std::string nameField(std::string_view cp437Key);
 
 }  // namespace merv

@@ -33,6 +33,9 @@ struct ScriptOptions {
   std::string matchesFile{};    // the table of matches: a Linux path, "-", or none
   bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
   bool compareFromStandardInput = false;  // "-" among the compare files
+  // No report is written: -o is left out, merv.par names no default report, and the run asks
+  // for results only (the table, the counts, the unseen records). Set by the checks.
+  bool withoutReport = false;
 };
 
 // What the command line asks merv to do.

@@ -153,11 +153,16 @@ std::string reasonOf(const Failure& failure) {
   return std::string(failureMessage(failure.number()));
 }
 
+// A run that gives results of its own, which may stand in for the report.
+bool asksForResults(const ScriptOptions& options) {
+  return !options.matchesFile.empty() || options.summary;
+}
+
 class RunCheck {
  public:
   RunCheck(FileSystem& files, const ScriptedAnswers& answers, const ScriptOptions& options,
            ScriptCheck& result)
-      : files_(files), answers_(answers), options_(options), findings_(result),
+      : files_(files), answers_(answers), options_(options), result_(result), findings_(result),
         held_(result.files) {}
 
   void run();
@@ -185,6 +190,7 @@ class RunCheck {
   FileSystem& files_;
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
+  ScriptCheck& result_;
   Findings findings_;
   CheckedFileSet& held_;
   Settings settings_;
@@ -197,10 +203,12 @@ void RunCheck::run() {
   ParameterFileReading parameters = previewParameterFile(files_);
   settings_ = parameters.settings;
   if (parameters.found) checkParameterFile();
+  result_.withoutReport = answers_.report.empty() && settings_.defaultReportName.empty() &&
+                          asksForResults(options_);
   checkMatchesFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
-  if (report && !options_.reportToStandardOutput) {
+  if (report && !options_.reportToStandardOutput && !result_.withoutReport) {
     checkReport(report->empty() ? settings_.defaultReportName : *report);
   }
   if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);

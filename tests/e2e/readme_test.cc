@@ -203,7 +203,7 @@ TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
                              "sqlite3 loads the table", "awk reads it"}) {
     expectTheBlockIsARealRun(markdown, marker, dir);
   }
-  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\n"),
+  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\t\"WANTED\".LIS\n"),
             std::string::npos);
   EXPECT_NE(sessionOf(blockAfter(markdown, "sqlite3 loads the table")).output.find("\t\"WANTED\""),
             std::string::npos);

@@ -34,7 +34,7 @@ const std::string kCapitals =
     "ALERT    BAS     1122  11-25-98  11:17a\r\n"
     "BRICKS.BAS\r\n"
     "MISSING  BAS      100   1-01-98  12:00p\r\n";
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\n";
+const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 
 void writeLibrary(const TemporaryDirectory& dir) {
   dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
@@ -85,9 +85,9 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
   EXPECT_EQ(found.exitStatus, 0);
   EXPECT_EQ(found.err, "");
   EXPECT_EQ(found.out, kHeader +
-                           "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\n"
-                           "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\n"
-                           "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\n");
+                           "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                           "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                           "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n");
   EXPECT_NE(dir.read("REP.TXT").find("      Compare filename: -\r\n"), std::string::npos);
 
   ProcessResult piped = runProcess(kMerv, {"-q", "-n", "12", "-"}, listing, dir.path());
@@ -220,10 +220,10 @@ TEST(RealListings, TheSummaryAtTheStopAtAFailureAndAtABreak) {
       "total: 2 files, 4 lines, 3 looked up, 2 found, 3 entries\n"))
       << broken.out;
   EXPECT_EQ(dir.read("T.TSV"),
-            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\n"
-                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\n"
-                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\n"
-                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\n");
+            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\tMISSING.BAS\n");
 }
 
 TEST(RealListings, StandardInputIsACompareFileOnceAndNeitherATerminalNorTheReport) {

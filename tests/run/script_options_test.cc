@@ -49,18 +49,18 @@ const std::string kListing = " Volume in drive A is TEST\r\n"
                              "\tTAB\r\n"
                              "readme.1st\r\n";
 
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\n";
+const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 const std::string kTableWithFoldedCase =
     kHeader +
-    "DISK.DIR\t2\tALERT    BAS\t2\tALERT    BAS alarm clock\n"
-    "DISK.DIR\t2\tALERT    BAS\t3\tALERT    BAS backup, disk B\n"
-    "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\n"
-    "DISK.DIR\t4\tA\u263AB      BAS\t1\tA\u263AB      BAS control byte\n"
-    "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\n"
-    "DISK.DIR\t6\tZZZZZZZZZZZZ\t0\t\n"
-    "DISK.DIR\t7\tZZZZZZZZZZZZ\t0\t\n"
-    "DISK.DIR\t8\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\n"
-    "DISK.DIR\t10\tREADME   1ST\t0\t\n";
+    "DISK.DIR\t2\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
+    "DISK.DIR\t2\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
+    "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+    "DISK.DIR\t4\tA\u263AB      BAS\t1\tA\u263AB      BAS control byte\tA\u263AB.BAS\n"
+    "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\t\"QUOTE.BAS\n"
+    "DISK.DIR\t6\tZZZZZZZZZZZZ\t0\t\tZZZZZZZZZZZZ\n"
+    "DISK.DIR\t7\tZZZZZZZZZZZZ\t0\t\tZZZZZZZZZZZZ\n"
+    "DISK.DIR\t8\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n"
+    "DISK.DIR\t10\tREADME   1ST\t0\t\tREADME.1ST\n";
 
 struct ScriptedMachine {
   explicit ScriptedMachine(ScriptOptions script, const std::string& listing = kListing,
@@ -114,8 +114,8 @@ TEST(ScriptOptions, WithoutTheFoldedCaseLowerCaseLinesArePassedThroughAndHaveNoR
   ScriptedMachine m(ScriptOptions{});
   RunOutcome outcome = m.run();
   EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\n"
-                      "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\n");
+            kHeader + "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                      "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\t\"QUOTE.BAS\n");
   EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 10 lines, 2 looked up, 1 found, 1 entries");
 }
 
@@ -137,8 +137,8 @@ TEST(ScriptOptions, FoldedCaseKeepsTheExtensionRules) {
   m.machine.files.setFile("LIB.DAT", record("FOO      DQC quick C") + record("GAMES    LBR lib"));
   m.run();
   EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t1\tGAMES\t2\tGAMES    LBR lib\n"
-                      "DISK.DIR\t2\tFOO      D\t1\tFOO      DQC quick C\n");
+            kHeader + "DISK.DIR\t1\tGAMES\t2\tGAMES    LBR lib\tGAMES\n"
+                      "DISK.DIR\t2\tFOO      D\t1\tFOO      DQC quick C\tFOO.D\n");
 }
 
 TEST(ScriptOptions, AnyLineEndReadsAListingWrittenOnLinux) {
@@ -147,8 +147,8 @@ TEST(ScriptOptions, AnyLineEndReadsAListingWrittenOnLinux) {
   ScriptedMachine m(lineFeeds, "BRICKS.BAS\nalert.bas\n\rX.BAS");
   RunOutcome outcome = m.run();
   EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\n"
-                      "DISK.DIR\t4\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\n");
+            kHeader + "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                      "DISK.DIR\t4\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
   EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 4 lines, 2 looked up, 2 found, 2 entries");
 }
 
@@ -157,7 +157,7 @@ TEST(ScriptOptions, TwoListingsAreCountedApartAndInTheTotal) {
   m.machine.files.setFile("TWO.DIR", "BRICKS.BAS\r\n");
   RunOutcome outcome = m.run();
   EXPECT_EQ(m.tableText(),
-            kTableWithFoldedCase + "TWO.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\n");
+            kTableWithFoldedCase + "TWO.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n");
   EXPECT_EQ(summaryLines(outcome),
             (std::vector<std::string>{"DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries",
                                       "TWO.DIR: 1 lines, 1 looked up, 1 found, 1 entries",
@@ -217,6 +217,29 @@ TEST(MatchTable, FieldsInUtf8WithoutTrailingBlanksOr00hAndControlBytesAsGlyphs) 
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(tableField(c.cp437), c.field) << c.cp437;
+}
+
+// The name of a key as NAME.EXT: from search keys of 8, 10, 12 and 13 characters, and from a
+// record's key field, the part record's 00h bytes among them.
+TEST(MatchTable, TheNameOfAKeyIsNameDotExtension) {
+  const struct {
+    std::string key;
+    std::string name;
+  } cases[] = {
+      {"COMMAND  COM", "COMMAND.COM"},
+      {"GAMES   ", "GAMES"},
+      {"FOO      D", "FOO.D"},
+      {"README      ", "README"},
+      {"A        C  ", "A.C"},
+      {"X_Y      Z  ", "X_Y.Z"},
+      {"VERYLONGNAME", "VERYLONGNAME"},
+      {"LONGNAMEXTXT extra", "LONGNAMEXTXT extra"},
+      {"FOO      BAR description", "FOO.BAR"},
+      {"AB\0\0\0\0\0\0\0\0\0\0"s, "AB"},
+      {"            ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nameField(c.key), c.name) << c.key;
 }
 
 }  // namespace
