@@ -20,6 +20,7 @@
 #include "run/scripted_checks.h"
 #include "run/scripted_outcome.h"
 #include "run/shown_text.h"
+#include "run/unseen_output.h"
 
 namespace {
 
@@ -46,20 +47,37 @@ std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files,
                                             const merv::ScriptOptions& options) {
   const std::string& path = options.matchesFile;
   if (path.empty()) return nullptr;
-  if (path == merv::kStandardStreamName) {
-    return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
-                                              merv::MatchTable::Place::StandardOutput);
-  }
-  return std::make_unique<merv::MatchTable>(files.createByPath(path), path);
+  auto table = path == merv::kStandardStreamName
+                   ? std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
+                                                        merv::MatchTable::Place::StandardOutput)
+                   : std::make_unique<merv::MatchTable>(files.createByPath(path), path);
+  table->keepOnly(options.only);
+  return table;
 }
 
 void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
-  const bool onStandardOutput =
-      !options.reportToStandardOutput && options.matchesFile != merv::kStandardStreamName;
+  const bool onStandardOutput = !options.reportToStandardOutput &&
+                                options.matchesFile != merv::kStandardStreamName &&
+                                options.unseenFile != merv::kStandardStreamName;
   for (const std::string& line : merv::summaryLines(outcome)) {
     std::fprintf(onStandardOutput ? stdout : stderr, "%s\n", line.c_str());
   }
   std::fflush(stdout);
+}
+
+// The records no name matched, or the line that says why they are not written; either ends
+// the run as failed that had not failed.
+void writeUnseen(merv::FileSystem& files, const merv::ScriptOptions& options,
+                 merv::RunOutcome& outcome) {
+  try {
+    if (auto line = merv::writeUnseenRecords(files, options.unseenFile, outcome)) {
+      printError(*line);
+      if (outcome.exitStatus == merv::kExitSuccess) outcome.exitStatus = merv::kExitFailure;
+    }
+  } catch (const merv::ScreenLost& lost) {
+    outcome.screenLost = lost;
+    if (outcome.exitStatus == merv::kExitSuccess) outcome.exitStatus = merv::kExitFailure;
+  }
 }
 
 // Every answer is checked before anything is emptied or created; then the dialogue runs on
@@ -91,6 +109,8 @@ int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions option
   }
   for (const std::string& line : check.warnings) printError(line);
 
+  std::optional<merv::UnseenRecords> unseen;
+  if (!options.unseenFile.empty()) unseen.emplace();
   merv::RunOutcome outcome;
   {
     merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
@@ -101,11 +121,13 @@ int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions option
                          .script = options,
                          .listings = answers.compareFiles,
                          .matches = table.get(),
+                         .unseen = unseen ? &*unseen : nullptr,
                          .warn = printError};
     outcome = merv::runMerv(platform, run);
   }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
   if (outcome.tableFailure) printError(*outcome.tableFailure);
+  if (unseen && !outcome.screenLost) writeUnseen(files, options, outcome);
   // A closed pipe ends merv without a word, as it ends any writer to a pipe.
   const bool pipeClosed = outcome.screenLost && outcome.screenLost->closedPipe();
   if (options.summary && !pipeClosed) printSummary(outcome, options);

@@ -115,9 +115,9 @@ std::optional<int> ListingMatcher::lookUpWithLinesAhead(CompareFile& compareFile
 // The line as a text item, counted at once where it holds only printable bytes.
 void ListingMatcher::writeLine() {
   if (linePrintable_) {
-    report_.writePrintableText(line_);
+    lineReport_->writePrintableText(line_);
   } else {
-    report_.writeText(line_);
+    lineReport_->writeText(line_);
   }
 }
 
@@ -125,6 +125,7 @@ void ListingMatcher::writeLine() {
 // decided, at steps 970 and 1070 when the scan of its name did.
 void ListingMatcher::writePassedLine(bool scanned) {
   steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
+  if (layout_.kept != KeptLines::All) return;  // a report kept to names shows no other line
   writeLine();
   if (scanned) steps_.enter(step::kEndReportLine);
   report_.writeTextLine("");
@@ -133,12 +134,13 @@ void ListingMatcher::writePassedLine(bool scanned) {
 void ListingMatcher::writeLookedUpLine(int record) {
   ++counts_->lookedUp;
   if (record != 0) ++counts_->found;
+  lineReport_ = keepsName(layout_.kept, record != 0) ? &report_ : &leftOut_;
   cutToLineWidth();
   steps_.enter(step::kWriteLine);
   writeLine();
   if (record != 0) writeEntries(record);
   steps_.enter(step::kEndReportLine);
-  report_.writeTextLine("");
+  lineReport_->writeTextLine("");
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
 }
 
@@ -154,20 +156,20 @@ void ListingMatcher::cutToLineWidth() {
 // the caller ends the last report line.
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
-  report_.writePrintableText("  ");
+  lineReport_->writePrintableText("  ");
   writeLeader();
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    report_.tabTo(entryColumn());
-    report_.writeText(entry);
+    lineReport_->tabTo(entryColumn());
+    lineReport_->writeText(entry);
     ++counts_->entries;
     if (listener_ != nullptr) listener_->entryWritten(counts_->lines, keyText_, record, entry);
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);
-    report_.writeTextLine("");
+    lineReport_->writeTextLine("");
   }
 }
 
@@ -182,7 +184,7 @@ void ListingMatcher::writeLeader() {
     leader_.assign(static_cast<std::size_t>(points), '.');
     leaderLineLength_ = line_.size();
   }
-  report_.writePrintableText(leader_);
+  lineReport_->writePrintableText(leader_);
 }
 
 // nearest(W + 5), the same for every entry: worked out at the first.

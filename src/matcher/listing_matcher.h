@@ -22,6 +22,7 @@
 #include "matcher/compare_file.h"
 #include "matcher/match_listener.h"
 #include "matcher/search_key.h"
+#include "textio/discarding_channel.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
 #include "failure/steps.h"
@@ -32,6 +33,7 @@ struct LineLayout {
   double lineWidth = 80.0;  // W
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
+  KeptLines kept = KeptLines::All;  // the lines the report keeps; every line is counted
 };
 
 class ListingMatcher {
@@ -80,6 +82,8 @@ class ListingMatcher {
   Catalogue& catalogue_;
   CatalogueSearch<Catalogue> search_;
   OutputChannel& report_;
+  DiscardingChannel leftOut_;  // the lines of names that the report does not keep
+  OutputChannel* lineReport_ = &report_;  // where the lines of this name go
   StepRegister& steps_;
   LineLayout layout_;
   MatchCounts ownCounts_;

@@ -7,6 +7,15 @@
 
 namespace merv {
 
+// The lines of the report that tell of names (the table: its rows): all of them, those of
+// names found, or those of names not found. merv's own heading, texts and page ends stay.
+enum class KeptLines { All, Found, Missing };
+
+// Whether the lines of a name looked up are kept: `found` says whether it was.
+inline bool keepsName(KeptLines kept, bool found) {
+  return kept == KeptLines::All || (kept == KeptLines::Found) == found;
+}
+
 // The counts of one compare file. A line is one as the compare file reads it.
 struct MatchCounts {
   std::uint64_t lines = 0;

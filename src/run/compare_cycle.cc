@@ -74,7 +74,7 @@ void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& c
   run.listings.push_back(ListingTally{listingName(run, compareFileName)});
   MatchTable* table = run.options.matches;
   if (table != nullptr) table->beginListing(run.listings.back().listing);
-  matcher.beginFile(run.listings.back().counts, table);
+  matcher.beginFile(run.listings.back().counts, run.listeners.asOne());
 }
 
 // A pipe or FIFO is not looked at before the run: once read, one that held LF line ends and
@@ -127,9 +127,11 @@ void runCompareFiles(RunContext& run) {
   run.steps.enter(step::kOpeningText);
   run.channels.report().writeTextLine(settings.openingText);
 
+  run.listeners.add(run.options.matches);
+  run.listeners.add(run.options.unseen);
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
                          LineLayout{settings.lineWidth, settings.significantChars,
-                                    run.options.script.ignoreCase});
+                                    run.options.script.ignoreCase, run.options.script.only});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

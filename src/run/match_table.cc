@@ -44,10 +44,12 @@ MatchTable::MatchTable(std::unique_ptr<OutputFile> file, std::string name, Place
 
 void MatchTable::entryWritten(std::uint64_t line, std::string_view key, int record,
                               std::string_view entry) {
-  addRow(line, key, record, entry);
+  if (keepsName(kept_, true)) addRow(line, key, record, entry);
 }
 
-void MatchTable::notFound(std::uint64_t line, std::string_view key) { addRow(line, key, 0, ""); }
+void MatchTable::notFound(std::uint64_t line, std::string_view key) {
+  if (keepsName(kept_, false)) addRow(line, key, 0, "");
+}
 
 void MatchTable::addRow(std::uint64_t line, std::string_view key, int record, std::string_view entry) {
   held_ += listing_;

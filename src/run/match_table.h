@@ -32,6 +32,8 @@ class MatchTable final : public MatchListener {
   // `name` names the table in a message; the header row is held at once.
   MatchTable(std::unique_ptr<OutputFile> file, std::string name, Place place = Place::File);
 
+  // Only the rows of names found, or of names not found.
+  void keepOnly(KeptLines kept) { kept_ = kept; }
   // The rows from here on are of the compare file given as `listing` (the argument as given).
   void beginListing(std::string listing) { listing_ = std::move(listing); }
   void entryWritten(std::uint64_t line, std::string_view key, int record, std::string_view entry) override;
@@ -48,6 +50,7 @@ class MatchTable final : public MatchListener {
   std::unique_ptr<OutputFile> file_;
   std::string name_;
   Place place_;
+  KeptLines kept_ = KeptLines::All;
   std::string listing_;
   std::string held_;
   std::uint64_t written_ = 0;

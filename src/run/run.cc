@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -126,6 +127,29 @@ RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) 
   return outcome;
 }
 
+// The records no name matched, while the catalogue is still open: only where every compare
+// file was read whole.
+struct UnseenAtTheStop {
+  std::optional<std::string> table;
+  std::optional<std::string> failure;
+};
+
+UnseenAtTheStop unseenAtTheStop(RunContext& run, const RunOptions& options) {
+  UnseenAtTheStop unseen;
+  if (options.unseen == nullptr ||
+      !std::ranges::all_of(run.listings, &ListingTally::readToEnd)) {
+    return unseen;
+  }
+  try {
+    unseen.table = options.unseen->table(run.channels.catalogue());
+  } catch (const Failure& failure) {
+    const FailureCause* cause = failure.cause();
+    unseen.failure =
+        cause != nullptr ? cause->reason : std::string(failureMessage(failure.number()));
+  }
+  return unseen;
+}
+
 RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
@@ -140,8 +164,12 @@ RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
     return endWithFailure(run, failure);
   } catch (const StopRequested& stop) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+    UnseenAtTheStop unseen = unseenAtTheStop(run, options);
     showStopNotice(run.console.screenChannel(), stop.step());
-    return outcomeOf(run, endRun(run, kExitSuccess));
+    RunOutcome outcome = outcomeOf(run, endRun(run, kExitSuccess));
+    outcome.unseenTable = std::move(unseen.table);
+    outcome.unseenFailure = std::move(unseen.failure);
+    return outcome;
   } catch (const BreakRequested&) {
     return endWithBreak(run);
   } catch (const TerminationRequested&) {

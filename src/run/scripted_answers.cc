@@ -41,6 +41,11 @@ const char* const kUsage =
     "                             - writes it to standard output and implies -q\n"
     "      --summary              the lines, names looked up, names found and entries\n"
     "                             of each compare file, and their total\n"
+    "      --only=found|missing   the report and the table keep only the lines of the\n"
+    "                             names found (with their entries), or not found\n"
+    "      --unseen=FILE          the catalogue records that no name of the run found,\n"
+    "                             as a table (record, entry, name), written at the\n"
+    "                             stop; - writes it to standard output, implies -q\n"
     "  COMPARE-FILE...            the compare files, in order; the run stops after the\n"
     "                             last; - is standard input (once)\n"
     "\n"
@@ -60,6 +65,8 @@ constexpr OptionDefinition kOptions[] = {
     {"lf", 0, false},
     {"matches", 0, true},
     {"summary", 0, false},
+    {"only", 0, true},
+    {"unseen", 0, true},
     {"help", 'h', false},
     {"version", 0, false},
 };
@@ -71,6 +78,8 @@ constexpr const OptionDefinition& kIgnoreCase = definitionNamed(kOptions, "ignor
 constexpr const OptionDefinition& kLineFeedEnds = definitionNamed(kOptions, "lf");
 constexpr const OptionDefinition& kMatches = definitionNamed(kOptions, "matches");
 constexpr const OptionDefinition& kSummary = definitionNamed(kOptions, "summary");
+constexpr const OptionDefinition& kOnly = definitionNamed(kOptions, "only");
+constexpr const OptionDefinition& kUnseen = definitionNamed(kOptions, "unseen");
 constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
 constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
 
@@ -109,8 +118,30 @@ bool takeOptions(const CommandLine& line, Invocation& invocation) {
     if (given == &kLineFeedEnds) options.lineFeedEnds = true;
     if (given == &kMatches) options.matchesFile = option.value;
     if (given == &kSummary) options.summary = true;
+    if (given == &kUnseen) options.unseenFile = option.value;
   }
   return significantGiven;
+}
+
+bool given(const CommandLine& line, const OptionDefinition& definition) {
+  return std::ranges::any_of(line.options, [&definition](const ParsedOption& option) {
+    return option.definition == &definition;
+  });
+}
+
+// --only=found or --only=missing, the last one given.
+std::string takeKeptLines(const CommandLine& line, ScriptOptions& options) {
+  for (const ParsedOption& option : line.options) {
+    if (option.definition != &kOnly) continue;
+    if (option.value == "found") {
+      options.only = KeptLines::Found;
+    } else if (option.value == "missing") {
+      options.only = KeptLines::Missing;
+    } else {
+      return "--only takes found or missing, not '" + shownText(option.value) + "'";
+    }
+  }
+  return "";
 }
 
 // The standard streams: "-" as the report, the table or a compare file, each at most once
@@ -123,10 +154,17 @@ std::string takeStandardStreams(Invocation& invocation) {
   }
   options.reportToStandardOutput = answers.report == kStandardStreamName;
   const bool tableToStandardOutput = options.matchesFile == kStandardStreamName;
+  const bool unseenToStandardOutput = options.unseenFile == kStandardStreamName;
   if (options.reportToStandardOutput && tableToStandardOutput) {
     return "-o - and --matches - would both write to standard output";
   }
-  if (options.reportToStandardOutput || tableToStandardOutput) options.quiet = true;
+  if (unseenToStandardOutput && (options.reportToStandardOutput || tableToStandardOutput)) {
+    return std::string("--unseen - and ") + (tableToStandardOutput ? "--matches -" : "-o -") +
+           " would both write to standard output";
+  }
+  if (options.reportToStandardOutput || tableToStandardOutput || unseenToStandardOutput) {
+    options.quiet = true;
+  }
   const auto standardInputs = std::ranges::count(answers.compareFiles, kStandardStreamName);
   if (standardInputs > 1) return "'-' (standard input) can be a compare file only once";
   options.compareFromStandardInput = standardInputs == 1;
@@ -150,11 +188,14 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
     return usageError("-n takes 8 or 12, not '" + shownText(significant) + "'");
   }
   if (line.operands.empty()) return usageError("at least one COMPARE-FILE is needed");
-  if (invocation.options.matchesFile.empty() &&
-      std::ranges::any_of(line.options, [](const ParsedOption& option) {
-        return option.definition == &kMatches;
-      })) {
+  if (invocation.options.matchesFile.empty() && given(line, kMatches)) {
     return usageError("--matches needs a FILE (or - for standard output)");
+  }
+  if (invocation.options.unseenFile.empty() && given(line, kUnseen)) {
+    return usageError("--unseen needs a FILE (or - for standard output)");
+  }
+  if (std::string error = takeKeptLines(line, invocation.options); !error.empty()) {
+    return usageError(error);
   }
   if (std::string error = takeStandardStreams(invocation); !error.empty()) {
     return usageError(error);

@@ -3,12 +3,14 @@
 // type to its question, byte for byte (UTF-8, as typed), in the dialogue's order; and the
 // options that go beyond the dialogue, one value that the run carries to what needs it.
 //
-//   merv [-q] [-i] [--lf] [--matches FILE] [--summary] [-c CATALOGUE] [-o REPORT]
-//        -n 8|12 COMPARE-FILE...
+//   merv [-q] [-i] [--lf] [--matches FILE] [--summary] [--only=found|missing]
+//        [--unseen FILE] [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "matcher/match_listener.h"
 
 namespace merv {
 
@@ -31,6 +33,8 @@ struct ScriptOptions {
   bool lineFeedEnds = false;    // a lone LF, or a lone CR, ends a compare line
   bool summary = false;         // the counts of each compare file and their total
   std::string matchesFile{};    // the table of matches: a Linux path, "-", or none
+  KeptLines only = KeptLines::All;  // the lines of names the report and the table keep
+  std::string unseenFile{};     // the records no name matched: a Linux path, "-", or none
   bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
   bool compareFromStandardInput = false;  // "-" among the compare files
   // No report is written: -o is left out, merv.par names no default report, and the run asks

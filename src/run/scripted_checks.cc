@@ -155,7 +155,7 @@ std::string reasonOf(const Failure& failure) {
 
 // A run that gives results of its own, which may stand in for the report.
 bool asksForResults(const ScriptOptions& options) {
-  return !options.matchesFile.empty() || options.summary;
+  return !options.matchesFile.empty() || options.summary || !options.unseenFile.empty();
 }
 
 class RunCheck {
@@ -175,7 +175,9 @@ class RunCheck {
   void checkStandardInput();
   void checkListingContent(const std::string& shown, const std::string& path);
   void checkMatchesFile();
-  void notTheTable(const std::optional<FileIdentity>& identity, std::string_view what);
+  void checkUnseenFile();
+  // Neither output of results (the table, the unseen records) is that file.
+  void notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what);
   // The facts of a disk file that must exist and be read; false with the problem said.
   bool readableFile(const std::string& name, const ChannelName& target, std::string_view part,
                     FileFacts& facts);
@@ -197,6 +199,7 @@ class RunCheck {
   std::optional<FileIdentity> report_;
   std::string reportName_;
   std::optional<FileIdentity> table_;
+  std::optional<FileIdentity> unseen_;
 };
 
 void RunCheck::run() {
@@ -206,6 +209,7 @@ void RunCheck::run() {
   result_.withoutReport = answers_.report.empty() && settings_.defaultReportName.empty() &&
                           asksForResults(options_);
   checkMatchesFile();
+  checkUnseenFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
   if (report && !options_.reportToStandardOutput && !result_.withoutReport) {
@@ -244,13 +248,55 @@ void RunCheck::checkMatchesFile() {
   const std::string& path = options_.matchesFile;
   if (path.empty() || path == kStandardStreamName) return;
   table_ = files_.identifyByPath(path);
-  notTheTable(files_.identify(kParameterFileName), kParameterFileName);
+  notAnOutput(files_.identify(kParameterFileName), kParameterFileName);
 }
 
-void RunCheck::notTheTable(const std::optional<FileIdentity>& identity, std::string_view what) {
-  if (table_ && identity && *table_ == *identity) {
+// The unseen records go to a new file beside FILE, renamed over it at the stop: its folder
+// must take a new file, and a FILE that is there must be a regular file merv may replace.
+void RunCheck::checkUnseenFile() {
+  const std::string& path = options_.unseenFile;
+  if (path.empty() || path == kStandardStreamName) return;
+  const std::string shown = shownText(path);
+  std::optional<std::string> name = utf8ToCp437(path);
+  if (!name || cp437ToUtf8(*name) != path) {
+    findings_.problem(shown, "the unseen records need a path that code page 437 can spell");
+    return;
+  }
+  const FileFacts facts = files_.inspect(*name);
+  if (facts.kind == FileFacts::Kind::Directory || facts.kind == FileFacts::Kind::Other) {
+    findings_.problem(shown, "not a regular file, so the unseen records cannot replace it");
+    return;
+  }
+  if (facts.kind == FileFacts::Kind::Regular && !facts.writable) {
+    findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+    return;
+  }
+  const std::string folder = folderOf(path);
+  const FileFacts place = files_.inspect(*utf8ToCp437(folder));
+  if (place.kind != FileFacts::Kind::Directory || !place.writable) {
+    findings_.problem(shown, "the unseen records cannot be made in its folder " +
+                                 shownText(folder) + ": " +
+                                 (place.kind != FileFacts::Kind::Directory
+                                      ? std::string("not a directory")
+                                      : place.writeProblem));
+    return;
+  }
+  unseen_ = files_.identifyByPath(path);
+  if ((unseen_ && table_ && *unseen_ == *table_) || path == options_.matchesFile) {
+    findings_.problem(shown, "the unseen records and the table of matches would be one file");
+  }
+  notAnOutput(files_.identify(kParameterFileName), kParameterFileName);
+}
+
+void RunCheck::notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what) {
+  if (!identity) return;
+  if (table_ && *table_ == *identity) {
     findings_.problem(shownText(options_.matchesFile),
                       "the table of matches is " + std::string(what) + "; it would be emptied");
+  }
+  if (unseen_ && *unseen_ == *identity) {
+    findings_.problem(shownText(options_.unseenFile), "the unseen records would replace " +
+                                                          std::string(what));
   }
 }
 
@@ -312,7 +358,7 @@ void RunCheck::checkCatalogue(const std::string& name) {
     return;
   }
   sameFileAsReport(name, facts, "the catalogue");
-  notTheTable(facts.identity, "the catalogue " + shown);
+  notAnOutput(facts.identity, "the catalogue " + shown);
   if (!holdForReading(shown, target.path)) return;
   checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
@@ -403,10 +449,13 @@ void RunCheck::checkReport(const std::string& name) {
   }
   reportName_ = name;
   report_ = files_.identify(target.path);
-  notTheTable(report_, "the report " + shown);
+  notAnOutput(report_, "the report " + shown);
   if (!report_ && !table_ && !options_.matchesFile.empty() &&
       options_.matchesFile == cp437ToUtf8(target.path)) {
     findings_.problem(shown, "the report is the table of matches");
+  }
+  if (!report_ && !unseen_ && options_.unseenFile == cp437ToUtf8(target.path)) {
+    findings_.problem(shown, "the report is the file of the unseen records");
   }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
     findings_.problem(shown, "the report is merv.par; it would be emptied");
@@ -453,7 +502,7 @@ void RunCheck::checkCompareFile(const std::string& name) {
   if (!readableFile(name, target, "compare file", facts)) return;
   held_.compareFiles.emplace(target.path, facts.identity);
   sameFileAsReport(name, facts, "the compare file");
-  notTheTable(facts.identity, "the compare file " + shown);
+  notAnOutput(facts.identity, "the compare file " + shown);
   if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
 }
 
@@ -474,7 +523,7 @@ void RunCheck::checkStandardInput() {
   if (report_ && *report_ == facts.identity) {
     findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
   }
-  notTheTable(facts.identity, "standard input");
+  notAnOutput(facts.identity, "standard input");
   if (facts.kind == FileFacts::Kind::Regular) {
     checkListingContent(shown, std::string(kStandardInputName));
   }

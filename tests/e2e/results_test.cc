@@ -86,5 +86,73 @@ TEST(Results, WithoutADefaultReportTheResultsAloneAreWrittenAndNothingIsShown) {
   EXPECT_NE(plain.err.find("no report named"), std::string::npos) << plain.err;
 }
 
+TEST(Results, OnlyMissingAndUnseenAnswerBothQuestionsInOneCommandEach) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  ProcessResult lacks =
+      runProcess(kMerv, {"--only=missing", "--matches", "-", "-n", "12", "CAPS.DIR"}, "",
+                 dir.path());
+  EXPECT_EQ(lacks.exitStatus, 0);
+  EXPECT_EQ(lacks.out, kHeader + "CAPS.DIR\t3\tMISSING  BAS\t0\t\tMISSING.BAS\n");
+  ProcessResult unheld = runProcess(kMerv, {"--unseen", "-", "--summary", "-n", "12", "CAPS.DIR"},
+                                    "", dir.path());
+  EXPECT_EQ(unheld.exitStatus, 0);
+  EXPECT_EQ(unheld.out, "record\tentry\tname\n3\tBRICKS   BAS wall game\tBRICKS.BAS\n");
+  EXPECT_EQ(unheld.err, kSummary) << "the summary moves to standard error";
+}
+
+// The file of unseen records replaces FILE whole at the stop; a run cut short leaves FILE as
+// it was and says so.
+TEST(Results, UnseenReplacesItsFileAtTheStopAndARunCutShortLeavesIt) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  dir.write("U.TSV", "older list\n");
+  ProcessResult stop = runProcess(kMerv, {"--unseen", "U.TSV", "-n", "12", "CAPS.DIR"}, "",
+                                  dir.path());
+  EXPECT_EQ(stop.exitStatus, 0);
+  EXPECT_EQ(stop.err, "");
+  EXPECT_EQ(dir.read("U.TSV"), "record\tentry\tname\n3\tBRICKS   BAS wall game\tBRICKS.BAS\n");
+  EXPECT_EQ(filesIn(dir), (std::set<std::string>{"merv.par", "LIB.DAT", "CAPS.DIR", "U.TSV"}));
+
+  dir.write("U.TSV", "older list\n");
+  dir.write("CAPS.DIR", "ALERT.BAS\r\n\x1A");
+  ProcessResult failed = runProcess(
+      kMerv, {"--unseen", "U.TSV", "-o", "/dev/full", "-n", "12", "CAPS.DIR"}, "", dir.path());
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_NE(failed.err.find("merv: U.TSV: the unseen records are not written: the run was cut "
+                            "short\n"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(dir.read("U.TSV"), "older list\n");
+}
+
+TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFileOrStream) {
+  const struct {
+    std::vector<std::string> options;
+    std::string error;
+  } cases[] = {
+      {{"--unseen", "-", "-o", "-"}, "--unseen - and -o - would both write to standard output"},
+      {{"--unseen", "-", "--matches", "-"},
+       "--unseen - and --matches - would both write to standard output"},
+      {{"--unseen", "LIB.DAT"}, "merv: LIB.DAT: the unseen records would replace the catalogue"},
+      {{"--unseen", "CAPS.DIR"}, "the unseen records would replace the compare file"},
+      {{"--unseen", "T.TSV", "--matches", "T.TSV"}, "would be one file"},
+      {{"--unseen", "NOWHERE/U.TSV"}, "cannot be made in its folder NOWHERE"},
+      {{"--unseen="}, "--unseen needs a FILE"},
+      {{"--only=all"}, "--only takes found or missing, not 'all'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    TemporaryDirectory dir;
+    writeLibrary(dir);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-n", "12", "CAPS.DIR"});
+    ProcessResult run = runProcess(kMerv, arguments, "", dir.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"merv.par", "LIB.DAT", "CAPS.DIR"}));
+  }
+}
+
 }  // namespace
 }  // namespace merv

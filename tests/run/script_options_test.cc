@@ -205,6 +205,146 @@ TEST(ScriptOptions, ATableWriteThatFailsEndsTheRunWithTheReportWholeAndTheRowsWh
   EXPECT_NE(report.find("\f\r\n\x1A"), std::string::npos) << "the report closed whole";
 }
 
+// The report's lines after its heading, up to its page end: each line with the entry lines
+// under it, as one text.
+std::vector<std::string> reportBlocks(const std::string& report) {
+  const std::string headingEnd = "\r\n \r\n";
+  std::size_t at = report.find(headingEnd) + headingEnd.size();
+  const std::size_t end = report.find("\f\r\n", at);
+  std::vector<std::string> blocks;
+  while (at < end) {
+    const std::size_t next = report.find("\r\n", at) + 2;
+    std::string line = report.substr(at, next - at);
+    if (line.starts_with(std::string(84, ' ')) && !blocks.empty()) {
+      blocks.back() += line;
+    } else {
+      blocks.push_back(line);
+    }
+    at = next;
+  }
+  return blocks;
+}
+
+// --only keeps the lines of names found, with their entries, or those of names not found, in
+// the report and in the table; heading and page end stay, and every line is still counted.
+TEST(ScriptOptions, OnlyKeepsTheLinesOfNamesFoundOrMissingAndCountsEveryLine) {
+  ScriptedMachine all(ignoringCase());
+  RunOutcome everything = all.run();
+  const std::string report = all.report();
+
+  ScriptOptions found = ignoringCase();
+  found.only = KeptLines::Found;
+  ScriptedMachine f(found);
+  f.run();
+  std::vector<std::string> expected;
+  for (const std::string& block : reportBlocks(report)) {
+    if (block.find("  ....") != std::string::npos) expected.push_back(block);
+  }
+  EXPECT_EQ(reportBlocks(f.report()), expected);
+  EXPECT_EQ(f.report().substr(0, report.find(" \r\n")), report.substr(0, report.find(" \r\n")));
+  EXPECT_TRUE(f.report().ends_with("\f\r\n\r\n"));
+
+  ScriptOptions missing = ignoringCase();
+  missing.only = KeptLines::Missing;
+  ScriptedMachine m(missing);
+  RunOutcome outcome = m.run();
+  EXPECT_EQ(reportBlocks(m.report()),
+            (std::vector<std::string>{"\"QUOTE.BAS\r\n", std::string(80, 'z') + "\r\n",
+                                      std::string(45, 'z') + "\r\n", "readme.1st\r\n"}));
+  EXPECT_EQ(summaryLines(outcome), summaryLines(everything));
+}
+
+TEST(ScriptOptions, OnlyKeepsTheRowsOfTheTableThatMatch) {
+  const std::string rows = kTableWithFoldedCase.substr(kHeader.size());
+  for (KeptLines kept : {KeptLines::Found, KeptLines::Missing}) {
+    ScriptedMachine m(ignoringCase());
+    m.options.matches = nullptr;
+    m.table = std::make_unique<MatchTable>(m.tableFiles.createByPath(kTable), kTable);
+    m.table->keepOnly(kept);
+    m.options.matches = m.table.get();
+    m.run(false);
+    std::string expected = kHeader;
+    for (std::size_t at = 0; at < rows.size();) {
+      const std::size_t next = rows.find('\n', at) + 1;
+      const std::string row = rows.substr(at, next - at);
+      if ((row.find("\t0\t") == std::string::npos) == (kept == KeptLines::Found)) expected += row;
+      at = next;
+    }
+    EXPECT_EQ(m.tableText(), expected);
+  }
+}
+
+// The record numbers of a table of unseen records.
+std::vector<int> unseenNumbers(const std::string& table) {
+  std::vector<int> records;
+  for (std::size_t at = table.find('\n') + 1; at < table.size(); at = table.find('\n', at) + 1) {
+    records.push_back(std::stoi(table.substr(at)));
+  }
+  return records;
+}
+
+// Records 1 to 7, the 7th a part record of 8 bytes, less than half a record, which the count
+// leaves out but which is compared behind record 6.
+const std::string kAuditCatalogue = record("FOO      DQC quick C") + record("FOO      DQX other") +
+                                    record("FOO      TXT text") + record("GAMES    LBR lib") +
+                                    record("GAMES    TXT notes") + record("ZZ       COM last") +
+                                    "ZZ      ";
+
+TEST(UnseenRecords, TheRecordsThatNoNameOfTheRunMatched) {
+  const struct {
+    const char* listing;
+    const char* significant;
+    std::vector<int> unseen;
+  } cases[] = {
+      {"FOO.DQC\r\n", "12", {3, 4, 5, 6, 7}},       // the Q rule: FOO and D
+      {"GAMES.LBR\r\n", "12", {1, 2, 3, 6, 7}},     // the LBR rule: the name alone
+      {"FOO.TXT\r\n", "8", {4, 5, 6, 7}},           // 8 characters: the name alone
+      {"FOO.TXT\r\n", "12", {1, 2, 4, 5, 6, 7}},
+      {"GAMES.TXT\r\nGAMES.TXT\r\n", "12", {1, 2, 3, 4, 6, 7}},  // a key twice
+      {"ZZ.COM\r\n", "8", {1, 2, 3, 4, 5}},         // the part record behind record 6
+      {"games.txt\r\n NOTHING\r\nNONE.TXT\r\n", "12", {1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listing + std::string(" -n ") + c.significant);
+    ScriptedMachine m(ScriptOptions{}, c.listing,
+                      "\n\nDISK.DIR\n" + std::string(c.significant) + "\n\n");
+    m.machine.files.setFile("LIB.DAT", kAuditCatalogue);
+    UnseenRecords unseen;
+    m.options.unseen = &unseen;
+    RunOutcome outcome = m.run();
+    ASSERT_TRUE(outcome.unseenTable);
+    EXPECT_EQ(unseenNumbers(*outcome.unseenTable), c.unseen);
+  }
+}
+
+TEST(UnseenRecords, RowsInTheFormOfTheTableAndNoneForAnEmptyCatalogue) {
+  ScriptedMachine m(ScriptOptions{}, "FOO.DQC\r\nGAMES.LBR\r\nFOO.TXT\r\n");
+  m.machine.files.setFile("LIB.DAT", kAuditCatalogue);
+  UnseenRecords unseen;
+  m.options.unseen = &unseen;
+  EXPECT_EQ(m.run().unseenTable, "record\tentry\tname\n"
+                                 "6\tZZ       COM last\tZZ.COM\n"
+                                 "7\tZZ\tZZ\n");
+
+  ScriptedMachine empty(ScriptOptions{});
+  empty.machine.files.setFile("LIB.DAT", "");
+  UnseenRecords none;
+  empty.options.unseen = &none;
+  EXPECT_EQ(empty.run().unseenTable, "record\tentry\tname\n");
+}
+
+// A run that does not reach the stop has not read every listing whole: no table.
+TEST(UnseenRecords, ARunCutShortGivesNone) {
+  ScriptedMachine m(ScriptOptions{});
+  m.machine.keyboard.requestTermination();
+  UnseenRecords unseen;
+  m.options.unseen = &unseen;
+  RunOutcome outcome = m.run();
+  EXPECT_EQ(outcome.exitStatus, 130);
+  EXPECT_FALSE(outcome.unseenTable);
+  EXPECT_FALSE(outcome.unseenFailure);
+}
+
 TEST(MatchTable, FieldsInUtf8WithoutTrailingBlanksOr00hAndControlBytesAsGlyphs) {
   const struct {
     std::string cp437;
