@@ -23,18 +23,25 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
   const BatchPlan plan = readLine(compareFile);
   ++counts_->lines;
+  if (counts_->lines <= kLinesLookedAt && counts_->looksLike == LookAlike::None) {
+    counts_->looksLike = lookOfLine(line_);
+  }
   if (plan.kind == BatchPlan::Kind::Prefetched) {
+    classified_ = line_;
     keyText_ = line_.substr(0, plan.keyLength);
     steps_.enter(step::kFirstLookupStep);
     writeLookedUpLine(search_.finish(lookups_[plan.lookup], keyText_));
     return;
   }
   const std::string_view classified = classifiedLine();
+  classified_ = classified;
   if (isUnscannedPassThrough(classified)) {
+    countMissedName(classified);
     writePassedLine(false);
     return;
   }
   if (buildSearchKey(classified, layout_.significantChars, key_) == LineKind::PassThrough) {
+    countMissedName(classified);
     writePassedLine(true);
     return;
   }
@@ -64,13 +71,21 @@ ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
   return plans_[read.splitIndex];
 }
 
+// A line passed through that names a file all the same is counted by its cause.
+void ListingMatcher::countMissedName(std::string_view classified) {
+  if (!layout_.countMissedNames) return;
+  std::optional<MissedName> missed = missedName(classified, layout_.significantChars,
+                                                counts_->lines == 1, layout_.foldCase);
+  if (!missed) return;
+  ++counts_->notLookedUp[static_cast<std::size_t>(missed->cause)];
+  if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
+}
+
 // The line as it is classified and its key built: as read, or with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
   if (!layout_.foldCase) return line_;
   foldedLine_.assign(line_);
-  for (char& c : foldedLine_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  foldToCapitals(foldedLine_);
   return foldedLine_;
 }
 
@@ -142,6 +157,10 @@ void ListingMatcher::writeLookedUpLine(int record) {
   steps_.enter(step::kEndReportLine);
   lineReport_->writeTextLine("");
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
+  // A path is looked up by a key that no file has: its name is counted as missed.
+  if (record == 0 && layout_.countMissedNames && beginsWithPath(classified_)) {
+    countMissedName(classified_);
+  }
 }
 
 void ListingMatcher::cutToLineWidth() {

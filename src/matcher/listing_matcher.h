@@ -34,6 +34,7 @@ struct LineLayout {
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
   KeptLines kept = KeptLines::All;  // the lines the report keeps; every line is counted
+  bool countMissedNames = false;  // lines passed through that name a file are counted
 };
 
 class ListingMatcher {
@@ -67,6 +68,7 @@ class ListingMatcher {
   };
 
   BatchPlan readLine(CompareFile& compareFile);
+  void countMissedName(std::string_view classified);
   std::string_view classifiedLine();
   int lookUp(const BatchPlan& plan, CompareFile& compareFile);
   std::optional<int> lookUpWithLinesAhead(CompareFile& compareFile);
@@ -95,6 +97,7 @@ class ListingMatcher {
   std::string lineBytes_;
   bool linePrintable_ = true;
   std::string foldedLine_;  // the line with a to z as A to Z, when the case is folded
+  std::string_view classified_;  // the line as classified
   std::size_t lineSplitIndex_ = kReadAlone;
   SearchKey key_;
   std::string_view keyText_;

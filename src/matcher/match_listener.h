@@ -2,8 +2,13 @@
 // What the listing matcher found, line by line, for those that keep a record of it beyond the
 // report: the counts of a compare file, and a table of its matches.
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string_view>
+
+#include "matcher/listing_look.h"
+#include "matcher/missed_name.h"
 
 namespace merv {
 
@@ -22,6 +27,11 @@ struct MatchCounts {
   std::uint64_t lookedUp = 0;  // lines whose key was looked up
   std::uint64_t found = 0;     // lookups that found a record
   std::uint64_t entries = 0;   // entry lines written: every record under a found name
+  // Lines passed through that name a file, by the cause (missed_name.h), and those indented
+  // by the blanks in front of them.
+  std::array<std::uint64_t, kMissCauses> notLookedUp{};
+  std::map<std::size_t, std::uint64_t> indentations;
+  LookAlike looksLike = LookAlike::None;  // what the first lines show
 };
 
 class MatchListener {

@@ -27,6 +27,13 @@ struct SearchKey {
   std::string built;  // where a key that the line does not begin with is built
 };
 
+// a to z as A to Z, as a FAT file system takes them (-i); nothing else changes.
+inline void foldToCapitals(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
 // Steps 730 to 750: the line is passed through on its first character alone (a blank or "-")
 // or because it is empty; nothing of it is scanned.
 inline bool isUnscannedPassThrough(std::string_view line) {

@@ -2,6 +2,7 @@
 
 #include "bytes/cp437.h"
 #include "matcher/listing_matcher.h"
+#include "run/listing_warnings.h"
 #include "run/shown_text.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
@@ -89,6 +90,21 @@ void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
                    "with unix2dos)");
 }
 
+// Names that were missed, or a file that looks like a tool's output of which nothing was
+// found: said at the end of the file, the option or the way that reads it named. The summary
+// counts the missed names in place of the first warning.
+void warnOfMissedNames(RunContext& run) {
+  if (!run.options.warn) return;
+  const ListingTally& listing = run.listings.back();
+  const std::string file = "merv: " + shownText(listing.listing) + ": ";
+  if (!run.options.script.summary) {
+    if (auto warning = missedNamesWarning(listing.counts, run.options.script)) {
+      run.options.warn(file + *warning);
+    }
+  }
+  if (auto warning = lookAlikeWarning(listing.counts)) run.options.warn(file + *warning);
+}
+
 // Steps 570 to 700 for one compare file, up to the question for the next one.
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
@@ -107,6 +123,7 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
     matcher.processLine(compareFile);
   }
   warnOfLineFeeds(run, compareFile);
+  warnOfMissedNames(run);
   run.channels.report().writePageEnd();
   run.channels.flushReport();
   if (run.options.matches != nullptr) run.options.matches->flush();
@@ -131,7 +148,8 @@ void runCompareFiles(RunContext& run) {
   run.listeners.add(run.options.unseen);
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
                          LineLayout{settings.lineWidth, settings.significantChars,
-                                    run.options.script.ignoreCase, run.options.script.only});
+                                    run.options.script.ignoreCase, run.options.script.only,
+                                    run.options.answersGivenInAdvance});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

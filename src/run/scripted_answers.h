@@ -31,6 +31,8 @@ struct ScriptOptions {
   bool quiet = false;           // nothing on standard output
   bool ignoreCase = false;      // a to z of a compare line count as A to Z for its key
   bool lineFeedEnds = false;    // a lone LF, or a lone CR, ends a compare line
+  int dedent = 0;               // leading blanks removed before a line is classified, at most
+  bool paths = false;           // each line is a path, its name after the last "/" or "\\"
   bool summary = false;         // the counts of each compare file and their total
   std::string matchesFile{};    // the table of matches: a Linux path, "-", or none
   KeptLines only = KeptLines::All;  // the lines of names the report and the table keep

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "matcher/dos_name.h"
 #include "matcher/search_key.h"
 
 namespace merv {
 
 namespace {
-constexpr std::size_t kNameLength = 8;
-constexpr std::size_t kExtensionLength = 3;
 constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
 constexpr char kPoint = '.';
 constexpr char kCommentMark = '#';
@@ -34,9 +33,7 @@ std::string_view columnsFrom(std::string_view line, std::size_t from) {
 
 std::string upperCased(std::string_view name) {
   std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  foldToCapitals(upper);
   return upper;
 }
 
@@ -51,14 +48,7 @@ struct NameField {
 NameField unfit(std::string_view problem) { return NameField{{}, {}, problem}; }
 
 NameField dottedName(std::string_view line, std::string_view word) {
-  std::size_t point = word.find(kPoint);
-  if (point > kNameLength) return unfit("more than 8 characters before the point");
-  if (point == 0) return unfit("no name before the point");
-  std::string_view extension = word.substr(point + 1);
-  if (extension.find(kPoint) != std::string_view::npos) return unfit("more than one point");
-  if (extension.size() > kExtensionLength) {
-    return unfit("extension longer than 3 characters");
-  }
+  if (std::string_view problem = dosNameProblem(word); !problem.empty()) return unfit(problem);
   return NameField{word, line.substr(word.size()), {}};
 }
 
@@ -67,7 +57,7 @@ NameField dottedName(std::string_view line, std::string_view word) {
 // followed by a blank or the end of the line.
 bool fitsListingLayout(std::string_view line, std::size_t nameLength) {
   std::string_view gap = line.substr(nameLength, kExtensionColumn - nameLength);
-  std::string_view extension = columnsFrom(line, kExtensionColumn).substr(0, kExtensionLength);
+  std::string_view extension = columnsFrom(line, kExtensionColumn).substr(0, kDosExtensionLength);
   std::string_view after = columnsFrom(line, kFileNameKeyLength).substr(0, 1);
   std::size_t extensionEnd = std::min(extension.find(' '), extension.size());
   return isAllBlanks(gap) && isAllBlanks(extension.substr(extensionEnd)) &&
@@ -77,7 +67,7 @@ bool fitsListingLayout(std::string_view line, std::size_t nameLength) {
 // A first word without a point: a listing line's name and extension, or else a name
 // without an extension followed by its description.
 NameField undottedName(std::string_view line, std::string_view word) {
-  if (word.size() > kNameLength) return unfit("name longer than 8 characters");
+  if (std::string_view problem = dosNameProblem(word); !problem.empty()) return unfit(problem);
   if (!fitsListingLayout(line, word.size())) return NameField{word, line.substr(word.size()), {}};
   return NameField{line.substr(0, kFileNameKeyLength), columnsFrom(line, kFileNameKeyLength), {}};
 }

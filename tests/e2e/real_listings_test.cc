@@ -93,7 +93,8 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
   ProcessResult piped = runProcess(kMerv, {"-q", "-n", "12", "-"}, listing, dir.path());
   EXPECT_EQ(piped.exitStatus, 0);
   EXPECT_EQ(piped.err, "merv: -: LF line ends, no CR; its lines ran together (give --lf, or "
-                       "convert with unix2dos)\n");
+                       "convert with unix2dos)\n"
+                       "merv: -: 1 name in lower case was not looked up; -i looks it up\n");
 
   ASSERT_EQ(mkfifo((dir.path() / "LF.FIFO").c_str(), 0600), 0);
   ProcessResult fifo = shell("printf 'BRICKS.BAS\\n' > LF.FIFO & " + kMerv +

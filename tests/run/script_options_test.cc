@@ -103,8 +103,10 @@ TEST(ScriptOptions, TheTableHasARowForEachEntryLineAndEachNameNotFound) {
   EXPECT_EQ(m.tableText(), kTableWithFoldedCase);
   ASSERT_EQ(outcome.listings.size(), 1u);
   EXPECT_EQ(summaryLines(outcome),
-            (std::vector<std::string>{"DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries",
-                                      "total: 1 files, 10 lines, 8 looked up, 4 found, 5 entries"}));
+            (std::vector<std::string>{
+                "DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries; not looked up: 1 indented",
+                "total: 1 files, 10 lines, 8 looked up, 4 found, 5 entries; not looked up: 1 "
+                "indented"}));
   // The report shows each line as read.
   EXPECT_NE(m.report().find("alert    bas     1122  11-25-98  11:17a  ...."), std::string::npos);
   EXPECT_NE(m.report().find("\r\nx.bas  ...."), std::string::npos);
@@ -116,7 +118,8 @@ TEST(ScriptOptions, WithoutTheFoldedCaseLowerCaseLinesArePassedThroughAndHaveNoR
   EXPECT_EQ(m.tableText(),
             kHeader + "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
                       "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\t\"QUOTE.BAS\n");
-  EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 10 lines, 2 looked up, 1 found, 1 entries");
+  EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 10 lines, 2 looked up, 1 found, 1 entries; "
+                                           "not looked up: 4 lower case, 1 indented");
 }
 
 TEST(ScriptOptions, OptionsThatChangeNothingLeaveScreenAndReportAsTheyWere) {
@@ -149,7 +152,8 @@ TEST(ScriptOptions, AnyLineEndReadsAListingWrittenOnLinux) {
   EXPECT_EQ(m.tableText(),
             kHeader + "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
                       "DISK.DIR\t4\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
-  EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 4 lines, 2 looked up, 2 found, 2 entries");
+  EXPECT_EQ(summaryLines(outcome).front(),
+            "DISK.DIR: 4 lines, 2 looked up, 2 found, 2 entries; not looked up: 1 lower case");
 }
 
 TEST(ScriptOptions, TwoListingsAreCountedApartAndInTheTotal) {
@@ -159,9 +163,11 @@ TEST(ScriptOptions, TwoListingsAreCountedApartAndInTheTotal) {
   EXPECT_EQ(m.tableText(),
             kTableWithFoldedCase + "TWO.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n");
   EXPECT_EQ(summaryLines(outcome),
-            (std::vector<std::string>{"DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries",
-                                      "TWO.DIR: 1 lines, 1 looked up, 1 found, 1 entries",
-                                      "total: 2 files, 11 lines, 9 looked up, 5 found, 6 entries"}));
+            (std::vector<std::string>{
+                "DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries; not looked up: 1 indented",
+                "TWO.DIR: 1 lines, 1 looked up, 1 found, 1 entries",
+                "total: 2 files, 11 lines, 9 looked up, 5 found, 6 entries; not looked up: 1 "
+                "indented"}));
 }
 
 // A run that ends early keeps the rows up to its end, whole, and says which file it cut short.
@@ -272,6 +278,53 @@ TEST(ScriptOptions, OnlyKeepsTheRowsOfTheTableThatMatch) {
     }
     EXPECT_EQ(m.tableText(), expected);
   }
+}
+
+const std::string kMissedNames = "readme.1st\r\nalert.bas\r\n    BRICKS.BAS\r\n    X.BAS\r\n"
+                                 "     FOO.BAS\r\nSTARSH~1 ARC\r\n./GAMES/X.BAS\r\n";
+
+// One warning line for the file, naming the option for each cause that has one; the summary
+// counts the causes in its place; an option that looks the lines up takes its words away.
+TEST(ScriptOptions, NamesNotLookedUpAreWarnedOfOrCountedInTheSummary) {
+  const struct {
+    const char* name;
+    bool summary;
+    bool ignoreCase;
+    std::vector<std::string> warnings;
+    std::string summaryLine;
+  } cases[] = {
+      {"warned", false, false,
+       {"merv: DISK.DIR: 2 names in lower case were not looked up; -i looks them up; 2 names "
+        "indented by 4 blanks were not looked up; --dedent=4 looks them up; 1 name with a path "
+        "was not looked up; --paths looks it up"},
+       "DISK.DIR: 7 lines, 1 looked up, 0 found, 0 entries; not looked up: 2 lower case, 3 "
+       "indented, 1 with a path, 1 with ~"},
+      {"counted", true, false, {},
+       "DISK.DIR: 7 lines, 1 looked up, 0 found, 0 entries; not looked up: 2 lower case, 3 "
+       "indented, 1 with a path, 1 with ~"},
+      {"-i", false, true,
+       {"merv: DISK.DIR: 2 names indented by 4 blanks were not looked up; --dedent=4 looks them "
+        "up; 1 name with a path was not looked up; --paths looks it up"},
+       "DISK.DIR: 7 lines, 3 looked up, 1 found, 2 entries; not looked up: 3 indented, 1 with a "
+       "path, 1 with ~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptOptions options;
+    options.summary = c.summary;
+    options.ignoreCase = c.ignoreCase;
+    ScriptedMachine m(options, kMissedNames);
+    std::vector<std::string> warnings;
+    m.options.warn = [&warnings](const std::string& line) { warnings.push_back(line); };
+    RunOutcome outcome = m.run(false);
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(summaryLines(outcome).front(), c.summaryLine);
+  }
+  ScriptedMachine plain(ScriptOptions{}, "ALERT.BAS\r\n Volume in drive A\r\n");
+  std::vector<std::string> warnings;
+  plain.options.warn = [&warnings](const std::string& line) { warnings.push_back(line); };
+  plain.run(false);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
 // The record numbers of a table of unseen records.
