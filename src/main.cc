@@ -141,7 +141,7 @@ int runInvocation(int argc, char** argv) {
         merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (invocation.kind) {
       case merv::Invocation::Kind::Help:
-        std::fputs(merv::kUsage, stdout);
+        std::fputs(merv::usageText().c_str(), stdout);
         return merv::kExitSuccess;
       case merv::Invocation::Kind::Version:
         std::printf("merv %s\n", MERV_VERSION);

@@ -1,16 +1,89 @@
 #include "run/scripted_answers.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 #include "platform/process/command_line.h"
+#include "platform/process/option_help.h"
 #include "run/shown_text.h"
 
 namespace merv {
 
-const char* const kUsage =
-    "Usage: merv\n"
-    "       merv [OPTION]... [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...\n"
-    "       merv --help | --version\n"
+namespace {
+
+// merv's options, one row each: its definition (long name; short name or 0; the value's name,
+// or nullptr for none; its help lines, '\n' between them, short enough that the text stays
+// within 80 columns), the field it sets (none: --help and --version, which name no field and
+// have no help line, as the synopsis shows them), and `true` behind one that every scripted
+// run needs. The command line is parsed by this table and --help lists it in its order; a new
+// option is its row here, what it does, and its test.
+constexpr ScriptOption kTable[] = {
+    {{"catalogue", 'c', "CATALOGUE", "the catalogue (left out: merv.par's default)"},
+     &ScriptedAnswers::catalogue},
+    {{"report", 'o', "REPORT",
+      "the report (left out: merv.par's default, or none\n"
+      "for a run with --matches, --summary or --unseen\n"
+      "where merv.par names none); - writes its lines to\n"
+      "standard output as UTF-8 text with LF line ends,\n"
+      "and implies -q"},
+     &ScriptedAnswers::report},
+    {{"significant", 'n', "8|12", "the significant characters of a file name"},
+     &ScriptedAnswers::significantChars,
+     true},
+    {{"quiet", 'q', nullptr, "nothing on standard output (not with SCRN:)"},
+     &ScriptOptions::quiet},
+    {{"ignore-case", 'i', nullptr,
+      "a to z in a compare line count as A to Z, as on a\n"
+      "FAT disk; the report shows the line as read"},
+     &ScriptOptions::ignoreCase},
+    {{"lf", 0, nullptr, "a lone LF ends a compare line too, as CR and CR LF do"},
+     &ScriptOptions::lineFeedEnds},
+    {{"matches", 0, "FILE",
+      "a tab-separated UTF-8 table of what was looked up:\n"
+      "listing, line, key, record (0: not found), entry,\n"
+      "name; - writes it to standard output, implies -q"},
+     &ScriptOptions::matchesFile},
+    {{"summary", 0, nullptr,
+      "the lines, names looked up, names found and entries\n"
+      "of each compare file, and their total"},
+     &ScriptOptions::summary},
+    {{"only", 0, "found|missing",
+      "the report and the table keep only the lines of the\n"
+      "names found (with their entries), or not found"},
+     &ScriptOptions::only},
+    {{"unseen", 0, "FILE",
+      "the catalogue records no name of the run found, as\n"
+      "a table (record, entry, name), written at the stop;\n"
+      "- writes it to standard output and implies -q"},
+     &ScriptOptions::unseenFile},
+    {{"help", 'h'}, {}},
+    {{"version", 0}, {}},
+};
+constexpr auto kOptions = definitionsOf(kTable);
+
+// An option that sets a field stands in the list of options, with its help.
+constexpr bool isListed(const ScriptOption& row) {
+  return !std::holds_alternative<std::monostate>(row.field);
+}
+constexpr bool listsEachWithItsHelp() {
+  return std::ranges::all_of(kTable, [](const ScriptOption& row) {
+    const bool helped = row.option.help != nullptr && *row.option.help != 0;
+    return isListed(row) == helped;
+  });
+}
+static_assert(listsEachWithItsHelp(), "an option that sets a field needs its help line");
+
+constexpr const OptionDefinition& kSignificant = definitionNamed(kOptions, "significant");
+constexpr const OptionDefinition& kMatches = definitionNamed(kOptions, "matches");
+constexpr const OptionDefinition& kUnseen = definitionNamed(kOptions, "unseen");
+constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
+constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
+
+// Where the help lines of the list of options begin.
+constexpr std::size_t kHelpColumn = 29;
+
+constexpr std::string_view kWhatMervDoes =
     "\n"
     "Checks saved directory listings (compare files) against a sorted library\n"
     "catalogue and writes a report: each listing line, and for every name the\n"
@@ -23,65 +96,52 @@ const char* const kUsage =
     "the current directory and reads ./merv.par when present.\n"
     "\n"
     "With arguments the answers come from the command line, each taken as the reply\n"
-    "typed to its question, and every file is checked before anything is opened:\n"
-    "  -c, --catalogue=CATALOGUE  the catalogue (left out: merv.par's default)\n"
-    "  -o, --report=REPORT        the report (left out: merv.par's default, or none\n"
-    "                             for a run with --matches, --summary or --unseen\n"
-    "                             where merv.par names none); - writes its lines to\n"
-    "                             standard output as UTF-8 text with LF line ends,\n"
-    "                             and implies -q\n"
-    "  -n, --significant=8|12     the significant characters of a file name\n"
-    "  -q, --quiet                nothing on standard output (not with SCRN:)\n"
-    "  -i, --ignore-case          a to z in a compare line count as A to Z, as on a\n"
-    "                             FAT disk; the report shows the line as read\n"
-    "      --lf                   a lone LF ends a compare line too, as CR and CR LF do\n"
-    "      --matches=FILE         a tab-separated UTF-8 table of what was looked up:\n"
-    "                             listing, line, key, record (0: not found), entry,\n"
-    "                             name;\n"
-    "                             - writes it to standard output and implies -q\n"
-    "      --summary              the lines, names looked up, names found and entries\n"
-    "                             of each compare file, and their total\n"
-    "      --only=found|missing   the report and the table keep only the lines of the\n"
-    "                             names found (with their entries), or not found\n"
-    "      --unseen=FILE          the catalogue records that no name of the run found,\n"
-    "                             as a table (record, entry, name), written at the\n"
-    "                             stop; - writes it to standard output, implies -q\n"
-    "  COMPARE-FILE...            the compare files, in order; the run stops after the\n"
-    "                             last; - is standard input (once)\n"
+    "typed to its question, and every file is checked before anything is opened:\n";
+constexpr std::string_view kCompareFiles = "COMPARE-FILE...";
+constexpr std::string_view kCompareFilesHelp =
+    "the compare files, in order; the run stops after the\n"
+    "last; - is standard input (once)";
+constexpr std::string_view kExitStatus =
     "\n"
     "Exit status: 0 after the stop, 1 after a failure report, 2 for a usage error or\n"
     "a scripted run refused before it starts or at a refused answer, 130 after a\n"
     "break (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, the end of the input).\n";
 
-namespace {
+// "[OPTION]... [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...": the answers by name.
+std::string scriptedSynopsis() {
+  std::string synopsis = "[OPTION]...";
+  for (const ScriptOption& row : kTable) {
+    if (!std::holds_alternative<std::string ScriptedAnswers::*>(row.field)) continue;
+    const std::string form = synopsisForm(row.option);
+    synopsis += row.required ? " " + form : " [" + form + "]";
+  }
+  return synopsis + " " + std::string(kCompareFiles);
+}
 
-// Matched by their place in this table, never by short name: several have none.
-constexpr OptionDefinition kOptions[] = {
-    {"catalogue", 'c', true},
-    {"report", 'o', true},
-    {"significant", 'n', true},
-    {"quiet", 'q', false},
-    {"ignore-case", 'i', false},
-    {"lf", 0, false},
-    {"matches", 0, true},
-    {"summary", 0, false},
-    {"only", 0, true},
-    {"unseen", 0, true},
-    {"help", 'h', false},
-    {"version", 0, false},
-};
-constexpr const OptionDefinition& kCatalogue = definitionNamed(kOptions, "catalogue");
-constexpr const OptionDefinition& kReport = definitionNamed(kOptions, "report");
-constexpr const OptionDefinition& kSignificant = definitionNamed(kOptions, "significant");
-constexpr const OptionDefinition& kQuiet = definitionNamed(kOptions, "quiet");
-constexpr const OptionDefinition& kIgnoreCase = definitionNamed(kOptions, "ignore-case");
-constexpr const OptionDefinition& kLineFeedEnds = definitionNamed(kOptions, "lf");
-constexpr const OptionDefinition& kMatches = definitionNamed(kOptions, "matches");
-constexpr const OptionDefinition& kSummary = definitionNamed(kOptions, "summary");
-constexpr const OptionDefinition& kOnly = definitionNamed(kOptions, "only");
-constexpr const OptionDefinition& kUnseen = definitionNamed(kOptions, "unseen");
-constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
-constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
+// "--help | --version": the options that ask for something else than a run.
+std::string aloneSynopsis() {
+  std::string synopsis;
+  for (const ScriptOption& row : kTable) {
+    if (isListed(row)) continue;
+    if (!synopsis.empty()) synopsis += " | ";
+    synopsis += "--" + std::string(row.option.longName);
+  }
+  return synopsis;
+}
+
+std::string optionList() {
+  std::string list;
+  for (const ScriptOption& row : kTable) {
+    if (isListed(row)) list += listEntry(optionForms(row.option), row.option.help, kHelpColumn);
+  }
+  return list + listEntry(kCompareFiles, kCompareFilesHelp, kHelpColumn);
+}
+
+bool given(const CommandLine& line, const OptionDefinition& definition) {
+  return std::ranges::any_of(line.options, [&definition](const ParsedOption& option) {
+    return option.definition == &definition;
+  });
+}
 
 Invocation usageError(std::string error) {
   Invocation invocation;
@@ -100,48 +160,57 @@ Invocation::Kind askedFor(const CommandLine& line) {
   return asked;
 }
 
-// Takes the options into the answers and the options value; says whether -n was among them.
-bool takeOptions(const CommandLine& line, Invocation& invocation) {
-  ScriptedAnswers& answers = invocation.answers;
-  ScriptOptions& options = invocation.options;
-  bool significantGiven = false;
-  for (const ParsedOption& option : line.options) {
-    const OptionDefinition* given = option.definition;
-    if (given == &kCatalogue) answers.catalogue = option.value;
-    if (given == &kReport) answers.report = option.value;
-    if (given == &kSignificant) {
-      answers.significantChars = option.value;
-      significantGiven = true;
-    }
-    if (given == &kQuiet) options.quiet = true;
-    if (given == &kIgnoreCase) options.ignoreCase = true;
-    if (given == &kLineFeedEnds) options.lineFeedEnds = true;
-    if (given == &kMatches) options.matchesFile = option.value;
-    if (given == &kSummary) options.summary = true;
-    if (given == &kUnseen) options.unseenFile = option.value;
-  }
-  return significantGiven;
+constexpr int kMostBlanks = 255;  // a compare line holds at most 255 characters as read
+
+// The lines kept: "found" or "missing".
+std::optional<KeptLines> keptLinesOf(const std::string& value) {
+  if (value == "found") return KeptLines::Found;
+  if (value == "missing") return KeptLines::Missing;
+  return std::nullopt;
 }
 
-bool given(const CommandLine& line, const OptionDefinition& definition) {
-  return std::ranges::any_of(line.options, [&definition](const ParsedOption& option) {
-    return option.definition == &definition;
-  });
+// A count of blanks: digits only, 0 to 255.
+std::optional<int> blanksOf(const std::string& value) {
+  if (value.empty() || value.size() > 3 ||
+      !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int blanks = std::stoi(value);
+  return blanks <= kMostBlanks ? std::optional<int>(blanks) : std::nullopt;
 }
 
-// --only=found or --only=missing, the last one given.
-std::string takeKeptLines(const CommandLine& line, ScriptOptions& options) {
+// Takes each option into the field its row names; gives the error of a value it does not take.
+std::string takeOptions(const CommandLine& line, Invocation& invocation) {
+  std::string error;
   for (const ParsedOption& option : line.options) {
-    if (option.definition != &kOnly) continue;
-    if (option.value == "found") {
-      options.only = KeptLines::Found;
-    } else if (option.value == "missing") {
-      options.only = KeptLines::Missing;
-    } else {
-      return "--only takes found or missing, not '" + shownText(option.value) + "'";
-    }
+    const OptionDefinition& definition = kTable[option.index].option;
+    auto take = [&invocation, &option, &definition, &error](auto field) {
+      using Field = decltype(field);
+      if constexpr (std::is_same_v<Field, bool ScriptOptions::*>) {
+        invocation.options.*field = true;
+      } else if constexpr (std::is_same_v<Field, std::string ScriptOptions::*>) {
+        invocation.options.*field = option.value;
+      } else if constexpr (std::is_same_v<Field, std::string ScriptedAnswers::*>) {
+        invocation.answers.*field = option.value;
+      } else if constexpr (std::is_same_v<Field, KeptLines ScriptOptions::*>) {
+        if (auto kept = keptLinesOf(option.value)) {
+          invocation.options.*field = *kept;
+        } else if (error.empty()) {
+          error = "--" + std::string(definition.longName) + " takes found or missing, not '" +
+                  shownText(option.value) + "'";
+        }
+      } else if constexpr (std::is_same_v<Field, int ScriptOptions::*>) {
+        if (auto blanks = blanksOf(option.value)) {
+          invocation.options.*field = *blanks;
+        } else if (error.empty()) {
+          error = "--" + std::string(definition.longName) + " takes a number of blanks, 0 to " +
+                  std::to_string(kMostBlanks) + ", not '" + shownText(option.value) + "'";
+        }
+      }
+    };
+    std::visit(take, kTable[option.index].field);
   }
-  return "";
+  return error;
 }
 
 // The standard streams: "-" as the report, the table or a compare file, each at most once
@@ -180,10 +249,12 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
   Invocation invocation;
   invocation.kind = askedFor(line);
   if (invocation.kind != Invocation::Kind::Scripted) return invocation;
-  const bool significantGiven = takeOptions(line, invocation);
+  const std::string valueError = takeOptions(line, invocation);
   invocation.answers.compareFiles = line.operands;
   const std::string& significant = invocation.answers.significantChars;
-  if (!significantGiven) return usageError("-n 8 or -n 12 is needed: the significant characters");
+  if (!given(line, kSignificant)) {
+    return usageError("-n 8 or -n 12 is needed: the significant characters");
+  }
   if (significant != "8" && significant != "12") {
     return usageError("-n takes 8 or 12, not '" + shownText(significant) + "'");
   }
@@ -194,13 +265,20 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
   if (invocation.options.unseenFile.empty() && given(line, kUnseen)) {
     return usageError("--unseen needs a FILE (or - for standard output)");
   }
-  if (std::string error = takeKeptLines(line, invocation.options); !error.empty()) {
-    return usageError(error);
-  }
+  if (!valueError.empty()) return usageError(valueError);
   if (std::string error = takeStandardStreams(invocation); !error.empty()) {
     return usageError(error);
   }
   return invocation;
+}
+
+std::span<const ScriptOption> scriptOptionTable() { return kTable; }
+
+std::string usageText() {
+  return "Usage: merv\n"
+         "       merv " + scriptedSynopsis() + "\n"
+         "       merv " + aloneSynopsis() + "\n" + std::string(kWhatMervDoes) + optionList() +
+         std::string(kExitStatus);
 }
 
 std::string pipedInput(const ScriptedAnswers& answers) {

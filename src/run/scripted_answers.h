@@ -1,16 +1,17 @@
 #pragma once
 // The answers of a scripted run, given on the command line: each the reply line a user would
 // type to its question, byte for byte (UTF-8, as typed), in the dialogue's order; and the
-// options that go beyond the dialogue, one value that the run carries to what needs it.
-//
-//   merv [-q] [-i] [--lf] [--matches FILE] [--summary] [--only=found|missing]
-//        [--unseen FILE] [-c CATALOGUE] [-o REPORT] -n 8|12 COMPARE-FILE...
+// options that go beyond the dialogue, one value that the run carries to what needs it. The
+// table of options in scripted_answers.cc says which option sets what, and writes --help.
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "matcher/match_listener.h"
+#include "platform/process/command_line.h"
 
 namespace merv {
 
@@ -23,6 +24,7 @@ struct ScriptedAnswers {
   std::string report;     // likewise
   std::string significantChars;  // "8" or "12"
   std::vector<std::string> compareFiles;  // one or more
+  friend bool operator==(const ScriptedAnswers&, const ScriptedAnswers&) = default;
 };
 
 // What a scripted run does beyond the answers. Left at their defaults, the run is the
@@ -42,7 +44,25 @@ struct ScriptOptions {
   // No report is written: -o is left out, merv.par names no default report, and the run asks
   // for results only (the table, the counts, the unseen records). Set by the checks.
   bool withoutReport = false;
+  friend bool operator==(const ScriptOptions&, const ScriptOptions&) = default;
 };
+
+// What an option sets: a flag of the options (set when given), a text of the options or an
+// answer (its value), the lines kept (found or missing), a count of blanks (0 to 255); none
+// for --help and --version, which say what merv is to do.
+using ScriptField =
+    std::variant<std::monostate, bool ScriptOptions::*, std::string ScriptOptions::*,
+                 std::string ScriptedAnswers::*, KeptLines ScriptOptions::*, int ScriptOptions::*>;
+
+// A row of merv's table of options.
+struct ScriptOption {
+  OptionDefinition option;
+  ScriptField field;
+  bool required = false;  // a scripted run needs it: the synopsis shows it without brackets
+};
+
+// merv's options, in the order of --help.
+std::span<const ScriptOption> scriptOptionTable();
 
 // What the command line asks merv to do.
 struct Invocation {
@@ -61,6 +81,6 @@ Invocation parseInvocation(const std::vector<std::string>& arguments);
 std::string pipedInput(const ScriptedAnswers& answers);
 
 // The usage text of `merv --help`.
-extern const char* const kUsage;
+std::string usageText();
 
 }  // namespace merv

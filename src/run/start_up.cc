@@ -51,10 +51,10 @@ bool guarded(RunContext& run, Work work) {
     return true;
   } catch (Failure& failure) {
     failure.stampStep(run.steps.current());
-    if (!run.guard.takeFailure(failure)) throw;
+    if (!run.guard.takeFailure()) throw;
     run.steps.enter(step::kStartUpHandler);
     showNoParameterFile(run.console.screenChannel());
-    run.guard.resumeAt(step::kCatalogueQuestion);
+    run.guard.endHandler();
     return false;
   }
 }

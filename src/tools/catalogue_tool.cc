@@ -29,43 +29,6 @@ constexpr std::string_view kProgram = "merv-catalogue";
 // stops here.
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
-constexpr std::string_view kUsage =
-    "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
-    "       merv-catalogue check [--record-length R] [--key-width K] CATALOGUE\n"
-    "       merv-catalogue --help | --version\n"
-    "\n"
-    "build  reads each LIST to its end (a file, a pipe, - for standard input),\n"
-    "       one file a line: a dotted name followed by blanks and a description\n"
-    "       (COMMAND.COM  DOS 3.3), a directory-listing line (name in columns 1 to\n"
-    "       8, extension in 10 to 12), or a name without a point and its\n"
-    "       description (README  read me first). Indented lines that begin with |\n"
-    "       or +, and any indented lines under an entry that carries a date, a time\n"
-    "       and a size (BBS file lists), continue the entry's description.\n"
-    "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
-    "       the key field (the name in upper case, laid out as merv searches for\n"
-    "       it, and the description), the records of all lists sorted together by\n"
-    "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
-    "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
-    "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
-    "       one step once the new one is whole and on the disk; after any failure\n"
-    "       or a signal it is as it was.\n"
-    "check  verifies that CATALOGUE holds whole records in ascending order of\n"
-    "       their key fields, and counts its records and repeated key fields.\n"
-    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
-    "\n"
-    "Options of build:\n"
-    "  -d, --disk=NAME       NAME after each file name, in place of its text\n"
-    "      --disk-from-list  there each list's own name (DISK017 for disk017.dir)\n"
-    "  -f, --force           replace a CATALOGUE that does not look like one\n"
-    "      --allow-empty     write no records when the lists name no file\n"
-    "  -q, --quiet           nothing on standard error but errors and warnings\n"
-    "  -v, --verbose         each skipped line too, with its number\n"
-    "Options of both:\n"
-    "      --record-length=R, --key-width=K\n"
-    "                        R and K default to those of ./merv.par when present,\n"
-    "                        else 34 and 32, as in merv.\n"
-    "Options may stand anywhere; -- ends them.\n";
-
 class ToolRun {
  public:
   ToolRun(FileSystem& files, std::ostream& out, std::ostream& err)
@@ -359,7 +322,7 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
   ToolInvocation invocation = parseToolInvocation(arguments);
   if (!invocation.error.empty()) return usageError(invocation.error);
   switch (invocation.command) {
-    case Command::Help: out_ << kUsage; return kExitSuccess;
+    case Command::Help: out_ << toolUsageText(); return kExitSuccess;
     case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kExitSuccess;
     case Command::Build: return build(invocation);
     case Command::Check: break;

@@ -1,9 +1,13 @@
 #include "tools/tool_invocation.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/process/command_line.h"
+#include "platform/process/option_help.h"
 #include "tools/record_layout.h"
 
 namespace merv {
@@ -13,22 +17,121 @@ namespace {
 using Command = ToolInvocation::Command;
 using Verbosity = ToolInvocation::Verbosity;
 
-constexpr OptionDefinition kOptions[] = {
-    {"record-length", 0, true}, {"key-width", 0, true},  {"force", 'f', false},
-    {"allow-empty", 0, false},  {"disk", 'd', true},     {"disk-from-list", 0, false},
-    {"quiet", 'q', false},      {"verbose", 'v', false}, {"help", 'h', false},
-    {"version", 0, false},
+using Scope = ToolOption::Scope;
+
+constexpr const char* kRecordShapeHelp =
+    "R and K default to those of ./merv.par when present,\n"
+    "else 34 and 32, as in merv.";
+
+// merv-catalogue's options, one row each: its definition (long name; short name or 0; the
+// value's name, or nullptr for none; its help lines, '\n' between them, short enough that the
+// text stays within 80 columns), the field it sets (none: --help and --version, which stand
+// for the whole command and have no help line, as the synopsis shows them), and the commands
+// it is for (Build unless told). Rows side by side with the same help share one entry of the
+// list. The command line is parsed by this table and --help lists it in its order; a new
+// option is its row here, what it does, and its test.
+constexpr ToolOption kTable[] = {
+    {{"disk", 'd', "NAME", "NAME after each file name, in place of its text"},
+     &ToolInvocation::disk},
+    {{"disk-from-list", 0, nullptr, "there each list's own name (DISK017 for disk017.dir)"},
+     &ToolInvocation::diskFromList},
+    {{"force", 'f', nullptr, "replace a CATALOGUE that does not look like one"},
+     &ToolInvocation::force},
+    {{"allow-empty", 0, nullptr, "write no records when the lists name no file"},
+     &ToolInvocation::allowEmpty},
+    {{"quiet", 'q', nullptr, "nothing on standard error but errors and warnings"},
+     Verbosity::Quiet},
+    {{"verbose", 'v', nullptr, "each skipped line too, with its number"}, Verbosity::EveryLine},
+    {{"record-length", 0, "R", kRecordShapeHelp}, &ToolInvocation::recordLength, Scope::Both},
+    {{"key-width", 0, "K", kRecordShapeHelp}, &ToolInvocation::keyWidth, Scope::Both},
+    {{"help", 'h'}, {}},
+    {{"version", 0}, {}},
 };
-constexpr const OptionDefinition& kRecordLength = definitionNamed(kOptions, "record-length");
-constexpr const OptionDefinition& kKeyWidth = definitionNamed(kOptions, "key-width");
-constexpr const OptionDefinition& kForce = definitionNamed(kOptions, "force");
-constexpr const OptionDefinition& kAllowEmpty = definitionNamed(kOptions, "allow-empty");
+constexpr auto kOptions = definitionsOf(kTable);
+
+// An option that sets a field stands in the list of options, with its help.
+constexpr bool isListed(const ToolOption& row) {
+  return !std::holds_alternative<std::monostate>(row.field);
+}
+constexpr bool listsEachWithItsHelp() {
+  return std::ranges::all_of(kTable, [](const ToolOption& row) {
+    const bool helped = row.option.help != nullptr && *row.option.help != 0;
+    return isListed(row) == helped;
+  });
+}
+static_assert(listsEachWithItsHelp(), "an option that sets a field needs its help line");
+
 constexpr const OptionDefinition& kDisk = definitionNamed(kOptions, "disk");
 constexpr const OptionDefinition& kDiskFromList = definitionNamed(kOptions, "disk-from-list");
 constexpr const OptionDefinition& kQuiet = definitionNamed(kOptions, "quiet");
 constexpr const OptionDefinition& kVerbose = definitionNamed(kOptions, "verbose");
 constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
 constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
+
+// Where the help lines of the lists of options begin.
+constexpr std::size_t kHelpColumn = 24;
+
+constexpr std::string_view kWhatItDoes =
+    "\n"
+    "build  reads each LIST to its end (a file, a pipe, - for standard input),\n"
+    "       one file a line: a dotted name followed by blanks and a description\n"
+    "       (COMMAND.COM  DOS 3.3), a directory-listing line (name in columns 1 to\n"
+    "       8, extension in 10 to 12), or a name without a point and its\n"
+    "       description (README  read me first). Indented lines that begin with |\n"
+    "       or +, and any indented lines under an entry that carries a date, a time\n"
+    "       and a size (BBS file lists), continue the entry's description.\n"
+    "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
+    "       the key field (the name in upper case, laid out as merv searches for\n"
+    "       it, and the description), the records of all lists sorted together by\n"
+    "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
+    "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
+    "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
+    "       one step once the new one is whole and on the disk; after any failure\n"
+    "       or a signal it is as it was.\n"
+    "check  verifies that CATALOGUE holds whole records in ascending order of\n"
+    "       their key fields, and counts its records and repeated key fields.\n"
+    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
+    "\n";
+constexpr std::string_view kOptionsAnywhere = "Options may stand anywhere; -- ends them.\n";
+
+// The options of `scope` as its synopsis names them: " [--record-length R] [--key-width K]".
+std::string synopsisOf(Scope scope) {
+  std::string synopsis;
+  for (const ToolOption& row : kTable) {
+    if (isListed(row) && row.scope == scope) synopsis += " [" + synopsisForm(row.option) + "]";
+  }
+  return synopsis;
+}
+
+// "--help | --version": the options that stand for the whole command.
+std::string aloneSynopsis() {
+  std::string synopsis;
+  for (const ToolOption& row : kTable) {
+    if (isListed(row)) continue;
+    if (!synopsis.empty()) synopsis += " | ";
+    synopsis += "--" + std::string(row.option.longName);
+  }
+  return synopsis;
+}
+
+// The entries of the options of `scope`, those side by side with the same help in one.
+std::string optionList(Scope scope) {
+  std::string list;
+  std::string forms;
+  for (std::size_t i = 0; i < std::size(kTable); ++i) {
+    const ToolOption& row = kTable[i];
+    if (!isListed(row) || row.scope != scope) continue;
+    const std::string these = optionForms(row.option);
+    forms += forms.empty() ? these : ", " + these.substr(these.find('-'));
+    const bool sharesNext = i + 1 < std::size(kTable) && kTable[i + 1].scope == scope &&
+                            isListed(kTable[i + 1]) &&
+                            std::string_view(kTable[i + 1].option.help) == row.option.help;
+    if (sharesNext) continue;
+    list += listEntry(forms, row.option.help, kHelpColumn);
+    forms.clear();
+  }
+  return list;
+}
 
 // A whole number of 0 to 32767 written in decimal digits.
 std::optional<int> optionValue(std::string_view text) {
@@ -73,23 +176,29 @@ std::string optionName(const OptionDefinition& definition) {
   return "--" + std::string(definition.longName);
 }
 
-// Takes one option into the invocation; the reason when its value or its company is wrong.
+// Takes one option into the field its row names; the reason when its value or its command is
+// wrong.
 std::string takeOption(const ParsedOption& option, ToolInvocation& invocation) {
-  const OptionDefinition* definition = option.definition;
-  if (definition == &kRecordLength || definition == &kKeyWidth) {
-    std::optional<int> value = optionValue(option.value);
-    if (!value) return optionName(*definition) + " needs a whole number from 0 to 32767";
-    (definition == &kRecordLength ? invocation.recordLength : invocation.keyWidth) = value;
-    return {};
+  const ToolOption& row = kTable[option.index];
+  if (row.scope == Scope::Build && invocation.command != Command::Build) {
+    return optionName(row.option) + " is for build";
   }
-  if (invocation.command != Command::Build) return optionName(*definition) + " is for build";
-  if (definition == &kForce) invocation.force = true;
-  if (definition == &kAllowEmpty) invocation.allowEmpty = true;
-  if (definition == &kDisk) invocation.disk = option.value;
-  if (definition == &kDiskFromList) invocation.diskFromList = true;
-  if (definition == &kQuiet) invocation.verbosity = Verbosity::Quiet;
-  if (definition == &kVerbose) invocation.verbosity = Verbosity::EveryLine;
-  return {};
+  auto take = [&invocation, &option, &row](auto field) -> std::string {
+    using Field = decltype(field);
+    if constexpr (std::is_same_v<Field, bool ToolInvocation::*>) {
+      invocation.*field = true;
+    } else if constexpr (std::is_same_v<Field, std::optional<int> ToolInvocation::*>) {
+      std::optional<int> value = optionValue(option.value);
+      if (!value) return optionName(row.option) + " needs a whole number from 0 to 32767";
+      invocation.*field = value;
+    } else if constexpr (std::is_same_v<Field, std::optional<std::string> ToolInvocation::*>) {
+      invocation.*field = option.value;
+    } else if constexpr (std::is_same_v<Field, Verbosity>) {
+      invocation.verbosity = field;
+    }
+    return {};
+  };
+  return std::visit(take, row.field);
 }
 
 // Options that say opposite things.
@@ -106,6 +215,16 @@ std::string conflictOf(const std::vector<ParsedOption>& options) {
 }
 
 }  // namespace
+
+std::span<const ToolOption> toolOptionTable() { return kTable; }
+
+std::string toolUsageText() {
+  return "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
+         "       merv-catalogue check" + synopsisOf(Scope::Both) + " CATALOGUE\n"
+         "       merv-catalogue " + aloneSynopsis() + "\n" + std::string(kWhatItDoes) +
+         "Options of build:\n" + optionList(Scope::Build) + "Options of both:\n" +
+         optionList(Scope::Both) + std::string(kOptionsAnywhere);
+}
 
 ToolInvocation parseToolInvocation(const std::vector<std::string>& arguments) {
   CommandLine line = parseCommandLine(arguments, kOptions);

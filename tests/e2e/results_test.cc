@@ -126,20 +126,15 @@ TEST(Results, UnseenReplacesItsFileAtTheStopAndARunCutShortLeavesIt) {
   EXPECT_EQ(dir.read("U.TSV"), "older list\n");
 }
 
-TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFileOrStream) {
+TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFile) {
   const struct {
     std::vector<std::string> options;
     std::string error;
   } cases[] = {
-      {{"--unseen", "-", "-o", "-"}, "--unseen - and -o - would both write to standard output"},
-      {{"--unseen", "-", "--matches", "-"},
-       "--unseen - and --matches - would both write to standard output"},
       {{"--unseen", "LIB.DAT"}, "merv: LIB.DAT: the unseen records would replace the catalogue"},
       {{"--unseen", "CAPS.DIR"}, "the unseen records would replace the compare file"},
       {{"--unseen", "T.TSV", "--matches", "T.TSV"}, "would be one file"},
       {{"--unseen", "NOWHERE/U.TSV"}, "cannot be made in its folder NOWHERE"},
-      {{"--unseen="}, "--unseen needs a FILE"},
-      {{"--only=all"}, "--only takes found or missing, not 'all'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));

@@ -8,10 +8,10 @@ namespace merv {
 namespace {
 
 constexpr OptionDefinition kDefinitions[] = {
-    {"catalogue", 'c', true},
-    {"quiet", 'q', false},
-    {"significant", 'n', true},
-    {"record-length", 0, true},
+    {"catalogue", 'c', "CATALOGUE"},
+    {"quiet", 'q'},
+    {"significant", 'n', "8|12"},
+    {"record-length", 0, "R"},
 };
 
 // The options as "name=value" words, then the operands.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "run/checked_files.h"
 #include "run/scripted_answers.h"
@@ -62,6 +64,14 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
        "-c - is not taken: the catalogue is read by record, so it must be a file"},
       {{"--matches=", "-n", "12", "A.DIR"}, Kind::UsageError,
        "--matches needs a FILE (or - for standard output)"},
+      {{"--unseen=-", "--matches=-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen - and --matches - would both write to standard output"},
+      {{"--unseen=-", "-o-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen - and -o - would both write to standard output"},
+      {{"--unseen=", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen needs a FILE (or - for standard output)"},
+      {{"--only=all", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--only takes found or missing, not 'all'"},
       {{"--lf", "--version"}, Kind::Version, ""},
   };
   for (const Case& c : cases) {
@@ -72,31 +82,57 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
   }
 }
 
-// Each option sets its own field alone: several have no short name, and none of them may be
-// taken for another (for --version, say).
-TEST(ScriptedAnswers, EachOptionSetsItsOwnFieldAndNoOther) {
-  auto fields = [](const ScriptOptions& o) {
-    return std::vector<std::string>{o.quiet ? "quiet" : "",
-                                    o.ignoreCase ? "ignore-case" : "",
-                                    o.lineFeedEnds ? "lf" : "",
-                                    o.summary ? "summary" : "",
-                                    o.matchesFile,
-                                    o.reportToStandardOutput ? "report to standard output" : "",
-                                    o.compareFromStandardInput ? "standard input" : ""};
-  };
+// Each option sets the field its row names and no other: several have no short name, and
+// none of them may be taken for another (for --version, say).
+TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
+  const std::vector<std::string> needed = {"-n", "12", "A.DIR"};
+  for (const ScriptOption& row : scriptOptionTable()) {
+    if (std::holds_alternative<std::monostate>(row.field)) continue;
+    const OptionDefinition& option = row.option;
+    std::vector<std::string> forms = {"--" + std::string(option.longName)};
+    if (option.shortName != 0) forms.push_back(std::string{'-', option.shortName});
+    for (const std::string& form : forms) {
+      SCOPED_TRACE(form);
+      // The lines kept take a word, every other value "8".
+      const bool keptLines = std::holds_alternative<KeptLines ScriptOptions::*>(row.field);
+      std::vector<std::string> arguments = needed;
+      arguments.push_back(form);
+      if (option.takesValue()) arguments.push_back(keptLines ? "missing" : "8");
+      Invocation expected = parseInvocation(needed);
+      std::visit(
+          [&expected](auto field) {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, bool ScriptOptions::*>) {
+              expected.options.*field = true;
+            } else if constexpr (std::is_same_v<Field, std::string ScriptOptions::*>) {
+              expected.options.*field = "8";
+            } else if constexpr (std::is_same_v<Field, std::string ScriptedAnswers::*>) {
+              expected.answers.*field = "8";
+            } else if constexpr (std::is_same_v<Field, KeptLines ScriptOptions::*>) {
+              expected.options.*field = KeptLines::Missing;
+            } else if constexpr (std::is_same_v<Field, int ScriptOptions::*>) {
+              expected.options.*field = 8;
+            }
+          },
+          row.field);
+      Invocation invocation = parseInvocation(arguments);
+      ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted) << invocation.error;
+      EXPECT_TRUE(invocation.answers == expected.answers);
+      EXPECT_TRUE(invocation.options == expected.options);
+    }
+  }
+}
+
+// What the standard streams imply beyond the fields the options set.
+TEST(ScriptedAnswers, TheStandardStreamsSetWhatTheyImply) {
   const struct {
     std::vector<std::string> arguments;
     ScriptOptions expected;
   } cases[] = {
       {{}, {}},
-      {{"-q"}, {.quiet = true}},
-      {{"-i"}, {.ignoreCase = true}},
-      {{"--ignore-case"}, {.ignoreCase = true}},
-      {{"--lf"}, {.lineFeedEnds = true}},
-      {{"--summary"}, {.summary = true}},
-      {{"--matches", "T.TSV"}, {.matchesFile = "T.TSV"}},
       {{"--matches=-"}, {.quiet = true, .matchesFile = "-"}},
       {{"-o", "-"}, {.quiet = true, .reportToStandardOutput = true}},
+      {{"--unseen", "-"}, {.quiet = true, .unseenFile = "-"}},
       {{"-"}, {.compareFromStandardInput = true}},
       {{"./-"}, {}},
   };
@@ -106,7 +142,7 @@ TEST(ScriptedAnswers, EachOptionSetsItsOwnFieldAndNoOther) {
     arguments.insert(arguments.end(), {"-n", "12", "A.DIR"});
     Invocation invocation = parseInvocation(arguments);
     ASSERT_EQ(invocation.kind, Invocation::Kind::Scripted) << invocation.error;
-    EXPECT_EQ(fields(invocation.options), fields(c.expected));
+    EXPECT_TRUE(invocation.options == c.expected);
   }
 }
 

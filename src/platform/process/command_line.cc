@@ -13,7 +13,7 @@ std::string shortOptions(std::span<const OptionDefinition> definitions) {
   for (const OptionDefinition& definition : definitions) {
     if (definition.shortName == 0) continue;
     letters += definition.shortName;
-    if (definition.takesValue) letters += ':';
+    if (definition.takesValue()) letters += ':';
   }
   return letters;
 }
@@ -28,19 +28,20 @@ std::vector<option> longOptions(std::span<const OptionDefinition> definitions) {
     const OptionDefinition& definition = definitions[i];
     int code = definition.shortName != 0 ? definition.shortName
                                          : kLongOnlyBase + static_cast<int>(i);
-    int argument = definition.takesValue ? required_argument : no_argument;
+    int argument = definition.takesValue() ? required_argument : no_argument;
     table.push_back({definition.longName, argument, nullptr, code});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
 }
 
-const OptionDefinition* definitionFor(int code, std::span<const OptionDefinition> definitions) {
-  if (code >= kLongOnlyBase) return &definitions[static_cast<std::size_t>(code - kLongOnlyBase)];
-  for (const OptionDefinition& definition : definitions) {
-    if (definition.shortName == code) return &definition;
-  }
-  return nullptr;
+// The place of the definition that getopt_long returned `code` for: only codes of the table
+// come here, '?' and ':' being taken before.
+std::size_t indexFor(int code, std::span<const OptionDefinition> definitions) {
+  if (code >= kLongOnlyBase) return static_cast<std::size_t>(code - kLongOnlyBase);
+  std::size_t index = 0;
+  while (index + 1 < definitions.size() && definitions[index].shortName != code) ++index;
+  return index;
 }
 
 // The option that getopt stopped at, as the user wrote it. A long option's word is the one
@@ -79,7 +80,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                    (code == '?' ? "'" : "' needs a value");
       return line;
     }
-    line.options.push_back({definitionFor(code, definitions), optarg != nullptr ? optarg : ""});
+    const std::size_t index = indexFor(code, definitions);
+    line.options.push_back({&definitions[index], optarg != nullptr ? optarg : "", index});
   }
   // getopt has moved the operands behind the options, in their order.
   for (int i = optind; i < argc; ++i) line.operands.emplace_back(argv[static_cast<std::size_t>(i)]);

@@ -3,6 +3,7 @@
 // clustered short options ("-n12"), "--long=value", any option order and "--" behave as in
 // every Unix tool.
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -12,14 +13,17 @@
 namespace merv {
 
 struct OptionDefinition {
-  const char* longName;  // without the leading "--"
-  char shortName;        // 0: the option has only its long form
-  bool takesValue;
+  const char* longName;            // without the leading "--"
+  char shortName;                  // 0: the option has only its long form
+  const char* argument = nullptr;  // the value's name in the help (FILE); none: takes no value
+  const char* help = nullptr;      // its help lines, '\n' between them
+  constexpr bool takesValue() const { return argument != nullptr; }
 };
 
 struct ParsedOption {
   const OptionDefinition* definition;
   std::string value;  // empty for an option that takes none
+  std::size_t index;  // the definition's place among the definitions
 };
 
 struct CommandLine {
@@ -32,12 +36,21 @@ struct CommandLine {
 // name for an option does not hang on its place in the table: one that is not there does not
 // compile.
 template <std::size_t N>
-consteval const OptionDefinition& definitionNamed(const OptionDefinition (&definitions)[N],
-                                                  std::string_view longName) {
+consteval const OptionDefinition& definitionNamed(
+    const std::array<OptionDefinition, N>& definitions, std::string_view longName) {
   for (const OptionDefinition& definition : definitions) {
     if (std::string_view(definition.longName) == longName) return definition;
   }
   throw "no option of that name";
+}
+
+// The definitions of a program's table of options, whose rows hold each its definition as
+// `option` beside what the program does with it.
+template <class Row, std::size_t N>
+consteval std::array<OptionDefinition, N> definitionsOf(const Row (&rows)[N]) {
+  std::array<OptionDefinition, N> definitions{};
+  for (std::size_t i = 0; i < N; ++i) definitions[i] = rows[i].option;
+  return definitions;
 }
 
 // Takes apart `arguments` (those after the program name) by `definitions`. The first unknown
