@@ -81,19 +81,23 @@ void ListingMatcher::countMissedName(std::string_view classified) {
   if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
 }
 
-// The line as it is classified and its key built: as read, or with its case folded.
+// The line as it is classified and its key built: as read, or as the reading options take
+// it, with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
-  if (!layout_.foldCase) return line_;
-  foldedLine_.assign(line_);
+  if (!layout_.foldCase && !layout_.reading.changesLines()) return line_;
+  const std::string_view read = readLineAs(line_, layout_.reading, counts_->lines == 1);
+  if (!layout_.foldCase) return read;
+  foldedLine_.assign(read);
   foldToCapitals(foldedLine_);
   return foldedLine_;
 }
 
 // The record of the line's key, the search's answer. The first line of a batch that is
-// looked up prefetches the lookups of the lines after it (not where the case is folded: the
-// lines ahead are as read).
+// looked up prefetches the lookups of the lines after it (not where the case is folded or the
+// lines are read otherwise: the lines ahead are as read).
 int ListingMatcher::lookUp(const BatchPlan& plan, CompareFile& compareFile) {
-  if (plan.kind == BatchPlan::Kind::Unplanned && !layout_.foldCase) {
+  if (plan.kind == BatchPlan::Kind::Unplanned && !layout_.foldCase &&
+      !layout_.reading.changesLines()) {
     if (std::optional<int> record = lookUpWithLinesAhead(compareFile)) return *record;
   }
   return search_.findFirst(keyText_);

@@ -20,6 +20,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_search.h"
 #include "matcher/compare_file.h"
+#include "matcher/line_reading.h"
 #include "matcher/match_listener.h"
 #include "matcher/search_key.h"
 #include "textio/discarding_channel.h"
@@ -35,6 +36,7 @@ struct LineLayout {
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
   KeptLines kept = KeptLines::All;  // the lines the report keeps; every line is counted
   bool countMissedNames = false;  // lines passed through that name a file are counted
+  LineReading reading{};  // how a line is read before it is classified
 };
 
 class ListingMatcher {

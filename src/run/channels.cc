@@ -121,7 +121,7 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
       auto stopRequested = [&keyboard] { return keyboard.terminationRequested(); };
       auto file = std::make_unique<CompareFile>(
           platform_.files.openForReading(target.path), stopRequested,
-          options_.lineFeedEnds ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
+          options_.anyLineEnd() ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
       if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
       compareFile_ = std::move(file);
       break;

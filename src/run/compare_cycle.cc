@@ -1,5 +1,7 @@
 #include "run/compare_cycle.h"
 
+#include <algorithm>
+
 #include "bytes/cp437.h"
 #include "matcher/listing_matcher.h"
 #include "run/listing_warnings.h"
@@ -70,6 +72,13 @@ std::string listingName(const RunContext& run, const std::string& compareFileNam
   return cp437ToUtf8(compareFileName);
 }
 
+// How a scripted run's options have the lines read before they are classified.
+LineReading lineReading(const RunContext& run) {
+  const ScriptOptions& script = run.options.script;
+  return LineReading{script.anyLineEnd(), static_cast<std::size_t>(std::max(script.dedent, 0)),
+                     script.paths};
+}
+
 // The counts and the table follow the compare file just opened.
 void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& compareFileName) {
   run.listings.push_back(ListingTally{listingName(run, compareFileName)});
@@ -81,7 +90,7 @@ void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& c
 // A pipe or FIFO is not looked at before the run: once read, one that held LF line ends and
 // no CR gets the warning a file on disk gets before the run.
 void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
-  if (run.options.script.lineFeedEnds || !run.options.warn || !compareFile.readAsItComes() ||
+  if (run.options.script.anyLineEnd() || !run.options.warn || !compareFile.readAsItComes() ||
       !compareFile.lineFeedsWithoutCarriageReturn()) {
     return;
   }
@@ -149,7 +158,7 @@ void runCompareFiles(RunContext& run) {
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
                          LineLayout{settings.lineWidth, settings.significantChars,
                                     run.options.script.ignoreCase, run.options.script.only,
-                                    run.options.answersGivenInAdvance});
+                                    run.options.answersGivenInAdvance, lineReading(run)});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

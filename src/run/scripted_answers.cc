@@ -39,6 +39,15 @@ constexpr ScriptOption kTable[] = {
      &ScriptOptions::ignoreCase},
     {{"lf", 0, nullptr, "a lone LF ends a compare line too, as CR and CR LF do"},
      &ScriptOptions::lineFeedEnds},
+    {{"dedent", 0, "N",
+      "up to N leading blanks of each line are removed\n"
+      "before it is classified: a listing quoted in a\n"
+      "document; the report shows the line as read"},
+     &ScriptOptions::dedent},
+    {{"paths", 0, nullptr,
+      "each line is a path (find, ls -1, unzip -Z1), its\n"
+      "name the part after the last / or \\; implies --lf"},
+     &ScriptOptions::paths},
     {{"matches", 0, "FILE",
       "a tab-separated UTF-8 table of what was looked up:\n"
       "listing, line, key, record (0: not found), entry,\n"

@@ -41,6 +41,8 @@ struct ScriptOptions {
   std::string unseenFile{};     // the records no name matched: a Linux path, "-", or none
   bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
   bool compareFromStandardInput = false;  // "-" among the compare files
+  // Any line end ends a compare line: --lf, or --paths, which implies it.
+  bool anyLineEnd() const { return lineFeedEnds || paths; }
   // No report is written: -o is left out, merv.par names no default report, and the run asks
   // for results only (the table, the counts, the unseen records). Set by the checks.
   bool withoutReport = false;

@@ -542,7 +542,7 @@ void RunCheck::checkListingContent(const std::string& shown, const std::string& 
     findings_.problem(shown, "not text (control bytes throughout), so not a listing");
     return;
   }
-  if (!options_.lineFeedEnds && hasLoneLineFeeds(head)) {
+  if (!options_.anyLineEnd() && hasLoneLineFeeds(head)) {
     findings_.warning(shown, "LF line ends, no CR; lines will run together (give --lf, or "
                              "convert with unix2dos)");
   }

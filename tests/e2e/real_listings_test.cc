@@ -58,7 +58,7 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 TEST(RealListings, OptionsThatChangeNothingGiveTheScreenAndReportOfTheRunWithout) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--lf"}, {"-i"}, {"--ignore-case", "--lf"},
-        {"--matches", "T.TSV"}}) {
+        {"--matches", "T.TSV"}, {"--dedent=4"}, {"--paths"}, {"--unseen", "U.TSV"}}) {
     SCOPED_TRACE(::testing::PrintToString(options));
     TemporaryDirectory plain, optioned;
     writeLibrary(plain);

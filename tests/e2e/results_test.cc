@@ -86,6 +86,24 @@ TEST(Results, WithoutADefaultReportTheResultsAloneAreWrittenAndNothingIsShown) {
   EXPECT_NE(plain.err.find("no report named"), std::string::npos) << plain.err;
 }
 
+// A listing quoted in a document, indented by a tab, read from a pipe as it comes.
+TEST(Results, DedentReadsAQuotedListingFromAPipe) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  ProcessResult quoted = runProcess(kMerv, {"--dedent=8", "--matches", "-", "-n", "12", "-"},
+                                    "\t Volume in drive A is MAILING\r\n"
+                                    "\tALERT    BAS     1122  11-25-98  11:17a\r\n"
+                                    "\tMISSING  BAS      100   1-01-98  12:00p\r\n",
+                                    dir.path());
+  EXPECT_EQ(quoted.exitStatus, 0);
+  EXPECT_EQ(quoted.err, "");
+  std::string rows = kTable;
+  for (std::size_t at = rows.find("CAPS.DIR"); at != std::string::npos; at = rows.find("CAPS.DIR")) {
+    rows.replace(at, 8, "-");
+  }
+  EXPECT_EQ(quoted.out, rows);
+}
+
 TEST(Results, OnlyMissingAndUnseenAnswerBothQuestionsInOneCommandEach) {
   TemporaryDirectory dir;
   writeLibrary(dir);

@@ -129,6 +129,8 @@ TEST(ScriptOptions, OptionsThatChangeNothingLeaveScreenAndReportAsTheyWere) {
   ScriptOptions every = ignoringCase();
   every.lineFeedEnds = true;
   every.summary = true;
+  every.dedent = 4;
+  every.paths = true;
   ScriptedMachine optioned(every, capitals);
   optioned.run();
   EXPECT_EQ(optioned.machine.screen(), plain.machine.screen());
@@ -325,6 +327,108 @@ TEST(ScriptOptions, NamesNotLookedUpAreWarnedOfOrCountedInTheSummary) {
   plain.options.warn = [&warnings](const std::string& line) { warnings.push_back(line); };
   plain.run(false);
   EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
+// A listing with its headings, as DIR writes it, and the rows its names give.
+const std::string kDirListing = " Volume in drive A is TEST\r\n"
+                                " DIRECTORY OF A:\\\r\n"
+                                "ALERT    BAS     1122  11-25-98  11:17a\r\n"
+                                "BRICKS   BAS      100  11-25-98  11:17a\r\n"
+                                "        2 FILE(S)\r\n";
+const std::string kDirRows = kHeader +
+    "DISK.DIR\t3\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
+    "DISK.DIR\t3\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
+    "DISK.DIR\t4\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n";
+
+// Every line of the listing behind `indentation`.
+std::string indented(const std::string& listing, const std::string& indentation) {
+  std::string lines;
+  for (std::size_t at = 0; at < listing.size();) {
+    const std::size_t next = listing.find("\r\n", at) + 2;
+    lines += indentation + listing.substr(at, next - at);
+    at = next;
+  }
+  return lines;
+}
+
+// A listing quoted in a document is read as the listing: indented by blanks, by a tab and by
+// both, each line echoed as read. With less indentation than N, the headings lose their
+// blank too, and are looked up.
+TEST(ScriptOptions, DedentReadsAQuotedListingAsTheListing) {
+  const std::string kHeadingLookedUp = kHeader + "DISK.DIR\t2\tDIRECTORY OF\t0\t\tDIRECTORY OF\n" +
+                                       kDirRows.substr(kHeader.size());
+  const struct {
+    const char* indentation;
+    int dedent;
+    std::string rows;
+  } cases[] = {
+      {"    ", 4, kDirRows},
+      {"\t", 8, kDirRows},
+      {"  \t", 8, kDirRows},
+      {"", 4, kHeadingLookedUp},
+      {"  ", 4, kHeadingLookedUp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.indentation + "' --dedent=" + std::to_string(c.dedent));
+    ScriptOptions options;
+    options.dedent = c.dedent;
+    const std::string listing = indented(kDirListing, c.indentation);
+    ScriptedMachine m(options, listing);
+    m.run();
+    EXPECT_EQ(m.tableText(), c.rows);
+    std::string asRead = listing.substr(listing.find("ALERT") - std::string(c.indentation).size());
+    asRead = asRead.substr(0, asRead.find("\r\n"));
+    if (asRead.front() == '\t' || asRead.find('\t') != std::string::npos) {
+      asRead.replace(asRead.find('\t'), 1, std::string(8 - asRead.find('\t') % 8, ' '));
+    }
+    EXPECT_NE(m.report().find("\r\n" + asRead + "  ...."), std::string::npos) << "as read";
+  }
+}
+
+// Each line a path: the name after the last separator, trailing blanks dropped; a folder and
+// a line that begins with a blank pass through. The report echoes the path.
+TEST(ScriptOptions, PathsLookUpTheNameAfterTheLastSeparator) {
+  ScriptOptions options;
+  options.paths = true;
+  ScriptedMachine m(options, "./GAMES/BRICKS.BAS\n"
+                             "C:\\GAMES\\ALERT.BAS\r\n"
+                             "./GAMES/\n"
+                             "A:\\GAMES\\\n"
+                             " ./X.BAS\n"
+                             "OLD GAMES/X.BAS   \n"
+                             "games/bricks.bas\n");
+  RunOutcome outcome = m.run();
+  EXPECT_EQ(m.tableText(),
+            kHeader + "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                      "DISK.DIR\t2\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
+                      "DISK.DIR\t2\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
+                      "DISK.DIR\t6\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
+  EXPECT_EQ(summaryLines(outcome).front(),
+            "DISK.DIR: 7 lines, 3 looked up, 3 found, 4 entries; not looked up: 1 lower case");
+  EXPECT_NE(m.report().find("\r\n./GAMES/BRICKS.BAS  ...."), std::string::npos);
+  EXPECT_NE(m.report().find("\r\n./GAMES/\r\n"), std::string::npos);
+}
+
+// A byte-order mark before the first name: dropped under --lf, counted and warned of without.
+TEST(ScriptOptions, AByteOrderMarkIsDroppedUnderLfAndWarnedOfWithout) {
+  const std::string listing = "\xEF\xBB\xBF" "BRICKS.BAS\r\nALERT.BAS\r\n";
+  for (bool lineFeeds : {false, true}) {
+    SCOPED_TRACE(lineFeeds ? "--lf" : "without --lf");
+    ScriptOptions options;
+    options.lineFeedEnds = lineFeeds;
+    ScriptedMachine m(options, listing);
+    std::vector<std::string> warnings;
+    m.options.warn = [&warnings](const std::string& line) { warnings.push_back(line); };
+    RunOutcome outcome = m.run(false);
+    EXPECT_EQ(summaryLines(outcome).front(),
+              lineFeeds ? "DISK.DIR: 2 lines, 2 looked up, 2 found, 3 entries"
+                        : "DISK.DIR: 2 lines, 1 looked up, 1 found, 2 entries; not looked up: 1 "
+                          "after a byte-order mark");
+    EXPECT_EQ(warnings, lineFeeds ? std::vector<std::string>{}
+                                  : std::vector<std::string>{
+                                        "merv: DISK.DIR: a byte-order mark kept the first name "
+                                        "from being looked up; --lf drops it"});
+  }
 }
 
 // The record numbers of a table of unseen records.
