@@ -209,5 +209,18 @@ TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
             std::string::npos);
 }
 
+// The two questions of the section on what the library lacks, each answered by its command
+// in a copy of the example folder.
+TEST(ReadmeSamples, WhatTheLibraryLacksAndWhatNoDiskHoldsAreRealRuns) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  const std::string markdown = readme();
+  ASSERT_NE(markdown.find("\n## What the library lacks, and what no disk holds\n"),
+            std::string::npos);
+  for (const char* marker : {"the first keeps the table to the names", "The second lists the"}) {
+    expectTheBlockIsARealRun(markdown, marker, dir);
+  }
+}
+
 }  // namespace
 }  // namespace merv
