@@ -23,7 +23,8 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
   const BatchPlan plan = readLine(compareFile);
   ++counts_->lines;
-  if (counts_->lines <= kLinesLookedAt && counts_->looksLike == LookAlike::None) {
+  if (layout_.explainsMisses && counts_->lines <= kLinesLookedAt &&
+      counts_->looksLike == LookAlike::None) {
     counts_->looksLike = lookOfLine(line_);
   }
   if (plan.kind == BatchPlan::Kind::Prefetched) {
@@ -73,7 +74,7 @@ ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
 
 // A line passed through that names a file all the same is counted by its cause.
 void ListingMatcher::countMissedName(std::string_view classified) {
-  if (!layout_.countMissedNames) return;
+  if (!layout_.explainsMisses) return;
   std::optional<MissedName> missed = missedName(classified, layout_.significantChars,
                                                 counts_->lines == 1, layout_.foldCase);
   if (!missed) return;
@@ -162,7 +163,7 @@ void ListingMatcher::writeLookedUpLine(int record) {
   lineReport_->writeTextLine("");
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
   // A path is looked up by a key that no file has: its name is counted as missed.
-  if (record == 0 && layout_.countMissedNames && beginsWithPath(classified_)) {
+  if (record == 0 && layout_.explainsMisses && beginsWithPath(classified_)) {
     countMissedName(classified_);
   }
 }

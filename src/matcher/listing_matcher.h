@@ -35,7 +35,9 @@ struct LineLayout {
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
   KeptLines kept = KeptLines::All;  // the lines the report keeps; every line is counted
-  bool countMissedNames = false;  // lines passed through that name a file are counted
+  // Names not looked up are counted by their cause, and the first lines of a file are looked
+  // at for the tool that wrote them (missed_name.h, listing_look.h).
+  bool explainsMisses = false;
   LineReading reading{};  // how a line is read before it is classified
 };
 
