@@ -82,6 +82,16 @@ void ListingMatcher::countMissedName(std::string_view classified) {
   if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
 }
 
+// A path is looked up by a key that no file has, a separator in it: its name is counted as
+// missed. Only the key is looked at for the separator, as it is short and at hand.
+void ListingMatcher::countMissedPath() {
+  std::optional<MissedName> missed =
+      missedName(classified_, layout_.significantChars, counts_->lines == 1, layout_.foldCase);
+  if (missed && missed->cause == MissCause::Path) {
+    ++counts_->notLookedUp[static_cast<std::size_t>(MissCause::Path)];
+  }
+}
+
 // The line as it is classified and its key built: as read, or as the reading options take
 // it, with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
@@ -162,10 +172,7 @@ void ListingMatcher::writeLookedUpLine(int record) {
   steps_.enter(step::kEndReportLine);
   lineReport_->writeTextLine("");
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
-  // A path is looked up by a key that no file has: its name is counted as missed.
-  if (record == 0 && layout_.explainsMisses && beginsWithPath(classified_)) {
-    countMissedName(classified_);
-  }
+  if (record == 0 && layout_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
 }
 
 void ListingMatcher::cutToLineWidth() {

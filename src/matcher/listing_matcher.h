@@ -73,6 +73,7 @@ class ListingMatcher {
 
   BatchPlan readLine(CompareFile& compareFile);
   void countMissedName(std::string_view classified);
+  void countMissedPath();
   std::string_view classifiedLine();
   int lookUp(const BatchPlan& plan, CompareFile& compareFile);
   std::optional<int> lookUpWithLinesAhead(CompareFile& compareFile);

@@ -50,10 +50,6 @@ std::string folded(std::string_view line) {
 
 }  // namespace
 
-bool beginsWithPath(std::string_view line) {
-  return firstWord(line).find_first_of(kPathSeparators) != std::string_view::npos;
-}
-
 std::optional<MissedName> missedName(std::string_view line, int significantChars, bool firstLine,
                                      bool caseFolded) {
   if (significantChars < 0 || significantChars > kLongestCountLookedAt || line.empty()) {

@@ -26,9 +26,13 @@ struct MissedName {
   std::size_t indentation = 0;  // for Indented: the blanks in front
 };
 
-// The first word holds a "/" or "\": a path, whose key is no file name even where it is
-// looked up.
-bool beginsWithPath(std::string_view line);
+// A "/" or "\" in the text: a path's key, which is no file name even where it is looked up.
+inline bool holdsPathSeparator(std::string_view text) {
+  for (char c : text) {
+    if (c == '/' || c == '\\') return true;
+  }
+  return false;
+}
 
 // The cause for which the passed-through line (as classified, its tabs expanded) names a file
 // merv did not look up with `significantChars`, or nothing. `firstLine`: it is the compare
