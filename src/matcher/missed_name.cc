@@ -21,11 +21,20 @@ std::string_view firstWord(std::string_view line) { return line.substr(0, line.f
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// With its cause removed, the line would be looked up, and it begins with a DOS name that
-// holds a letter (a count of files or bytes is no name).
-bool namesAFile(std::string_view candidate, int significantChars) {
-  const std::string_view word = firstWord(candidate);
+// A file name, not a word of prose or a count: a DOS name with a letter in it, and an
+// extension behind its point or in its column of a listing line.
+bool isFileName(std::string_view line) {
+  const std::string_view word = firstWord(line);
   if (!dosNameProblem(word).empty() || std::ranges::none_of(word, isLetter)) return false;
+  const std::size_t point = word.find('.');
+  if (point != std::string_view::npos) return point + 1 < word.size();
+  return line.size() > kListingExtensionColumn && line[kListingExtensionColumn] != ' ' &&
+         fitsListingLayout(line, word.size());
+}
+
+// With its cause removed, the line would be looked up, and it begins with a file name.
+bool namesAFile(std::string_view candidate, int significantChars) {
+  if (!isFileName(candidate)) return false;
   SearchKey key;
   return buildSearchKey(candidate, significantChars, key) == LineKind::Lookup;
 }

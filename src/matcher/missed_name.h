@@ -1,9 +1,10 @@
 #pragma once
 // A line passed through that names a file all the same: a name merv did not look up because
 // of one cause that, removed alone, would have the line looked up. Its first word must be a
-// DOS name (dos_name.h) with a letter in it, so that prose, headings and totals are not taken
-// for one: a line indented by one blank is a listing's heading, and a name in lower case
-// holds no capital.
+// DOS name (dos_name.h) with a letter in it and an extension, behind a point or in the
+// columns of a listing line, so that prose, headings and totals are not taken for one: a
+// line indented by one blank is a listing's heading, and a name in lower case holds no
+// capital.
 
 #include <cstddef>
 #include <optional>

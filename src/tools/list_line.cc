@@ -8,7 +8,6 @@
 namespace merv {
 
 namespace {
-constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
 constexpr char kPoint = '.';
 constexpr char kCommentMark = '#';
 constexpr std::string_view kFolderMark = "<DIR>";
@@ -50,18 +49,6 @@ NameField unfit(std::string_view problem) { return NameField{{}, {}, problem}; }
 NameField dottedName(std::string_view line, std::string_view word) {
   if (std::string_view problem = dosNameProblem(word); !problem.empty()) return unfit(problem);
   return NameField{word, line.substr(word.size()), {}};
-}
-
-// The line is laid out as a directory listing: the columns between the name and the
-// extension are blank, and the extension, if any, begins in column 10, holds no point and is
-// followed by a blank or the end of the line.
-bool fitsListingLayout(std::string_view line, std::size_t nameLength) {
-  std::string_view gap = line.substr(nameLength, kExtensionColumn - nameLength);
-  std::string_view extension = columnsFrom(line, kExtensionColumn).substr(0, kDosExtensionLength);
-  std::string_view after = columnsFrom(line, kFileNameKeyLength).substr(0, 1);
-  std::size_t extensionEnd = std::min(extension.find(' '), extension.size());
-  return isAllBlanks(gap) && isAllBlanks(extension.substr(extensionEnd)) &&
-         extension.find(kPoint) == std::string_view::npos && isAllBlanks(after);
 }
 
 // A first word without a point: a listing line's name and extension, or else a name

@@ -17,7 +17,8 @@ struct Case {
 };
 
 // A row for each cause, rows where the cause is there but the line names no file (prose,
-// headings, totals, a second cause), and lines merv reads as they are.
+// headings, totals, a word without an extension, a second cause), and lines merv reads as
+// they are.
 TEST(MissedName, EachCauseCountsOnlyWhereItAloneKeepsANameFromTheLookup) {
   const Case cases[] = {
       {"readme.1st", false, false, MissCause::LowerCase},
@@ -40,6 +41,10 @@ TEST(MissedName, EachCauseCountsOnlyWhereItAloneKeepsANameFromTheLookup) {
       {"\xEF\xBB\xBF" "ALERT.BAS", true, false, MissCause::ByteOrderMark},
       {"\xEF\xBB\xBF" "ALERT.BAS", false, false, MissCause::HighBytes},
       {"\xEF\xBB\xBF" "Files wanted", true, false, std::nullopt},
+      {"    TAB", false, false, std::nullopt},  // a word with no extension
+      {"    ALL       is a list processing tool", false, true, std::nullopt},
+      {"    README      1234", false, false, std::nullopt},
+      {"    V1.", false, false, std::nullopt},
       {"-- end --", false, false, std::nullopt},
       {"", true, false, std::nullopt},
   };

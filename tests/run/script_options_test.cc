@@ -103,10 +103,8 @@ TEST(ScriptOptions, TheTableHasARowForEachEntryLineAndEachNameNotFound) {
   EXPECT_EQ(m.tableText(), kTableWithFoldedCase);
   ASSERT_EQ(outcome.listings.size(), 1u);
   EXPECT_EQ(summaryLines(outcome),
-            (std::vector<std::string>{
-                "DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries; not looked up: 1 indented",
-                "total: 1 files, 10 lines, 8 looked up, 4 found, 5 entries; not looked up: 1 "
-                "indented"}));
+            (std::vector<std::string>{"DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries",
+                                      "total: 1 files, 10 lines, 8 looked up, 4 found, 5 entries"}));
   // The report shows each line as read.
   EXPECT_NE(m.report().find("alert    bas     1122  11-25-98  11:17a  ...."), std::string::npos);
   EXPECT_NE(m.report().find("\r\nx.bas  ...."), std::string::npos);
@@ -119,7 +117,7 @@ TEST(ScriptOptions, WithoutTheFoldedCaseLowerCaseLinesArePassedThroughAndHaveNoR
             kHeader + "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
                       "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\t\"QUOTE.BAS\n");
   EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 10 lines, 2 looked up, 1 found, 1 entries; "
-                                           "not looked up: 4 lower case, 1 indented");
+                                           "not looked up: 4 lower case");
 }
 
 TEST(ScriptOptions, OptionsThatChangeNothingLeaveScreenAndReportAsTheyWere) {
@@ -165,11 +163,9 @@ TEST(ScriptOptions, TwoListingsAreCountedApartAndInTheTotal) {
   EXPECT_EQ(m.tableText(),
             kTableWithFoldedCase + "TWO.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n");
   EXPECT_EQ(summaryLines(outcome),
-            (std::vector<std::string>{
-                "DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries; not looked up: 1 indented",
-                "TWO.DIR: 1 lines, 1 looked up, 1 found, 1 entries",
-                "total: 2 files, 11 lines, 9 looked up, 5 found, 6 entries; not looked up: 1 "
-                "indented"}));
+            (std::vector<std::string>{"DISK.DIR: 10 lines, 8 looked up, 4 found, 5 entries",
+                                      "TWO.DIR: 1 lines, 1 looked up, 1 found, 1 entries",
+                                      "total: 2 files, 11 lines, 9 looked up, 5 found, 6 entries"}));
 }
 
 // A run that ends early keeps the rows up to its end, whole, and says which file it cut short.
