@@ -152,6 +152,7 @@ TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFile) {
       {{"--unseen", "LIB.DAT"}, "merv: LIB.DAT: the unseen records would replace the catalogue"},
       {{"--unseen", "CAPS.DIR"}, "the unseen records would replace the compare file"},
       {{"--unseen", "T.TSV", "--matches", "T.TSV"}, "would be one file"},
+      {{"--unseen", "REP.TXT", "-o", "REP.TXT"}, "the report is the file of the unseen records"},
       {{"--unseen", "NOWHERE/U.TSV"}, "cannot be made in its folder NOWHERE"},
   };
   for (const auto& c : cases) {
