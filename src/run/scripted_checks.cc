@@ -285,7 +285,10 @@ void RunCheck::checkUnseenFile() {
   if ((unseen_ && table_ && *unseen_ == *table_) || path == options_.matchesFile) {
     findings_.problem(shown, "the unseen records and the table of matches would be one file");
   }
-  notAnOutput(files_.identify(kParameterFileName), kParameterFileName);
+  const std::optional<FileIdentity> parameters = files_.identify(kParameterFileName);
+  if (unseen_ && parameters && *unseen_ == *parameters) {
+    findings_.problem(shown, "the unseen records would replace " + std::string(kParameterFileName));
+  }
 }
 
 void RunCheck::notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what) {

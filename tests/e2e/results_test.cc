@@ -150,6 +150,7 @@ TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFile) {
     std::string error;
   } cases[] = {
       {{"--unseen", "LIB.DAT"}, "merv: LIB.DAT: the unseen records would replace the catalogue"},
+      {{"--unseen", "merv.par"}, "merv: merv.par: the unseen records would replace merv.par\n"},
       {{"--unseen", "CAPS.DIR"}, "the unseen records would replace the compare file"},
       {{"--unseen", "T.TSV", "--matches", "T.TSV"}, "would be one file"},
       {{"--unseen", "REP.TXT", "-o", "REP.TXT"}, "the report is the file of the unseen records"},
