@@ -290,6 +290,7 @@ TEST(ScriptOptions, NamesNotLookedUpAreWarnedOfOrCountedInTheSummary) {
     bool ignoreCase;
     std::vector<std::string> warnings;
     std::string summaryLine;
+    int dedent = 0;
   } cases[] = {
       {"warned", false, false,
        {"merv: DISK.DIR: 2 names in lower case were not looked up; -i looks them up; 2 names "
@@ -305,12 +306,17 @@ TEST(ScriptOptions, NamesNotLookedUpAreWarnedOfOrCountedInTheSummary) {
         "up; 1 name with a path was not looked up; --paths looks it up"},
        "DISK.DIR: 7 lines, 3 looked up, 1 found, 2 entries; not looked up: 3 indented, 1 with a "
        "path, 1 with ~"},
+      {"-i --dedent=4", false, true,
+       {"merv: DISK.DIR: 1 name with a path was not looked up; --paths looks it up"},
+       "DISK.DIR: 7 lines, 5 looked up, 3 found, 4 entries; not looked up: 1 with a path, 1 with ~",
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptOptions options;
     options.summary = c.summary;
     options.ignoreCase = c.ignoreCase;
+    options.dedent = c.dedent;
     ScriptedMachine m(options, kMissedNames);
     std::vector<std::string> warnings;
     m.options.warn = [&warnings](const std::string& line) { warnings.push_back(line); };
