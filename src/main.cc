@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,35 +43,41 @@ int runInteractive() {
   return endOfProcess(outcome);
 }
 
-// The table of matches, created once the checks have passed.
-std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files,
-                                            const merv::ScriptOptions& options) {
+// The table of matches that the checks held, emptied or made once they have all passed.
+std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files, merv::FileSystem& paths,
+                                            const merv::ScriptOptions& options,
+                                            merv::CheckedFileSet& checked) {
   const std::string& path = options.matchesFile;
   if (path.empty()) return nullptr;
   auto table = path == merv::kStandardStreamName
                    ? std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
                                                         merv::MatchTable::Place::StandardOutput)
-                   : std::make_unique<merv::MatchTable>(files.createByPath(path), path);
+                   : std::make_unique<merv::MatchTable>(
+                         merv::takeCheckedTable(paths, path, checked), path);
   table->keepOnly(options.only);
   return table;
 }
 
-void printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
+// Gives the exit status that a summary that could not be written whole leaves, or 0.
+int printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
   const bool onStandardOutput = !options.reportToStandardOutput &&
                                 options.matchesFile != merv::kStandardStreamName &&
                                 options.unseenFile != merv::kStandardStreamName;
-  for (const std::string& line : merv::summaryLines(outcome)) {
-    std::fprintf(onStandardOutput ? stdout : stderr, "%s\n", line.c_str());
+  std::string text;
+  for (const std::string& line : merv::summaryLines(outcome)) text += line + "\n";
+  if (!onStandardOutput) {
+    std::fputs(text.c_str(), stderr);
+    return 0;
   }
-  std::fflush(stdout);
+  return merv::writeStandardOutput(text, "merv");
 }
 
 // The records no name matched, or the line that says why they are not written; either ends
 // the run as failed that had not failed.
-void writeUnseen(merv::FileSystem& files, const merv::ScriptOptions& options,
+void writeUnseen(merv::FileSystem& paths, const merv::ScriptOptions& options,
                  merv::RunOutcome& outcome) {
   try {
-    if (auto line = merv::writeUnseenRecords(files, options.unseenFile, outcome)) {
+    if (auto line = merv::writeUnseenRecords(paths, options.unseenFile, outcome)) {
       printError(*line);
       if (outcome.exitStatus == merv::kExitSuccess) outcome.exitStatus = merv::kExitFailure;
     }
@@ -85,9 +92,10 @@ void writeUnseen(merv::FileSystem& files, const merv::ScriptOptions& options,
 int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
+  merv::PosixFileSystem paths({}, merv::PosixFileSystem::Names::AsGiven);
   merv::ScriptCheck check;
   try {
-    check = merv::checkScriptedRun(files, answers, options);
+    check = merv::checkScriptedRun(files, paths, answers, options);
   } catch (const merv::TerminationRequested&) {
     return merv::kExitBreak;  // as at the break, before anything was opened
   }
@@ -98,7 +106,12 @@ int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions option
   if (options.withoutReport) options.quiet = true;
   std::unique_ptr<merv::MatchTable> table;
   try {
-    table = openTable(files, options);
+    table = openTable(files, paths, options, check.files);
+  } catch (const merv::TerminationRequested&) {
+    return merv::kExitBreak;  // a FIFO as the table whose reader never came
+  } catch (const merv::CheckedFileChanged& change) {
+    printError(merv::changedFileLine(change.name()));
+    return merv::kExitUsage;
   } catch (const merv::Failure& failure) {
     const merv::FailureCause* cause = failure.cause();
     printError("merv: " + merv::shownText(options.matchesFile) +
@@ -127,10 +140,12 @@ int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions option
   }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
   if (outcome.tableFailure) printError(*outcome.tableFailure);
-  if (unseen && !outcome.screenLost) writeUnseen(files, options, outcome);
+  if (unseen && !outcome.screenLost) writeUnseen(paths, options, outcome);
   // A closed pipe ends merv without a word, as it ends any writer to a pipe.
   const bool pipeClosed = outcome.screenLost && outcome.screenLost->closedPipe();
-  if (options.summary && !pipeClosed) printSummary(outcome, options);
+  if (options.summary && !pipeClosed && !outcome.screenLost) {
+    if (int failed = printSummary(outcome, options); failed != 0) return failed;
+  }
   return endOfProcess(outcome);
 }
 
@@ -141,11 +156,9 @@ int runInvocation(int argc, char** argv) {
         merv::parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (invocation.kind) {
       case merv::Invocation::Kind::Help:
-        std::fputs(merv::usageText().c_str(), stdout);
-        return merv::kExitSuccess;
+        return merv::writeStandardOutput(merv::usageText(), "merv");
       case merv::Invocation::Kind::Version:
-        std::printf("merv %s\n", MERV_VERSION);
-        return merv::kExitSuccess;
+        return merv::writeStandardOutput(std::string("merv ") + MERV_VERSION + "\n", "merv");
       case merv::Invocation::Kind::UsageError:
         printError("merv: " + invocation.error + " (try 'merv --help')");
         return merv::kExitUsage;

@@ -130,6 +130,19 @@ std::string cp437ToUtf8(std::string_view text) {
   return utf8;
 }
 
+std::string cp437ToTypedUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char byte : text) {
+    if (static_cast<std::uint8_t>(byte) <= kLastAscii) {
+      utf8 += byte;
+    } else {
+      utf8 += cp437GlyphUtf8(static_cast<std::uint8_t>(byte));
+    }
+  }
+  return utf8;
+}
+
 std::optional<std::string> utf8ToCp437(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());

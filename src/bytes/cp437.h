@@ -19,6 +19,9 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t c);
 std::string_view cp437GlyphUtf8(std::uint8_t byte);
 // The UTF-8 form of a whole text, each byte as its glyph.
 std::string cp437ToUtf8(std::string_view text);
+// The UTF-8 that utf8ToCp437 takes back to `text`: bytes below 128 stand for themselves, the
+// others for their characters. For names, which are used as the bytes that were typed.
+std::string cp437ToTypedUtf8(std::string_view text);
 // Code page 437 from UTF-8 in which each character is one code-page-437 character; nothing
 // when a character has no code-page-437 form or the UTF-8 is malformed.
 std::optional<std::string> utf8ToCp437(std::string_view text);

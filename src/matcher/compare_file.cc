@@ -168,7 +168,8 @@ bool CompareFile::fill() {
   fileOffset_ += filled_;
   position_ = 0;
   filled_ = 0;
-  filled_ = file_->readAt(fileOffset_, buffer_.data(), buffer_.size());
+  // A pipe's lines are worked on as they arrive, not once a whole chunk has come.
+  filled_ = file_->readArrived(fileOffset_, buffer_.data(), buffer_.size());
   noteLineEnds(std::string_view(buffer_.data(), filled_));
   return filled_ > 0;
 }

@@ -143,6 +143,14 @@ void Channels::flushReport() {
   if (reportStream_ != nullptr) reportStream_->flush();
 }
 
+void Channels::endReportLine() {
+  if (reportFile_ == nullptr || !reportFile_->isOpen() || reportFile_->column() == 0) return;
+  try {
+    reportFile_->writeTextLine("");
+  } catch (const Failure&) {
+  }
+}
+
 void Channels::closeAll() {
   std::optional<Failure> first;
   parameterFile_.reset();

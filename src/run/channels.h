@@ -51,6 +51,10 @@ class Channels {
 
   // Hands what a disk-file report holds back to the file; raises a failure of that write.
   void flushReport();
+  // Ends the report line in progress of a disk-file report, where the failure of another
+  // output (the table, standard output) stopped the run inside it; a failure of that write is
+  // left to the close.
+  void endReportLine();
   // Closes every open channel. Every channel is closed even when one fails; the first
   // failure is raised afterwards.
   void closeAll();

@@ -2,6 +2,8 @@
 
 #include "bytes/cp437.h"
 #include "failure/run_end.h"
+#include "run/held_text_file.h"
+#include "run/parameter_file.h"
 
 namespace merv {
 
@@ -18,6 +20,9 @@ std::unique_ptr<InputFile> CheckedFiles::takeOpened(const std::string& name) {
 }
 
 std::unique_ptr<InputFile> CheckedFiles::openForReading(const std::string& name) {
+  if (name == kParameterFileName && checked_.parameterText) {
+    return std::make_unique<HeldTextFile>(*checked_.parameterText, checked_.parameterIdentity);
+  }
   if (std::unique_ptr<InputFile> file = takeOpened(name)) return file;
   std::unique_ptr<InputFile> file = machine_.openForReading(name);
   auto checked = checked_.compareFiles.find(name);
@@ -36,8 +41,30 @@ std::unique_ptr<OutputFile> CheckedFiles::createForWriting(const std::string& na
     held->truncate(0);
     return held;
   }
+  if (std::optional<FileIdentity> device = checked_.reportDevice) {
+    std::unique_ptr<OutputFile> file = machine_.openExisting(name);
+    if (file->identity() != *device) changed(name);
+    return file;
+  }
   std::unique_ptr<OutputFile> made = machine_.createNew(name);
   if (!made) changed(name);
+  return made;
+}
+
+std::unique_ptr<OutputFile> takeCheckedTable(FileSystem& paths, const std::string& path,
+                                             CheckedFileSet& checked) {
+  if (std::unique_ptr<OutputFile> held = std::move(checked.heldTable)) {
+    if (paths.identify(path) != held->identity()) throw CheckedFileChanged(path);
+    held->truncate(0);
+    return held;
+  }
+  if (std::optional<FileIdentity> device = checked.tableDevice) {
+    std::unique_ptr<OutputFile> file = paths.openExisting(path);
+    if (file->identity() != *device) throw CheckedFileChanged(path);
+    return file;
+  }
+  std::unique_ptr<OutputFile> made = paths.createNew(path);
+  if (!made) throw CheckedFileChanged(path);
   return made;
 }
 

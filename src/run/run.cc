@@ -108,6 +108,7 @@ RunOutcome endWithBreak(RunContext& run) {
 // Standard output is lost: nothing more can be shown, but every channel is still closed, so a
 // report file gets its end mark.
 RunOutcome endWithScreenLost(RunContext& run, const ScreenLost& lost) {
+  run.channels.endReportLine();
   RunOutcome outcome = outcomeOf(run, kExitFailure);
   try {
     run.channels.closeAll();
@@ -121,6 +122,7 @@ RunOutcome endWithScreenLost(RunContext& run, const ScreenLost& lost) {
 
 // A write of the table that failed ends the run as failed, every channel closed.
 RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) {
+  run.channels.endReportLine();
   if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
   RunOutcome outcome = outcomeOf(run, endRun(run, kExitFailure));
   outcome.tableFailure = failed.line;

@@ -9,6 +9,7 @@
 #include "bytes/cp437.h"
 #include "bytes/disk_image.h"
 #include "bytes/text_content.h"
+#include "run/held_text_file.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
@@ -27,6 +28,8 @@ constexpr int kMostRecords = kWholeNumberMax;
 constexpr std::string_view kUnix2dos = "(convert with unix2dos)";
 constexpr std::string_view kCataloguePart = "catalogue";
 constexpr std::string_view kNotCreated = " (a scripted run does not create it empty)";
+// Far more than the seven items of any merv.par; one without end (/dev/zero) stops here.
+constexpr std::size_t kMostParameterBytes = std::size_t{1} << 20;
 
 bool isControl(unsigned char c) { return c < kFirstPrintable || c == kDelete; }
 
@@ -41,6 +44,7 @@ class Findings {
     check_.warnings.push_back(line(shown, cause));
   }
   void problem(std::string_view cause) { check_.problems.push_back("merv: " + std::string(cause)); }
+  bool anyProblem() const { return !check_.problems.empty(); }
 
  private:
   static std::string line(std::string_view shown, std::string_view cause) {
@@ -147,6 +151,11 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string lastPartOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The failure's cause in the system's words, or the failure's own message.
 std::string reasonOf(const Failure& failure) {
   if (const FailureCause* cause = failure.cause()) return cause->reason;
@@ -160,15 +169,22 @@ bool asksForResults(const ScriptOptions& options) {
 
 class RunCheck {
  public:
-  RunCheck(FileSystem& files, const ScriptedAnswers& answers, const ScriptOptions& options,
-           ScriptCheck& result)
-      : files_(files), answers_(answers), options_(options), result_(result), findings_(result),
+  RunCheck(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
+           const ScriptOptions& options, ScriptCheck& result)
+      : files_(files), paths_(paths), answers_(answers), options_(options), result_(result),
+        findings_(result),
         held_(result.files) {}
 
   void run();
 
  private:
-  void checkParameterFile();
+  void readParameterFile();
+  void checkParameterFile(const std::string& text);
+  void holdTable();
+  bool usesStandardOutput() const;
+  void checkStandardOutput();
+  // The report's path names the file of an output of results that is not there yet.
+  bool namesTheNewFile(const std::string& reportPath, const std::string& output);
   void checkCatalogue(const std::string& name);
   void checkReport(const std::string& name);
   void checkCompareFile(const std::string& name);
@@ -190,6 +206,7 @@ class RunCheck {
   void checkRecordCount(const std::string& shown, const std::string& path);
 
   FileSystem& files_;
+  FileSystem& paths_;
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
   ScriptCheck& result_;
@@ -200,12 +217,12 @@ class RunCheck {
   std::string reportName_;
   std::optional<FileIdentity> table_;
   std::optional<FileIdentity> unseen_;
+  // The files the run reads or writes, each with the words that name it.
+  std::vector<std::pair<FileIdentity, std::string>> used_;
 };
 
 void RunCheck::run() {
-  ParameterFileReading parameters = previewParameterFile(files_);
-  settings_ = parameters.settings;
-  if (parameters.found) checkParameterFile();
+  readParameterFile();
   result_.withoutReport = answers_.report.empty() && settings_.defaultReportName.empty() &&
                           asksForResults(options_);
   checkMatchesFile();
@@ -229,6 +246,41 @@ void RunCheck::run() {
     }
     checkCompareFile(*compareFile);
   }
+  checkStandardOutput();
+  if (!findings_.anyProblem()) holdTable();
+}
+
+// Read to its end once, a FIFO too: the settings of the checks and the text the run starts
+// with. A file that cannot be read refuses the run; anything else that cannot (a folder) is
+// left to start-up, whose guard says so.
+void RunCheck::readParameterFile() {
+  std::optional<FileIdentity> identity = files_.identify(kParameterFileName);
+  if (!identity) return;
+  std::string text;
+  try {
+    text = files_.readToEnd(kParameterFileName, kMostParameterBytes + 1);
+  } catch (const Failure& failure) {
+    if (files_.inspect(kParameterFileName).kind == FileFacts::Kind::Regular) {
+      findings_.problem(kParameterFileName, "cannot be opened: " + reasonOf(failure));
+    }
+    return;
+  }
+  if (text.size() > kMostParameterBytes) {
+    findings_.problem(kParameterFileName, "longer than " +
+                                              std::to_string(kMostParameterBytes >> 20) +
+                                              " MiB, no parameter file");
+    return;
+  }
+  used_.emplace_back(*identity, kParameterFileName);
+  held_.parameterText = text;
+  held_.parameterIdentity = *identity;
+  try {
+    ParameterFile file(std::make_unique<HeldTextFile>(text, *identity));
+    readParameterItems(file, settings_);
+  } catch (const Failure&) {
+    // start-up's guard takes what ends the reading early
+  }
+  checkParameterFile(text);
 }
 
 bool RunCheck::holdForReading(const std::string& shown, const std::string& path) {
@@ -257,12 +309,7 @@ void RunCheck::checkUnseenFile() {
   const std::string& path = options_.unseenFile;
   if (path.empty() || path == kStandardStreamName) return;
   const std::string shown = shownText(path);
-  std::optional<std::string> name = utf8ToCp437(path);
-  if (!name || cp437ToUtf8(*name) != path) {
-    findings_.problem(shown, "the unseen records need a path that code page 437 can spell");
-    return;
-  }
-  const FileFacts facts = files_.inspect(*name);
+  const FileFacts facts = paths_.inspect(path);
   if (facts.kind == FileFacts::Kind::Directory || facts.kind == FileFacts::Kind::Other) {
     findings_.problem(shown, "not a regular file, so the unseen records cannot replace it");
     return;
@@ -272,7 +319,7 @@ void RunCheck::checkUnseenFile() {
     return;
   }
   const std::string folder = folderOf(path);
-  const FileFacts place = files_.inspect(*utf8ToCp437(folder));
+  const FileFacts place = paths_.inspect(folder);
   if (place.kind != FileFacts::Kind::Directory || !place.writable) {
     findings_.problem(shown, "the unseen records cannot be made in its folder " +
                                  shownText(folder) + ": " +
@@ -281,7 +328,7 @@ void RunCheck::checkUnseenFile() {
                                       : place.writeProblem));
     return;
   }
-  unseen_ = files_.identifyByPath(path);
+  unseen_ = paths_.identify(path);
   if ((unseen_ && table_ && *unseen_ == *table_) || path == options_.matchesFile) {
     findings_.problem(shown, "the unseen records and the table of matches would be one file");
   }
@@ -303,13 +350,8 @@ void RunCheck::notAnOutput(const std::optional<FileIdentity>& identity, std::str
   }
 }
 
-void RunCheck::checkParameterFile() {
-  FileFacts facts = files_.inspect(kParameterFileName);
-  if (facts.kind != FileFacts::Kind::Regular ||
-      !holdForReading(kParameterFileName, kParameterFileName)) {
-    return;
-  }
-  if (hasLoneLineFeeds(firstBytes(files_, kParameterFileName, kLineEndSample))) {
+void RunCheck::checkParameterFile(const std::string& text) {
+  if (hasLoneLineFeeds(std::string_view(text).substr(0, kLineEndSample))) {
     findings_.warning(kParameterFileName,
                       "LF line ends, no CR; a lone LF ends no item, so its items will run "
                       "together " + std::string(kUnix2dos));
@@ -362,6 +404,7 @@ void RunCheck::checkCatalogue(const std::string& name) {
   }
   sameFileAsReport(name, facts, "the catalogue");
   notAnOutput(facts.identity, "the catalogue " + shown);
+  used_.emplace_back(facts.identity, "the catalogue " + shown);
   if (!holdForReading(shown, target.path)) return;
   checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
@@ -406,7 +449,13 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
       return;
     }
     case FileFacts::Kind::Other:  // a FIFO or a device is not opened before step 460
-      if (!facts.writable) findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+      if (!facts.writable) {
+        findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+        return;
+      }
+      held_.reportName = path;
+      held_.reportDevice = facts.identity;
+      used_.emplace_back(facts.identity, "the report " + shown);
       return;
     case FileFacts::Kind::Regular:
       break;
@@ -414,6 +463,7 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
   try {
     held_.heldReport = files_.holdForWriting(path);
     held_.reportName = path;
+    used_.emplace_back(facts.identity, "the report " + shown);
   } catch (const Failure& failure) {
     findings_.problem(shown, "cannot be written: " + reasonOf(failure));
   }
@@ -453,11 +503,10 @@ void RunCheck::checkReport(const std::string& name) {
   reportName_ = name;
   report_ = files_.identify(target.path);
   notAnOutput(report_, "the report " + shown);
-  if (!report_ && !table_ && !options_.matchesFile.empty() &&
-      options_.matchesFile == cp437ToUtf8(target.path)) {
+  if (!report_ && !table_ && namesTheNewFile(target.path, options_.matchesFile)) {
     findings_.problem(shown, "the report is the table of matches");
   }
-  if (!report_ && !unseen_ && options_.unseenFile == cp437ToUtf8(target.path)) {
+  if (!report_ && !unseen_ && namesTheNewFile(target.path, options_.unseenFile)) {
     findings_.problem(shown, "the report is the file of the unseen records");
   }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
@@ -504,9 +553,73 @@ void RunCheck::checkCompareFile(const std::string& name) {
   FileFacts facts;
   if (!readableFile(name, target, "compare file", facts)) return;
   held_.compareFiles.emplace(target.path, facts.identity);
+  used_.emplace_back(facts.identity, "the compare file " + shown);
   sameFileAsReport(name, facts, "the compare file");
   notAnOutput(facts.identity, "the compare file " + shown);
   if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
+}
+
+// Two new names (neither names a file yet) name the same new file when they stand in the same
+// folder under the same last part.
+bool RunCheck::namesTheNewFile(const std::string& reportPath, const std::string& output) {
+  if (output.empty() || output == kStandardStreamName) return false;
+  const std::string report = cp437ToUtf8(reportPath);
+  if (lastPartOf(report) != lastPartOf(output)) return false;
+  std::optional<FileIdentity> folder = files_.identify(folderOf(reportPath));
+  return folder && folder == paths_.identify(folderOf(output));
+}
+
+// The table is opened last, once every other check has passed: a regular file held (locked,
+// not yet emptied), a FIFO or device seen, a new file left to be made when the run starts.
+void RunCheck::holdTable() {
+  const std::string& path = options_.matchesFile;
+  if (path.empty() || path == kStandardStreamName) return;
+  const std::string shown = shownText(path);
+  FileFacts facts = paths_.inspect(path);
+  switch (facts.kind) {
+    case FileFacts::Kind::Missing:
+      return;
+    case FileFacts::Kind::Other:
+      if (!facts.writable) {
+        findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+        return;
+      }
+      held_.tableDevice = facts.identity;
+      return;
+    case FileFacts::Kind::Directory:
+    case FileFacts::Kind::Regular:
+      break;
+  }
+  try {
+    held_.heldTable = paths_.holdForWriting(path);
+  } catch (const Failure& failure) {
+    findings_.problem(shown, "cannot create the table of matches: " + reasonOf(failure));
+  }
+}
+
+// What the run writes on standard output (the screen, the report or table given as -, the
+// summary) must not go into a file that the run reads or writes: a compare file would grow as
+// it is read, the catalogue would take the table.
+bool RunCheck::usesStandardOutput() const {
+  return !options_.quiet || options_.reportToStandardOutput ||
+         options_.matchesFile == kStandardStreamName || options_.summary ||
+         options_.unseenFile == kStandardStreamName;
+}
+
+void RunCheck::checkStandardOutput() {
+  if (!usesStandardOutput()) return;
+  FileFacts output = files_.inspectStandardOutput();
+  if (output.kind != FileFacts::Kind::Regular && !output.pipe) return;
+  if (table_) used_.emplace_back(*table_, "the table of matches " + shownText(options_.matchesFile));
+  if (unseen_) {
+    used_.emplace_back(*unseen_, "the file of unseen records " + shownText(options_.unseenFile));
+  }
+  for (const auto& [identity, what] : used_) {
+    if (identity == output.identity) {
+      findings_.problem("standard output", "is " + what + "; merv would write into a file it uses");
+      return;
+    }
+  }
 }
 
 // Standard input as a compare file: a pipe, a FIFO or a file, never the terminal (the
@@ -523,6 +636,7 @@ void RunCheck::checkStandardInput() {
     return;
   }
   held_.compareFiles.emplace(std::string(kStandardInputName), facts.identity);
+  used_.emplace_back(facts.identity, "standard input, a compare file");
   if (report_ && *report_ == facts.identity) {
     findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
   }
@@ -553,10 +667,10 @@ void RunCheck::checkListingContent(const std::string& shown, const std::string& 
 
 }  // namespace
 
-ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+ScriptCheck checkScriptedRun(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
                              const ScriptOptions& options) {
   ScriptCheck result;
-  RunCheck(files, answers, options, result).run();
+  RunCheck(files, paths, answers, options, result).run();
   return result;
 }
 

@@ -2,8 +2,9 @@
 // The checks a scripted run makes before anything is created or emptied: every answer
 // must be a reply its question takes, and every file it names must be fit for its part. Each
 // problem and each warning is one line for standard error that names the file and the cause.
-// merv.par, the catalogue and a report that is a regular file are opened here, and the run is
-// to use those open files.
+// merv.par is read here, once; the catalogue and a report or table that is a regular file are
+// opened here, and the run is to use that text and those open files. Standard output, where
+// the run writes to it, must be none of the files the run uses.
 
 #include <string>
 #include <vector>
@@ -21,7 +22,12 @@ struct ScriptCheck {
   bool withoutReport = false;         // the run writes no report (ScriptOptions::withoutReport)
 };
 
-ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+// `paths` takes the table of matches, a path of the machine as it stands.
+ScriptCheck checkScriptedRun(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
                              const ScriptOptions& options);
+inline ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
+                                    const ScriptOptions& options) {
+  return checkScriptedRun(files, files, answers, options);
+}
 
 }  // namespace merv

@@ -137,13 +137,15 @@ std::vector<std::string> summaryLines(const RunOutcome& outcome) {
   return lines;
 }
 
+std::string changedFileLine(const std::string& name) {
+  return "merv: " + shownText(name) +
+         ": not the file that was checked (replaced, moved or made since); the run ends "
+         "without using it";
+}
+
 std::optional<std::string> scriptedEndLine(const RunOutcome& outcome,
                                            const ScriptedAnswers& answers) {
-  if (outcome.changedFile) {
-    return "merv: " + shownText(*outcome.changedFile) +
-           ": not the file that was checked (replaced, moved or made since); the run ends "
-           "without using it";
-  }
+  if (outcome.changedFile) return changedFileLine(*outcome.changedFile);
   if (outcome.failure) return failureLine(outcome, answers, *outcome.failure);
   if (outcome.questionAskedAgain != 0) return questionLine(outcome, answers);
   return std::nullopt;

@@ -16,6 +16,9 @@ namespace merv {
 std::optional<std::string> scriptedEndLine(const RunOutcome& outcome,
                                            const ScriptedAnswers& answers);
 
+// The line for a checked file that is not that file any more (`name` in UTF-8).
+std::string changedFileLine(const std::string& name);
+
 // The summary: one line for each compare file begun, then the total. The words stay the same
 // whatever the counts, so that a script can read them.
 //   UP.DIR: 7 lines, 3 looked up, 2 found, 3 entries (cut short)

@@ -1,6 +1,5 @@
 #include "run/unseen_output.h"
 
-#include "bytes/cp437.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "run/scripted_answers.h"
@@ -43,8 +42,7 @@ std::optional<std::string> writeUnseenRecords(FileSystem& files, const std::stri
       writeToStandardOutput(files, *outcome.unseenTable);
       return std::nullopt;
     }
-    // The checks made sure that the path has a code-page-437 spelling.
-    files.replaceFile(utf8ToCp437(place).value_or(place), *outcome.unseenTable);
+    files.replaceFile(place, *outcome.unseenTable);
     return std::nullopt;
   } catch (const Failure& failure) {
     return shown + "cannot write the unseen records: " + reasonOf(failure);

@@ -11,8 +11,9 @@
 
 namespace merv {
 
-// Writes the table the run made at its stop to `place` (a Linux path, or "-"). Gives the line
-// for standard error where nothing was written; ScreenLost where standard output is lost.
+// Writes the table the run made at its stop to `place` (a path, or "-") through `files`, which
+// takes names as they are given. Gives the line for standard error where nothing was written;
+// ScreenLost where standard output is lost.
 std::optional<std::string> writeUnseenRecords(FileSystem& files, const std::string& place,
                                               const RunOutcome& outcome);
 

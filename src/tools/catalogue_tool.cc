@@ -31,15 +31,15 @@ constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
 class ToolRun {
  public:
-  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err)
-      : files_(files), out_(out), err_(err) {}
+  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, StopPoint stopPoint)
+      : files_(files), out_(out), err_(err), stopPoint_(std::move(stopPoint)) {}
 
   int run(const std::vector<std::string>& arguments);
 
  private:
   struct NamedList {
     std::string argument;  // as given
-    std::string name;      // the file to read, in code page 437
+    std::string name;      // the file to read, as given (standard input under its path)
   };
 
   int usageError(std::string_view message);
@@ -50,8 +50,10 @@ class ToolRun {
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
+  std::unique_ptr<HeldForReplacement> holdCatalogue(const std::string& catalogueName);
   bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
-                  const std::string& catalogueName, RecordLayout layout);
+                  HeldForReplacement& catalogue, RecordLayout layout);
+  int notTheCheckedFile(const std::string& catalogueArgument);
   bool withinReach(std::size_t namedFiles, RecordLayout layout);
   int build(const ToolInvocation& invocation);
   int writeCatalogue(const ToolInvocation& invocation);
@@ -68,6 +70,7 @@ class ToolRun {
   FileSystem& files_;
   std::ostream& out_;
   std::ostream& err_;
+  StopPoint stopPoint_;
   ToolInvocation::Verbosity verbosity_ = ToolInvocation::Verbosity::Summary;
 };
 
@@ -93,15 +96,13 @@ std::optional<RecordLayout> ToolRun::layout(const ToolInvocation& invocation, in
   return layout;
 }
 
-// A name from the command line in code page 437, as merv's file names are.
+// A name from the command line, used as the bytes it is: code page 437 is for records only.
 std::optional<std::string> ToolRun::fileName(const std::string& argument) {
   if (argument.empty()) {
     usageError("an empty name names no file");
     return std::nullopt;
   }
-  std::optional<std::string> name = utf8ToCp437(argument);
-  if (!name) usageError("'" + argument + "' is no name in code page 437");
-  return name;
+  return argument;
 }
 
 // The lists of a build: standard input once at most, and only where no list's own name is
@@ -128,6 +129,11 @@ std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
     }
     std::optional<std::string> name = fileName(*argument);
     if (!name) return std::nullopt;
+    if (invocation.diskFromList && !utf8ToCp437(listOwnName(*name))) {
+      usageError("'" + *argument + "' gives no disk name in code page 437: give its disk with " +
+                 "--disk=NAME");
+      return std::nullopt;
+    }
     lists.push_back({*argument, std::move(*name)});
   }
   return lists;
@@ -185,26 +191,45 @@ std::optional<std::string> ToolRun::readList(const NamedList& named) {
   return list;
 }
 
+// The catalogue as it is now, held until it is replaced; nothing, with the reason reported,
+// when it cannot be.
+std::unique_ptr<HeldForReplacement> ToolRun::holdCatalogue(const std::string& catalogueName) {
+  try {
+    return files_.holdForReplacement(catalogueName);
+  } catch (const Failure& failure) {
+    fileFailure(catalogueName, failure);
+  } catch (const CheckedFileChanged&) {
+    notTheCheckedFile(catalogueName);
+  }
+  return nullptr;
+}
+
+int ToolRun::notTheCheckedFile(const std::string& catalogueArgument) {
+  report(catalogueArgument + ": not the file that was checked (replaced, moved or made " +
+         "since); nothing written");
+  return kExitFailure;
+}
+
 // A build never writes over one of its lists, nor over a file that does not look like a
 // catalogue (a slip such as "build lists/*" names the last list as the catalogue), unless
 // --force says so.
 bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
-                         const std::string& catalogueName, RecordLayout layout) {
+                         HeldForReplacement& catalogue, RecordLayout layout) {
   const std::string& catalogueArgument = invocation.files.back();
-  std::optional<FileIdentity> catalogueIdentity = files_.identify(catalogueName);
+  InputFile* existing = catalogue.existing();
+  if (existing == nullptr) return true;
   for (const NamedList& list : lists) {
-    if (catalogueIdentity && catalogueIdentity == files_.identify(list.name)) {
+    if (existing->identity() == files_.identify(list.name)) {
       report(catalogueArgument + " is one of the lists (" + list.argument + "); it is not " +
              "overwritten");
       return false;
     }
   }
-  if (invocation.force || files_.inspect(catalogueName).kind != FileFacts::Kind::Regular) {
-    return true;
-  }
+  if (invocation.force) return true;
   std::string unlike;
   try {
-    unlike = notLikeACatalogue(*files_.openForReading(catalogueName), layout);
+    StoppableInput stoppable(*existing, stopPoint_);
+    unlike = notLikeACatalogue(stoppable, layout);
   } catch (const Failure& failure) {
     fileFailure(catalogueArgument, failure);
     return false;
@@ -250,7 +275,10 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   int status = kExitSuccess;
   std::optional<RecordLayout> recordLayout = layout(invocation, status);
   if (!recordLayout) return status;
-  if (!mayReplace(invocation, *lists, *catalogueName, *recordLayout)) return kExitFailure;
+  std::unique_ptr<HeldForReplacement> catalogue = holdCatalogue(*catalogueName);
+  if (!catalogue || !mayReplace(invocation, *lists, *catalogue, *recordLayout)) {
+    return kExitFailure;
+  }
 
   CatalogueBuilder builder(*recordLayout);
   BuildSummary summary;
@@ -262,7 +290,7 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
       if (verbosity_ == ToolInvocation::Verbosity::EveryLine) reportNote(named.argument, line);
     };
     std::optional<std::string> location =
-        invocation.diskFromList ? std::optional(listOwnName(named.name)) : *disk;
+        invocation.diskFromList ? utf8ToCp437(listOwnName(named.name)) : *disk;
     inform(summary.listLine(named.argument, builder.addList(*list, location, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
@@ -277,9 +305,11 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   for (const std::string& record : std::move(builder).sortedRecords()) bytes += record;
   FileReplacement replacement;
   try {
-    replacement = files_.replaceFile(*catalogueName, bytes);
+    replacement = catalogue->replace(bytes);
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
+  } catch (const CheckedFileChanged&) {
+    return notTheCheckedFile(catalogueArgument);
   }
   if (replacement.otherLinks != 0) {
     report("warning: " + catalogueArgument + " had " +
@@ -308,9 +338,15 @@ int ToolRun::check(const ToolInvocation& invocation) {
   }
   CatalogueCheck result;
   try {
-    result = checkCatalogue(*files_.openForReading(*catalogueName), *recordLayout);
+    std::unique_ptr<InputFile> catalogue = files_.openForReading(*catalogueName);
+    StoppableInput stoppable(*catalogue, stopPoint_);
+    result = checkCatalogue(stoppable, *recordLayout);
   } catch (const Failure& failure) {
     return fileFailure(catalogueArgument, failure);
+  } catch (const TerminationRequested& stop) {
+    report("stopped by a signal (" + stop.signalName() + "); no verdict on " +
+           catalogueArgument);
+    return kExitBreak;
   }
   for (const std::string& line : checkReport(catalogueArgument, result, *recordLayout)) {
     out_ << shownText(line) << '\n';
@@ -333,8 +369,8 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runCatalogueTool(const std::vector<std::string>& arguments, FileSystem& files,
-                     std::ostream& out, std::ostream& err) {
-  return ToolRun(files, out, err).run(arguments);
+                     std::ostream& out, std::ostream& err, StopPoint stopPoint) {
+  return ToolRun(files, out, err, std::move(stopPoint)).run(arguments);
 }
 
 }  // namespace merv

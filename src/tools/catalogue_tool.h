@@ -7,12 +7,14 @@
 
 #include "failure/exit_status.h"
 #include "platform/files/file_system.h"
+#include "tools/stoppable_input.h"
 
 namespace merv {
 
 // Runs merv-catalogue with `arguments` (those after the program name) on `files`. Results go
-// to `out`, reports and errors to `err`, as UTF-8. Gives the exit status.
+// to `out`, reports and errors to `err`, as UTF-8. Gives the exit status. `stopPoint` is
+// called between the reads of a catalogue, to end the work when a signal asks for it.
 int runCatalogueTool(const std::vector<std::string>& arguments, FileSystem& files,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err, StopPoint stopPoint = {});
 
 }  // namespace merv

@@ -86,11 +86,12 @@ constexpr std::string_view kWhatItDoes =
     "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
     "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
     "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
-    "       one step once the new one is whole and on the disk; after any failure\n"
-    "       or a signal it is as it was.\n"
+    "       one step once the new one is whole and on the disk; after any failure,\n"
+    "       or a signal that comes before the new one is in place, it is as it was.\n"
     "check  verifies that CATALOGUE holds whole records in ascending order of\n"
     "       their key fields, and counts its records and repeated key fields.\n"
-    "       Exit status 0 for a good catalogue, 1 otherwise.\n"
+    "       Exit status 0 for a good catalogue, 1 otherwise, 130 when a signal\n"
+    "       stopped the check.\n"
     "\n";
 constexpr std::string_view kOptionsAnywhere = "Options may stand anywhere; -- ends them.\n";
 

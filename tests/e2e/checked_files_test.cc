@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fifo_writer.h"
+#include "support/other_user.h"
 #include "support/process.h"
 #include "support/transcript.h"
 
@@ -25,7 +27,7 @@ using testing::runProcess;
 using testing::TemporaryDirectory;
 
 const std::string kMerv = MERV_EXECUTABLE;
-constexpr uid_t kNobody = 65534;
+using testing::kNobody;
 
 void writeLibrary(const TemporaryDirectory& dir) {
   dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nR.TXT\r\n");
@@ -72,15 +74,18 @@ struct CheckedRefusal {
   std::string error;
 };
 
-// Refused with exit status 2 and every file as it was: a folder and a report that another
-// user may not write.
+// Refused with exit status 2 and every file as it was: a folder and a report that the user
+// may not write (root runs merv as another user for it, a user who is not root is one).
 TEST(CheckedFiles, WhatTheRunCouldNotUseIsRefusedByTheChecksWithItsCause) {
+  const ChildSetup otherUser =
+      testing::runsAsRoot() ? ChildSetup{.user = kNobody, .group = kNobody} : ChildSetup{};
+  const std::string merv = testing::runsAsRoot() ? testing::programForOtherUsers(kMerv) : kMerv;
   const CheckedRefusal cases[] = {
-      {"a folder another user may not write", {"-o", "RO/R.TXT", "-n", "12", "WANTED.LST"},
-       ChildSetup{.user = kNobody, .group = kNobody},
+      {"a folder the user may not write", {"-o", "RO/R.TXT", "-n", "12", "WANTED.LST"},
+       otherUser,
        "merv: RO/R.TXT: the report cannot be made in its folder RO: Permission denied\n"},
-      {"a report another user may not write", {"-o", "RO.TXT", "-n", "12", "WANTED.LST"},
-       ChildSetup{.user = kNobody, .group = kNobody}, "merv: RO.TXT: cannot be written: Permission denied\n"},
+      {"a report the user may not write", {"-o", "RO.TXT", "-n", "12", "WANTED.LST"}, otherUser,
+       "merv: RO.TXT: cannot be written: Permission denied\n"},
   };
   for (const CheckedRefusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +97,7 @@ TEST(CheckedFiles, WhatTheRunCouldNotUseIsRefusedByTheChecksWithItsCause) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
     std::filesystem::permissions(dir.path() / "RO", std::filesystem::perms(0555));
     std::filesystem::permissions(dir.path() / "RO.TXT", std::filesystem::perms(0444));
-    auto result = runProcess(kMerv, c.arguments, "", dir.path(), std::chrono::seconds(20), {},
+    auto result = runProcess(merv, c.arguments, "", dir.path(), std::chrono::seconds(20), {},
                              c.child);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, c.error);
@@ -116,6 +121,90 @@ TEST(CheckedFiles, AReportHeldByAnotherRunIsRefusedByTheChecks) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "merv: R.TXT: cannot be written: in use by another run\n");
   EXPECT_EQ(dir.read("R.TXT"), "another run's report\r\n");
+}
+
+// Whether the process sleeps (in a wait), once `seen` is on its screen.
+bool waitsAfter(pid_t pid, const std::string& out, const std::string& seen) {
+  return out.find(seen) != std::string::npos && testing::processState(pid) == 'S';
+}
+
+const std::string kVictim = "a file of somebody else's\r\n";
+
+// R.TXT is a FIFO when the checks look at it; while merv waits for its reader at step 460,
+// another file is linked under its name. The file is not the one checked: nothing is emptied.
+TEST(CheckedFiles, AFifoReportReplacedWhileMervWaitsForItsReaderIsNotUsed) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  dir.write("VICTIM.TXT", kVictim);
+  ASSERT_EQ(mkfifo((dir.path() / "R.TXT").c_str(), 0600), 0);
+  bool swapped = false;
+  auto result = runProcess(
+      kMerv, {"-o", "R.TXT", "-n", "12", "WANTED.LST"}, "", dir.path(), std::chrono::seconds(20),
+      [&](pid_t pid, const std::string& out) {
+        if (swapped || !waitsAfter(pid, out, "Output list device or file")) return;
+        swapped = true;
+        std::filesystem::remove(dir.path() / "R.TXT");
+        std::filesystem::create_hard_link(dir.path() / "VICTIM.TXT", dir.path() / "R.TXT");
+      });
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err,
+            "merv: R.TXT: not the file that was checked (replaced, moved or made since); the run "
+            "ends without using it\n");
+  EXPECT_EQ(dir.read("VICTIM.TXT"), kVictim);
+}
+
+// merv.par is a FIFO that gives its text once, as a FIFO does: the checks read it, and the run
+// starts with that very text (its default report R.TXT), without a second read that would
+// wait for ever.
+TEST(CheckedFiles, MervParIsReadOnceAndTheRunUsesTheTextThatWasChecked) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  std::filesystem::remove(dir.path() / "merv.par");
+  testing::FifoWriter parameters(dir.path() / "merv.par");
+  ASSERT_TRUE(parameters.made());
+  bool fed = false;
+  auto result = runProcess(kMerv, {"-q", "-n", "12", "WANTED.LST"}, "", dir.path(),
+                           std::chrono::seconds(10), [&](pid_t, const std::string&) {
+                             if (fed) return;
+                             fed = parameters.openAndWrite("34,32,80\r\nLIB.DAT\r\nR.TXT\r\n");
+                             parameters.close();
+                           });
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string report = dir.read("R.TXT");
+  EXPECT_NE(report.find("Output filename: R.TXT"), std::string::npos) << report;
+  EXPECT_NE(report.find("first entry"), std::string::npos) << report;
+}
+
+// The table is held from its check: a file linked under its name while the run waits on a
+// FIFO compare file (the catalogue, here) is not emptied, and two outputs that name the same
+// new file are refused before either is made.
+TEST(CheckedFiles, TheTableIsHeldFromItsCheckAndNeverSharesANewNameWithTheReport) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  const std::string catalogue = dir.read("LIB.DAT");
+  dir.write("T.TSV", "an old table\n");
+  testing::FifoWriter wait(dir.path() / "WAIT.DIR");
+  ASSERT_TRUE(wait.made());
+  bool swapped = false;
+  auto result = runProcess(
+      kMerv, {"-o", "R.TXT", "--matches", "T.TSV", "-n", "12", "WAIT.DIR", "WANTED.LST"}, "",
+      dir.path(), std::chrono::seconds(20), [&](pid_t pid, const std::string& out) {
+        if (swapped || !waitsAfter(pid, out, "Number of records in file:")) return;
+        swapped = true;
+        std::filesystem::remove(dir.path() / "T.TSV");
+        std::filesystem::create_hard_link(dir.path() / "LIB.DAT", dir.path() / "T.TSV");
+        if (wait.openAndWrite("ALPHA.DAT\r\n")) wait.close();
+      });
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(dir.read("LIB.DAT"), catalogue);
+
+  auto same = runProcess(kMerv, {"-o", "NEWR.TXT", "--matches", "./NEWR.TXT", "-n", "12",
+                                 "WANTED.LST"}, "", dir.path());
+  EXPECT_EQ(same.exitStatus, 2);
+  EXPECT_EQ(same.err, "merv: NEWR.TXT: the report is the table of matches\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEWR.TXT"));
 }
 
 }  // namespace

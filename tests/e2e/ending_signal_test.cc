@@ -432,6 +432,104 @@ TEST(EndingSignal, AFurtherSignalEndsMervAtOnceWhereItIsBlocked) {
 }
 #endif
 
+// The report or the table on standard output, a pipe whose reader takes nothing: the write
+// blocks as the screen's does, and so a further signal ends merv at once. Left out of a build
+// under ThreadSanitizer, as above.
+#ifndef MERV_UNDER_THREAD_SANITIZER
+TEST(EndingSignal, AFurtherSignalEndsMervBlockedOnStandardOutput) {
+  const std::string lines = testing::repeat("ALPHA.DAT\r\n", 20000);
+  for (const char* output : {"-o", "--matches"}) {
+    SCOPED_TRACE(output);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("BIG.DIR", lines);
+    std::vector<std::string> arguments = {output, "-", "-n", "12", "BIG.DIR"};
+    if (std::string(output) == "--matches") arguments.insert(arguments.begin(), {"-o", "R.TXT"});
+    int sent = 0;
+    testing::SteadyClock::time_point firstSent;
+    std::uint64_t written = 0;
+    // Blocked: asleep, with nothing more written since the last turn.
+    auto blocked = [&written](pid_t pid) {
+      std::uint64_t now = testing::processIo(pid, "wchar");
+      bool still = now > 0 && now == written && testing::processState(pid) == 'S';
+      written = now;
+      return still;
+    };
+    auto signalTwiceOnceBlocked = [&](pid_t pid, const std::string&) {
+      if (sent == 0 && blocked(pid)) {
+        kill(pid, SIGTERM);
+        firstSent = testing::SteadyClock::now();
+        sent = 1;
+      } else if (sent == 1 && !signalPending(pid, SIGTERM) &&
+                 testing::SteadyClock::now() - firstSent > std::chrono::milliseconds(400)) {
+        kill(pid, SIGTERM);
+        sent = 2;
+      }
+    };
+    auto result = testing::runProcess(MERV_EXECUTABLE, arguments, "", dir.path(),
+                                      std::chrono::seconds(10), signalTwiceOnceBlocked,
+                                      testing::ChildSetup{.standardOutputStuckPipe = true});
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(result.signal, 0) << "still blocked after the second signal";
+    EXPECT_EQ(result.exitStatus, 130);
+  }
+}
+#endif
+
+// A compare file in a FIFO is worked through line by line as the lines arrive: a signal once
+// merv has read 32 of them leaves all 32 in the report and the summary.
+TEST(EndingSignal, LinesFromAFifoCountOnceTheyHaveArrived) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  testing::FifoWriter listing(dir.path() / "WAIT.DIR");
+  ASSERT_TRUE(listing.made());
+  bool sent = false;
+  auto result = testing::runProcess(
+      MERV_EXECUTABLE, {"-q", "--summary", "-o", "REP.TXT", "-n", "12", "WAIT.DIR"}, "",
+      dir.path(), std::chrono::seconds(10), [&](pid_t pid, const std::string&) {
+        if (sent) return;
+        if (!listing.isOpen()) {
+          listing.openAndWrite(testing::repeat("ALPHA.DAT\r\n", 32));
+          return;
+        }
+        if (!listing.allRead() || testing::processState(pid) != 'S') return;
+        kill(pid, SIGTERM);
+        sent = true;
+      });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_EQ(result.out,
+            "WAIT.DIR: 32 lines, 32 looked up, 32 found, 32 entries (cut short)\n"
+            "total: 1 files, 32 lines, 32 looked up, 32 found, 32 entries\n");
+  const std::string report = testing::reportText(dir.read("REP.TXT"));
+  std::size_t entries = 0;
+  for (std::size_t at = report.find("first entry"); at != std::string::npos;
+       at = report.find("first entry", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 32u);
+}
+
+// A FIFO as the table, whose reader never comes: a signal ends the wait as the break does.
+TEST(EndingSignal, EndsTheWaitForTheReaderOfATableFifo) {
+  TemporaryDirectory dir;
+  writeMachine(dir);
+  dir.write("A.LST", "ALPHA.DAT\r\n");
+  ASSERT_EQ(mkfifo((dir.path() / "T.TSV").c_str(), 0600), 0);
+  bool sent = false;
+  auto result = testing::runProcess(
+      MERV_EXECUTABLE, {"-q", "-o", "REP.TXT", "--matches", "T.TSV", "-n", "12", "A.LST"}, "",
+      dir.path(), std::chrono::seconds(10), [&](pid_t pid, const std::string&) {
+        if (sent || testing::processState(pid) != 'S') return;
+        kill(pid, SIGTERM);
+        sent = true;
+      });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "REP.TXT"));
+}
+
 // A reader that takes nothing more keeps the end mark from the report: once the signal came,
 // the run waits for it only briefly, and the report that could not be closed is a failure.
 TEST(EndingSignal, AReportReaderThatTakesNothingMoreEndsTheRunAsAFailure) {

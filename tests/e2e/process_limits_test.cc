@@ -241,9 +241,9 @@ TEST(CatalogueToolAddressSpaceSweep, NoLimitEndsMervCatalogueOtherwiseThanInOrde
   EXPECT_TRUE(completed) << "no limit up to " << lowest + kSweepReach << " let the build complete";
 }
 
-// Too few descriptors (ulimit -n 5: two beyond the standard ones) for the files a scripted
-// run holds from its checks on: merv.par and the report take them, and the checks name the
-// catalogue and the system's cause, with every file as it was. Left out of a sanitized build
+// Too few descriptors (ulimit -n 4: one beyond the standard ones) for the files a scripted
+// run holds from its checks on: the checks name the catalogue and the system's cause, with
+// every file as it was. Left out of a sanitized build
 // too: the sanitizers' runtime opens descriptors of its own (a pipe to probe memory).
 TEST(ProcessLimits, TooFewDescriptorsForTheCheckedFilesAreRefusedNamingTheFile) {
   TemporaryDirectory dir;
@@ -251,7 +251,7 @@ TEST(ProcessLimits, TooFewDescriptorsForTheCheckedFilesAreRefusedNamingTheFile) 
   dir.write("REP.TXT", "an old report\r\n");
   std::set<std::string> before = namesIn(dir.path());
   auto result = runProcess(kMerv, {"-n", "12", "LIST.DIR"}, "", dir.path(),
-                           std::chrono::seconds(20), {}, ChildSetup{.openFiles = 5});
+                           std::chrono::seconds(20), {}, ChildSetup{.openFiles = 4});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err, "merv: LIB.DAT: cannot be opened: Too many open files\n");
   EXPECT_EQ(namesIn(dir.path()), before);

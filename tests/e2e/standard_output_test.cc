@@ -150,5 +150,109 @@ TEST(StandardOutput, AFullDeviceEndsTheRunBeforeAnyReportIsCreated) {
   }
 }
 
+const std::string kCatalogueTool = MERV_CATALOGUE_EXECUTABLE;
+
+struct OutputCase {
+  const char* name;
+  std::string program;
+  std::vector<std::string> arguments;
+};
+
+// Whatever the programs put on standard output, into a full device or a closed pipe: exit
+// status 1 and one line, or the end by SIGPIPE without a word; never the success of a text
+// nobody got (a check that says "good catalogue" in a status only).
+TEST(StandardOutput, EveryWriteOfBothProgramsIsCheckedAndAFailureIsNoSuccess) {
+  const OutputCase cases[] = {
+      {"merv --help", kMerv, {"--help"}},
+      {"merv --version", kMerv, {"--version"}},
+      {"the summary", kMerv, {"-q", "--summary", "-o", "REP.TXT", "-n", "12", "LIST.DIR"}},
+      {"merv-catalogue --help", kCatalogueTool, {"--help"}},
+      {"merv-catalogue --version", kCatalogueTool, {"--version"}},
+      {"merv-catalogue check", kCatalogueTool, {"check", "LIB.DAT"}},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("LIST.DIR", "ALPHA.DAT\r\n");
+    const std::string program = c.program == kMerv ? "merv" : "merv-catalogue";
+    auto full = runProcess(c.program, c.arguments, "", dir.path(), std::chrono::seconds(20), {},
+                           ChildSetup{.standardOutputFile = "/dev/full"});
+    EXPECT_EQ(full.signal, 0);
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.err, program + ": standard output: cannot write: No space left on device\n");
+    auto closed = runProcess(c.program, c.arguments, "", dir.path(), std::chrono::seconds(20), {},
+                             ChildSetup{.standardOutputClosedPipe = true});
+    EXPECT_EQ(closed.signal, SIGPIPE);
+    EXPECT_EQ(closed.err, "");
+  }
+}
+
+// Standard output appended to a file that the run reads or writes is refused before anything
+// is touched: merv would read its own report without end, or write the table into the
+// catalogue.
+TEST(StandardOutput, AFileTheRunUsesIsRefusedAsStandardOutput) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* appendedTo;
+    std::string error;
+  } cases[] = {
+      {"the report into its compare file", {"-o", "-", "-n", "12", "LIST.DIR"}, "LIST.DIR",
+       "merv: standard output: is the compare file LIST.DIR; merv would write into a file it "
+       "uses\n"},
+      {"the table into the catalogue",
+       {"-o", "REP.TXT", "--matches", "-", "-n", "12", "LIST.DIR"}, "LIB.DAT",
+       "merv: standard output: is the catalogue LIB.DAT; merv would write into a file it uses\n"},
+      {"the screen into merv.par", {"-o", "REP.TXT", "-n", "12", "LIST.DIR"}, "merv.par",
+       "merv: standard output: is merv.par; merv would write into a file it uses\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("LIST.DIR", "ALPHA.DAT\r\n");
+    const std::string before = dir.read(c.appendedTo);
+    const std::string target = (dir.path() / c.appendedTo).string();
+    auto result = runProcess(kMerv, c.arguments, "", dir.path(), std::chrono::seconds(20), {},
+                             ChildSetup{.standardOutputAppendsTo = target.c_str()});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(dir.read(c.appendedTo), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "REP.TXT"));
+  }
+}
+
+// The table fails inside a report line (its rows go out in batches, here in the middle of a
+// long listing): the report is closed as at every end, its last line whole, then the end mark.
+TEST(StandardOutput, ATableThatFailsLeavesTheReportWholeToItsLastLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    ChildSetup child;
+  } cases[] = {
+      {"--matches - into a full device", {"--matches", "-"}, {.standardOutputFile = "/dev/full"}},
+      {"--matches - into a closed pipe", {"--matches", "-"}, {.standardOutputClosedPipe = true}},
+      {"a table file that cannot be written", {"--matches", "/dev/full"}, {}},
+  };
+  std::string listing;
+  for (int line = 0; line < 3000; ++line) listing += "ALPHA.DAT\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    writeMachine(dir);
+    dir.write("LIST.DIR", listing);
+    std::vector<std::string> arguments = c.arguments;
+    for (const char* a : {"-q", "-o", "REP.TXT", "-n", "12", "LIST.DIR"}) arguments.push_back(a);
+    auto result = runProcess(kMerv, arguments, "", dir.path(), std::chrono::seconds(20), {},
+                             c.child);
+    EXPECT_TRUE(result.exitStatus == 1 || result.signal == SIGPIPE) << result.err;
+    const std::string report = dir.read("REP.TXT");
+    ASSERT_TRUE(closedWhole(report));
+    const std::string written = report.substr(0, report.find('\x1A'));
+    EXPECT_TRUE(written.ends_with("first entry       \r\n")) << written.substr(written.size() - 80);
+  }
+}
+
 }  // namespace
 }  // namespace merv

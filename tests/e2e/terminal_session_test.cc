@@ -3,6 +3,7 @@
 // after every way out, and the bytes the terminal receives.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <filesystem>
@@ -51,6 +52,31 @@ TEST_F(TerminalRun, EditedReplyIsUsedAndCtrlCBreaksWithTheTerminalRestored) {
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "REPORT.TXT"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "REXRT.TXT"));
   EXPECT_NE(dir_.read("REPORT.TXT").find('\x1A'), std::string::npos) << "no end mark";
+  EXPECT_TRUE(merv.attributesRestored());
+}
+
+// A key typed and Ctrl-C right after it (a paste that ends in Ctrl-C): the terminal flushes
+// the key after merv's wait has woken for it. strace holds each read back at its entry, so
+// the flush always comes between the wake and the read; the read finds nothing and goes back
+// to the wait, which the break ends.
+TEST_F(TerminalRun, CtrlCThatFlushesTheKeyThatWokeTheWaitStillBreaks) {
+  // Only the reads of the terminal are held back; the leak check of a sanitized build does
+  // not work under strace.
+  TerminalSession merv(dir_.path(),
+                       {.runner = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-E",
+                                   "ASAN_OPTIONS=detect_leaks=0", "-P",
+                                   std::string(testing::kTerminalPath), "-e", "trace=read", "-e",
+                                   "inject=read:delay_enter=400000"}});
+  ASSERT_TRUE(merv.started());
+  ASSERT_TRUE(merv.waitFor(testing::cataloguePrompt("LIB.DAT")));
+  poll(nullptr, 0, 100);
+  merv.type("L");
+  poll(nullptr, 0, 150);
+  merv.type("\x03");
+  EXPECT_EQ(merv.exitStatus(), 130);
+  EXPECT_NE(merv.screen().find(testing::cataloguePrompt("LIB.DAT") + "\n*Break*\n"),
+            std::string::npos)
+      << merv.screen();
   EXPECT_TRUE(merv.attributesRestored());
 }
 

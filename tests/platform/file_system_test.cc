@@ -18,6 +18,7 @@
 #include "platform/fakes/memory_file_system.h"
 #include "platform/files/posix_file_system.h"
 #include "failure/failure.h"
+#include "failure/run_end.h"
 #include "support/failure_of.h"
 
 namespace merv {
@@ -294,6 +295,9 @@ TEST(PosixFileSystem, ACodePage437NameBecomesItsUtf8Path) {
   PosixFileSystem files;
   files.createForWriting(harness.name("CAF\x90.\x81"))->close();
   EXPECT_TRUE(harness.contents(harness.name("CAFÉ.ü")).has_value());
+  // Bytes below 128 are the bytes typed, not the glyphs of control codes.
+  files.createForWriting(harness.name("A\tB"))->close();
+  EXPECT_TRUE(harness.contents(harness.name("A\tB")).has_value());
 }
 
 // The names in a folder, to see that a replacement leaves no file of its own behind.
@@ -353,11 +357,29 @@ TEST_F(PosixReplace, FollowsALinkToTheFileItNames) {
   EXPECT_EQ(harness.contents(harness.name("SHARED/LIB.DAT")), "new");
   EXPECT_EQ(namesIn(harness.name("SHARED")), (std::vector<std::string>{"LIB.DAT"}));
 
-  // A link to a file not made yet makes it.
+  // A link to nothing is refused: where it points is no file that was checked.
   std::filesystem::create_symlink("SHARED/NEW.DAT", harness.name("NEW.DAT"));
-  files.replaceFile(harness.name("NEW.DAT"), "made");
-  EXPECT_TRUE(std::filesystem::is_symlink(harness.name("NEW.DAT")));
-  EXPECT_EQ(harness.contents(harness.name("SHARED/NEW.DAT")), "made");
+  EXPECT_EQ(failureOf([&] { files.replaceFile(harness.name("NEW.DAT"), "made"); }), kFileNotFound);
+  EXPECT_EQ(namesIn(harness.name("SHARED")), (std::vector<std::string>{"LIB.DAT"}));
+}
+
+// The file is held from the look at its name on: one put in its place meanwhile, or a name
+// that is taken meanwhile, is not replaced.
+TEST_F(PosixReplace, ReplacesOnlyTheFileHeldWhileItsNameStillNamesIt) {
+  harness.put(harness.name("LIB.DAT"), "old");
+  harness.put(harness.name("LIST.TXT"), "a list");
+  auto held = files.holdForReplacement(harness.name("LIB.DAT"));
+  ASSERT_NE(held->existing(), nullptr);
+  std::filesystem::remove(harness.name("LIB.DAT"));
+  std::filesystem::create_symlink("LIST.TXT", harness.name("LIB.DAT"));
+  EXPECT_THROW(held->replace("new"), CheckedFileChanged);
+  EXPECT_EQ(harness.contents(harness.name("LIST.TXT")), "a list");
+
+  auto fresh = files.holdForReplacement(harness.name("NEW.DAT"));
+  EXPECT_EQ(fresh->existing(), nullptr);
+  harness.put(harness.name("NEW.DAT"), "made meanwhile");
+  EXPECT_THROW(fresh->replace("new"), CheckedFileChanged);
+  EXPECT_EQ(harness.contents(harness.name("NEW.DAT")), "made meanwhile");
 }
 
 // A FIFO or a device cannot be replaced in one step; a file that cannot be written in place

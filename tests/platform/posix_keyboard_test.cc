@@ -88,7 +88,8 @@ TEST_F(KeyboardOnPseudoTerminal, RawModeHoldsWhileTheKeyboardLivesAndIsUndoneAft
     EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C must still raise SIGINT";
     EXPECT_FALSE(raw.c_iflag & IXON);
     EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
-    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VMIN], 0) << "a read must never wait for keys that were flushed";
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
   }
   EXPECT_TRUE(sameAttributes(attributes(), before_));
 }

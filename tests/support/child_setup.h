@@ -23,7 +23,9 @@ struct ChildSetup {
   std::optional<uid_t> user{};
   std::optional<gid_t> group{};
   const char* standardOutputFile = nullptr;   // standard output into this file (/dev/full)
+  const char* standardOutputAppendsTo = nullptr;  // standard output appended to this file (>>)
   bool standardOutputClosedPipe = false;      // standard output a pipe that nobody reads
+  bool standardOutputStuckPipe = false;  // standard output a pipe whose reader takes nothing
 
   void apply() const {
     limit(RLIMIT_AS, addressSpaceBytes);
@@ -42,10 +44,16 @@ struct ChildSetup {
       dup2(fd, 1);
       close(fd);
     }
-    if (standardOutputClosedPipe) {
+    if (standardOutputAppendsTo != nullptr) {
+      int fd = open(standardOutputAppendsTo, O_WRONLY | O_APPEND);
+      dup2(fd, 1);
+      close(fd);
+    }
+    if (standardOutputClosedPipe || standardOutputStuckPipe) {
       int ends[2];
       if (pipe(ends) != 0) _exit(127);
-      close(ends[0]);
+      // The stuck pipe's reading end stays open in the program itself, which never reads it.
+      if (standardOutputClosedPipe) close(ends[0]);
       dup2(ends[1], 1);
       close(ends[1]);
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,18 @@ inline char processState(pid_t pid) {
   std::string text((std::istreambuf_iterator<char>(stat)), {});
   std::size_t end = text.rfind(')');
   return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : 0;
+}
+
+// What /proc/PID/io counts for the process `pid` so far: "rchar" the bytes it read, "wchar"
+// the bytes it wrote; 0 once it is gone.
+inline std::uint64_t processIo(pid_t pid, const std::string& field) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    std::uint64_t value = 0;
+    io >> value;
+    if (name == field + ":") return value;
+  }
+  return 0;
 }
 
 // Sends `signals` while the process is stopped, then continues it: it handles them one right

@@ -47,7 +47,12 @@ struct SessionSetup {
   bool outputStopped = false;
   std::optional<std::string> pipedInput{};
   ChildSetup child{};
+  // A program, with its arguments, that runs merv (its path and arguments follow them); an
+  // argument kTerminalPath stands for the path of merv's terminal.
+  std::vector<std::string> runner{};
 };
+
+inline constexpr std::string_view kTerminalPath = "<terminal>";
 
 // merv started in `directory` with a pseudo-terminal as its controlling terminal and as its
 // standard input and output. Every wait is bounded; the child is killed if it outlives the test.
@@ -64,9 +69,18 @@ class TerminalSession {
     tcgetattr(slave_, &initial_);
     int input[2] = {-1, -1};
     if (setup.pipedInput && !fillPipe(input, *setup.pipedInput)) return;
-    std::string program = MERV_EXECUTABLE;
+    std::string program = setup.runner.empty() ? MERV_EXECUTABLE : setup.runner.front();
     std::string where = directory.string();
     std::vector<char*> argv{const_cast<char*>("merv")};
+    std::vector<std::string> runner = setup.runner;
+    for (std::string& part : runner) {
+      if (part == kTerminalPath) part = ttyname(slave_) != nullptr ? ttyname(slave_) : "";
+    }
+    if (!runner.empty()) {
+      argv.clear();
+      for (const std::string& part : runner) argv.push_back(const_cast<char*>(part.c_str()));
+      argv.push_back(const_cast<char*>(MERV_EXECUTABLE));
+    }
     for (const std::string& argument : setup.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -432,7 +432,6 @@ TEST_F(CatalogueToolTest, BadArgumentsGiveOneLineOnStandardErrorAndOpenNothing) 
       {"build", "--key-width", "-1", kList, kCatalogue},
       {"check", "--record-length", "40000", kCatalogue},
       {"check", "--record-length", "0", kCatalogue},
-      {"build", kList, "BAD\xff"},
       {"build", kList, ""},
       {"check", ""},
   };

@@ -1,5 +1,6 @@
 #include "platform/console/posix_keyboard.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -20,14 +21,22 @@ constexpr int kNoLimit = -1;
 constexpr std::size_t kReadSize = 256;
 
 // Keys one by one, without echo; Ctrl-C still raises SIGINT and Ctrl-Z SIGTSTP, Ctrl-\ is an
-// ordinary key, and Ctrl-S, Ctrl-Q, Ctrl-V and CR arrive as they are typed.
+// ordinary key, and Ctrl-S, Ctrl-Q, Ctrl-V and CR arrive as they are typed. A read takes what
+// is there and never waits (VMIN and VTIME 0): Ctrl-C flushes the input, so what woke the
+// wait for a key may be gone by the time it is read.
 termios rawAttributes(termios attributes) {
   attributes.c_lflag &= ~(ICANON | ECHO | IEXTEN);
   attributes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
   attributes.c_cc[VQUIT] = _POSIX_VDISABLE;
-  attributes.c_cc[VMIN] = 1;
+  attributes.c_cc[VMIN] = 0;
   attributes.c_cc[VTIME] = 0;
   return attributes;
+}
+
+// A terminal that hung up reads as nothing for ever, and says so to poll.
+bool hungUp(int fd) {
+  pollfd target{fd, POLLIN, 0};
+  return poll(&target, 1, 0) > 0 && (target.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace
@@ -83,6 +92,8 @@ void PosixKeyboard::readAvailable() {
   ssize_t count = read(fd_, buffer, sizeof buffer);
   if (count > 0) {
     decode(std::string_view(buffer, static_cast<std::size_t>(count)));
+  } else if (count == 0 && terminal_ && !hungUp(fd_)) {
+    return;  // the keys that woke the wait were flushed: back to the wait
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     endOfInput();  // the end of a file or pipe, or a terminal that hung up
   }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string_view>
+
+#include "failure/run_end.h"
 
 #include "failure/failure.h"
 
@@ -216,20 +219,57 @@ std::string MemoryFileSystem::readToEnd(const std::string& name, std::size_t mos
 }
 
 // The old file stays under the name until the new one, whole, takes its place.
-FileReplacement MemoryFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+namespace {
+
+// The file of a name from the hold to the replacement; the replacement puts a new file under
+// the name only while the name still names the held one.
+class MemoryHeldFile final : public HeldForReplacement {
+ public:
+  using Replace = std::function<FileReplacement(std::string_view)>;
+  MemoryHeldFile(std::unique_ptr<InputFile> existing, Replace replace)
+      : existing_(std::move(existing)), replace_(std::move(replace)) {}
+  InputFile* existing() override { return existing_.get(); }
+  FileReplacement replace(std::string_view bytes) override { return replace_(bytes); }
+
+ private:
+  std::unique_ptr<InputFile> existing_;
+  Replace replace_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldForReplacement> MemoryFileSystem::holdForReplacement(const std::string& name) {
   checkReplaceable(name);
-  WriteResult admitted = state_->admit(bytes.size());
-  state_->bytesWritten += admitted.written;
-  if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
-  if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
-  if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
   std::shared_ptr<MemoryNode> old = nodeFor(name);
-  newNode(name)->bytes = bytes;
-  FileReplacement replacement;
-  for (const auto& [otherName, node] : state_->files) {
-    if (old && node == old) ++replacement.otherLinks;
+  std::unique_ptr<InputFile> existing =
+      old ? std::make_unique<MemoryInputFile>(state_, name, old) : nullptr;
+  return std::make_unique<MemoryHeldFile>(
+      std::move(existing), [this, name, old](std::string_view bytes) {
+        if (nodeFor(name) != old) throw CheckedFileChanged(name);
+        WriteResult admitted = state_->admit(bytes.size());
+        state_->bytesWritten += admitted.written;
+        if (admitted.failure != 0) raiseFailure(admitted.failure, admitted.cause);
+        if (state_->closeFailure != 0) raiseFailure(state_->closeFailure);
+        if (state_->renameFailure != 0) raiseFailure(state_->renameFailure);
+        newNode(name)->bytes = bytes;
+        FileReplacement replacement;
+        for (const auto& [otherName, node] : state_->files) {
+          if (old && node == old) ++replacement.otherLinks;
+        }
+        return replacement;
+      });
+}
+
+FileFacts MemoryFileSystem::inspectStandardOutput() {
+  FileFacts facts;
+  facts.kind = FileFacts::Kind::Other;
+  facts.pipe = true;
+  if (std::shared_ptr<MemoryNode> node = nodeFor(kStandardOutputFile)) {
+    facts.pipe = false;
+    facts.kind = FileFacts::Kind::Regular;
+    facts.identity = node->identity;
   }
-  return replacement;
+  return facts;
 }
 
 void MemoryFileSystem::linkFile(const std::string& existing, const std::string& name) {

@@ -42,7 +42,12 @@ class MemoryFileSystem final : public FileSystem {
   }
   // The new file counts against the capacity and the write faults beside the old one, as on
   // a real disk; a failing close (failClose) stands for a failing sync.
-  FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;
+  std::unique_ptr<HeldForReplacement> holdForReplacement(const std::string& name) override;
+  std::unique_ptr<OutputFile> openExisting(const std::string& name) override {
+    return holdForWriting(name);
+  }
+  // Standard output is the file kStandardOutputFile when it has been made, else a pipe.
+  FileFacts inspectStandardOutput() override;
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);

@@ -38,6 +38,13 @@ class InputFile {
   virtual FileIdentity identity() const = 0;
   // False for a pipe, a FIFO or a terminal, read forwards only as its writer sends.
   virtual bool seekable() const { return true; }
+  // As readAt, but a file that is not seekable gives what its writer has sent so far, once at
+  // least one byte has come, instead of waiting until `size` bytes came: so that lines that
+  // have arrived are worked on at once. Nothing is filled beyond what is given; 0 only at the
+  // end of the file.
+  virtual std::size_t readArrived(std::uint64_t offset, char* buffer, std::size_t size) {
+    return readAt(offset, buffer, size);
+  }
 };
 
 struct WriteResult {
@@ -66,7 +73,8 @@ struct FileFacts {
   bool readable = false;
   bool writable = false;  // a folder: a file may be made in it
   FileIdentity identity;
-  bool terminal = false;     // a terminal (looked at only for standard input)
+  bool terminal = false;     // a terminal (looked at only for standard input and output)
+  bool pipe = false;         // a pipe or a FIFO
   std::string problem;       // the system's words for why it is missing or cannot be read
   std::string writeProblem;  // ... and for why it may not be written
 };
@@ -77,6 +85,18 @@ inline constexpr std::string_view kStandardInputName = "/dev/stdin";
 // What a replacement of a file leaves behind it.
 struct FileReplacement {
   std::uint64_t otherLinks = 0;  // other hard links of the old file, which still give it
+};
+
+// A file held from the look at its name to its replacement (see holdForReplacement).
+class HeldForReplacement {
+ public:
+  virtual ~HeldForReplacement() = default;
+  // The file the name named when it was held, open for reading; nothing for a new file.
+  virtual InputFile* existing() = 0;
+  // Replaces the held file with one that holds `bytes`, in one step, as replaceFile says; but
+  // only while the name still names the held file (a new file: still names nothing), else
+  // CheckedFileChanged and nothing changes.
+  virtual FileReplacement replace(std::string_view bytes) = 0;
 };
 
 class FileSystem {
@@ -127,7 +147,22 @@ class FileSystem {
   // group where the process may set them, and its permissions without set-user-ID and
   // set-group-ID, which belong to the old file and its owner. Failures are those of
   // createForWriting and of writes ("Disk full" when the bytes do not fit).
-  virtual FileReplacement replaceFile(const std::string& name, std::string_view bytes) = 0;
+  FileReplacement replaceFile(const std::string& name, std::string_view bytes) {
+    return holdForReplacement(name)->replace(bytes);
+  }
+  // The file of that name held for a later replaceFile of it: the existing file is opened for
+  // reading (a link followed as the operating system follows it for this user, with its rules
+  // on links), and so is the folder it stands in; a name that names nothing is a new file in
+  // the folder of the name. Refused as replaceFile refuses, and so is a link to nothing or a
+  // link the system does not follow.
+  virtual std::unique_ptr<HeldForReplacement> holdForReplacement(const std::string& name) = 0;
+
+  // Opens an existing file for writing as it stands: nothing made or emptied. A FIFO waits for
+  // its reader as createForWriting waits; a regular file is held as createForWriting holds it.
+  // For a report or a table that the checks found to be a FIFO or a device.
+  virtual std::unique_ptr<OutputFile> openExisting(const std::string& name) = 0;
+  // Standard output: what inspect tells of a name (not whether it is readable).
+  virtual FileFacts inspectStandardOutput() = 0;
 };
 
 }  // namespace merv

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <string>
 
-#include "bytes/cp437.h"
 #include "platform/files/file_system.h"
 #include "platform/process/errno_failures.h"
 
@@ -17,8 +16,6 @@ namespace merv::posix_files {
 
 inline constexpr mode_t kNewFileMode = 0666;
 inline constexpr int kClosed = -1;
-
-inline std::string pathOf(const std::string& name) { return cp437ToUtf8(name); }
 
 inline FileIdentity identityOf(const struct stat& status) {
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
@@ -46,6 +43,8 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = kClosed; }
+  Descriptor& operator=(Descriptor&&) = delete;
 
   int get() const { return fd_; }
   // Closes the descriptor; gives the errno of a failed close, or 0. An interrupted close has

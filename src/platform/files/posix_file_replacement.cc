@@ -11,6 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "failure/run_end.h"
 #include "platform/files/posix_descriptor.h"
@@ -51,50 +54,41 @@ mode_t newFilePermissions() {
 // to a new file, whoever owns it.
 constexpr mode_t kCarriedPermissionBits = kPermissionBits & ~mode_t{S_ISUID | S_ISGID};
 
-// The file that a replacement takes the place of, and what the new one is to have of it.
+// What the new file is to have of the one it replaces.
 struct ReplacedFile {
-  std::string path;
   mode_t permissions = 0;
   std::optional<std::pair<uid_t, gid_t>> owner;  // nothing: there is no old file
   std::uint64_t otherLinks = 0;
 };
 
-// The file that the link `path` names; for a link to a file not made yet, the name the link
-// gives, taken from the link's folder when it is relative.
-std::string linkedFile(const std::string& path) {
-  if (char* resolved = realpath(path.c_str(), nullptr)) {
-    std::string file = resolved;
-    std::free(resolved);
-    return file;
-  }
-  std::string link(PATH_MAX, '\0');
-  ssize_t length = readlink(path.c_str(), link.data(), link.size());
-  if (length < 0) raiseErrno(FileOperation::Create, errno, path);
-  link.resize(static_cast<std::size_t>(length));
-  return link.starts_with('/') ? link : folderOf(path) + "/" + link;
+std::string lastPartOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link is followed, so that the file it names is replaced and the link stays. A file that
-// is there must be one that could be written in place.
-ReplacedFile replacedFile(const std::string& path) {
-  ReplacedFile target{path, newFilePermissions(), std::nullopt, 0};
-  struct stat status{};
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    target.path = linkedFile(path);
-  }
-  if (stat(target.path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return target;
-    raiseErrno(FileOperation::Create, errno, path);
-  }
-  if (S_ISDIR(status.st_mode)) raiseErrno(FileOperation::Create, EISDIR, path);
-  if (!S_ISREG(status.st_mode)) {
-    raiseWithCause(kTooManyFiles, path, "cannot replace", "not a regular file");
-  }
-  if (access(target.path.c_str(), W_OK) != 0) raiseErrno(FileOperation::Create, errno, path);
-  target.permissions = status.st_mode & kCarriedPermissionBits;
-  target.owner = std::pair{status.st_uid, status.st_gid};
-  target.otherLinks = status.st_nlink > 0 ? status.st_nlink - 1 : 0;
-  return target;
+// Opened through the kernel, so that a link is followed as the kernel follows it for this user
+// (its rules on links in sticky folders hold), without waiting on a FIFO. A file this user
+// may write but not read is held without read access.
+int openHeld(const std::string& path) {
+  auto openAs = [&path](int flags) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  int fd = openAs(O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  return fd < 0 && errno == EACCES ? openAs(O_PATH) : fd;
+}
+
+// Where the open file `fd` stands, as the kernel resolved the name.
+std::optional<std::string> resolvedPath(int fd) {
+  std::string link(PATH_MAX, '\0');
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t length = readlink(self.c_str(), link.data(), link.size());
+  if (length <= 0 || link[0] != '/') return std::nullopt;
+  link.resize(static_cast<std::size_t>(length));
+  return link;
 }
 
 int openFolder(const std::string& folder, const std::string& subject) {
@@ -107,14 +101,52 @@ int openFolder(const std::string& folder, const std::string& subject) {
   return fd;
 }
 
-// A new file beside the one it is to replace, named after it; removed again unless it has
-// taken that one's place. Failures name `subject`, the file as the caller named it.
+// The held file, read where it stands: a regular file.
+class HeldInput final : public InputFile {
+ public:
+  HeldInput(Descriptor fd, std::string path, FileIdentity identity)
+      : fd_(std::move(fd)), path_(std::move(path)), identity_(identity) {}
+
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t held = 0;
+    while (held < size) {
+      ssize_t count = pread(fd_.get(), buffer + held, size - held, static_cast<off_t>(offset + held));
+      if (count == 0) break;
+      if (count > 0) {
+        held += static_cast<std::size_t>(count);
+      } else if (errno != EINTR) {
+        raiseErrno(FileOperation::Read, errno, path_);
+      }
+    }
+    std::memset(buffer + held, 0, size - held);
+    return held;
+  }
+  std::uint64_t length() override {
+    return static_cast<std::uint64_t>(statusOf(fd_.get(), FileOperation::Read, path_).st_size);
+  }
+  FileIdentity identity() const override { return identity_; }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+  FileIdentity identity_;
+};
+
+// The folder a held file stands in, and the file's name in it.
+struct HeldPlace {
+  Descriptor folder;
+  std::string name;
+};
+
+// A new file in the held folder, named after the file it is to replace; removed again unless
+// it has taken that one's place. Failures name `subject`, the file as the caller named it.
 class Replacement {
  public:
-  Replacement(const std::string& target, std::string subject)
-      : subject_(std::move(subject)), path_(temporaryName(target)), fd_(create(path_, subject_)) {}
+  Replacement(const HeldPlace& place, std::string subject)
+      : place_(place), subject_(std::move(subject)), name_(temporaryName(place.name)),
+        fd_(create()) {}
   ~Replacement() {
-    if (!renamed_) ::unlink(path_.c_str());
+    if (!renamed_) ::unlinkat(place_.folder.get(), name_.c_str(), 0);
   }
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -144,10 +176,15 @@ class Replacement {
     if (int error = fd_.close(); error != 0) raiseErrno(FileOperation::Close, error, subject_);
   }
 
-  void renameOver(const std::string& target) {
+  // Over the held file; or, for a new file, only where the name still names nothing.
+  void renameOver(bool overExisting) {
     signals::endIfRequested();
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
+    const int folder = place_.folder.get();
+    int result = overExisting ? ::renameat(folder, name_.c_str(), folder, place_.name.c_str())
+                              : renameNew();
+    if (result != 0) {
       int error = errno;
+      if (error == EEXIST) throw CheckedFileChanged(subject_);
       raiseWithCause(failureForErrno(FileOperation::Create, error), subject_, "cannot replace",
                      std::strerror(error));
     }
@@ -155,6 +192,18 @@ class Replacement {
   }
 
  private:
+  // A file system without the rename that replaces nothing gets a link and an unlink instead.
+  int renameNew() {
+    const int folder = place_.folder.get();
+    if (::renameat2(folder, name_.c_str(), folder, place_.name.c_str(), RENAME_NOREPLACE) == 0) {
+      return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::linkat(folder, name_.c_str(), folder, place_.name.c_str(), 0) != 0) return -1;
+    ::unlinkat(folder, name_.c_str(), 0);
+    return 0;
+  }
+
   // The owner, or else the group alone; a process that may set neither leaves the file its own.
   void keepOwner(uid_t owner, gid_t group) {
     if (fchown(fd_.get(), owner, group) == 0) return;
@@ -167,24 +216,30 @@ class Replacement {
   // EINVAL: an owner that the process's user namespace does not map.
   static bool isNotPermitted(int error) { return error == EPERM || error == EINVAL; }
 
-  static std::string temporaryName(const std::string& target) {
-    std::size_t slash = target.rfind('/');
-    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, nameStart) + "." +
-           target.substr(nameStart, kMostNameInTemporary) + ".XXXXXX";
+  static std::string temporaryName(const std::string& name) {
+    return "." + name.substr(0, kMostNameInTemporary) + ".";
   }
 
-  // Made with no access for others until its permissions are set.
-  static int create(std::string& pattern, const std::string& subject) {
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) raiseErrno(FileOperation::Create, errno, subject);
-    return fd;
+  // Made with no access for others until its permissions are set, under a name of its own.
+  int create() {
+    const std::string stem = name_;
+    for (unsigned attempt = 0;; ++attempt) {
+      name_ = stem + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      int fd = ::openat(place_.folder.get(), name_.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) return fd;
+      if (errno != EEXIST && errno != EINTR) {
+        renamed_ = true;  // nothing was made
+        raiseErrno(FileOperation::Create, errno, subject_);
+      }
+    }
   }
 
+  const HeldPlace& place_;
   std::string subject_;
-  std::string path_;
-  Descriptor fd_;
+  std::string name_;
   bool renamed_ = false;
+  Descriptor fd_;
 };
 
 void syncFolder(const Descriptor& folder, const std::string& subject) {
@@ -197,18 +252,85 @@ void syncFolder(const Descriptor& folder, const std::string& subject) {
   }
 }
 
+std::optional<FileIdentity> identityIn(const HeldPlace& place) {
+  struct stat status{};
+  if (fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return identityOf(status);
+}
+
+// The catalogue (or any file) from the look at its name to its replacement: the file open, if
+// there was one, and its folder.
+class PosixHeldFile final : public HeldForReplacement {
+ public:
+  PosixHeldFile(std::string subject, HeldPlace place, std::unique_ptr<InputFile> existing,
+                std::optional<FileIdentity> identity, ReplacedFile target)
+      : subject_(std::move(subject)), place_(std::move(place)), existing_(std::move(existing)),
+        identity_(identity), target_(target) {}
+
+  InputFile* existing() override { return existing_.get(); }
+
+  FileReplacement replace(std::string_view bytes) override {
+    if (identityIn(place_) != identity_) throw CheckedFileChanged(subject_);
+    Replacement replacement(place_, subject_);
+    replacement.write(bytes);
+    replacement.finish(target_);
+    replacement.renameOver(identity_.has_value());
+    syncFolder(place_.folder, subject_);
+    return FileReplacement{target_.otherLinks};
+  }
+
+ private:
+  std::string subject_;
+  HeldPlace place_;
+  std::unique_ptr<InputFile> existing_;
+  std::optional<FileIdentity> identity_;  // nothing: a new file
+  ReplacedFile target_;
+};
+
 }  // namespace
 
-FileReplacement PosixFileSystem::replaceFile(const std::string& name, std::string_view bytes) {
+std::unique_ptr<HeldForReplacement> PosixFileSystem::holdForReplacement(const std::string& name) {
   const std::string path = pathOf(name);
-  ReplacedFile target = replacedFile(path);
-  Descriptor folder(openFolder(folderOf(target.path), path));
-  Replacement replacement(target.path, path);
-  replacement.write(bytes);
-  replacement.finish(target);
-  replacement.renameOver(target.path);
-  syncFolder(folder, path);
-  return FileReplacement{target.otherLinks};
+  if (path.ends_with('/')) raiseErrno(FileOperation::Create, EISDIR, path);
+  struct stat link{};
+  if (lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT) raiseErrno(FileOperation::Create, errno, path);
+    HeldPlace place{Descriptor(openFolder(folderOf(path), path)), lastPartOf(path)};
+    return std::make_unique<PosixHeldFile>(path, std::move(place), nullptr, std::nullopt,
+                                           ReplacedFile{newFilePermissions(), std::nullopt, 0});
+  }
+  Descriptor held(openHeld(path));
+  if (held.get() < 0) {
+    if (errno == ENOENT && S_ISLNK(link.st_mode)) {
+      raiseWithCause(kFileNotFound, path, "cannot replace", "a link to a file that does not exist");
+    }
+    raiseErrno(FileOperation::Create, errno, path);
+  }
+  struct stat status = statusOf(held.get(), FileOperation::Create, path);
+  if (S_ISDIR(status.st_mode)) raiseErrno(FileOperation::Create, EISDIR, path);
+  if (!S_ISREG(status.st_mode)) {
+    raiseWithCause(kTooManyFiles, path, "cannot replace", "not a regular file");
+  }
+  // The file's own place, where the name was a link.
+  std::string place = path;
+  if (S_ISLNK(link.st_mode)) {
+    std::optional<std::string> resolved = resolvedPath(held.get());
+    if (!resolved) raiseWithCause(kTooManyFiles, path, "cannot replace", "the link cannot be resolved");
+    place = *resolved;
+  }
+  HeldPlace where{Descriptor(openFolder(folderOf(place), path)), lastPartOf(place)};
+  if (identityIn(where) != identityOf(status)) throw CheckedFileChanged(path);
+  if (faccessat(where.folder.get(), where.name.c_str(), W_OK, 0) != 0) {
+    raiseErrno(FileOperation::Create, errno, path);
+  }
+  ReplacedFile target{status.st_mode & kCarriedPermissionBits,
+                      std::pair{status.st_uid, status.st_gid},
+                      status.st_nlink > 0 ? status.st_nlink - 1 : 0};
+  return std::make_unique<PosixHeldFile>(
+      path, std::move(where), std::make_unique<HeldInput>(std::move(held), path, identityOf(status)),
+      identityOf(status), target);
 }
 
 }  // namespace merv

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "bytes/cp437.h"
 #include "platform/files/posix_descriptor.h"
 #include "platform/process/errno_failures.h"
 #include "platform/process/signals.h"
@@ -119,6 +120,11 @@ class PosixInputFile final : public InputFile {
     return held;
   }
 
+  std::size_t readArrived(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (!sequential_) return readAt(offset, buffer, size);
+    return readHeld(offset, buffer, size, Until::FirstBytes);
+  }
+
   std::uint64_t length() override {
     return static_cast<std::uint64_t>(statusOf(fd_.get(), FileOperation::Read, path_).st_size);
   }
@@ -130,13 +136,16 @@ class PosixInputFile final : public InputFile {
   // Offsets from here on lie beyond any file and read as 00h.
   static constexpr std::uint64_t kLastOffset = std::numeric_limits<off_t>::max();
 
-  // Reads until `size` bytes or the end of the file; gives how many it got. A pipe, FIFO or
-  // terminal is read as it comes, from where the last read ended; anything that is not a
-  // disk file may have no data yet and is waited for.
-  std::size_t readHeld(std::uint64_t offset, char* buffer, std::size_t size) {
+  enum class Until { Filled, FirstBytes };
+
+  // Reads until `size` bytes (or, `FirstBytes`, any bytes) or the end of the file; gives how
+  // many it got. A pipe, FIFO or terminal is read as it comes, from where the last read ended;
+  // anything that is not a disk file may have no data yet and is waited for.
+  std::size_t readHeld(std::uint64_t offset, char* buffer, std::size_t size,
+                       Until until = Until::Filled) {
     if (sequential_ && offset != position_) raiseErrno(FileOperation::Read, ESPIPE, path_);
     std::size_t held = 0;
-    while (held < size) {
+    while (held < size && (until == Until::Filled || held == 0)) {
       if (!regular_) waiter_.await(fd_.get(), POLLIN);
       ssize_t count = readSome(offset + held, buffer + held, size - held);
       if (count == 0) break;
@@ -174,8 +183,9 @@ class PosixInputFile final : public InputFile {
 constexpr int kWriteFlags = O_WRONLY | O_APPEND;
 
 // How an output file comes to be: made or emptied now, held as it is for a later use, made
-// new, or taken as it stands (standard output, which the shell opened).
-enum class OutputUse { Replace, Hold, New, AsItStands };
+// new, opened as it is (held when it is a regular file), or taken as it stands (standard
+// output, which the shell opened).
+enum class OutputUse { Replace, Hold, New, Existing, AsItStands };
 
 // Opened at once or not at all: a held file is a regular one, so nothing is waited for.
 int openWithoutWaiting(const std::string& path, int flags) {
@@ -193,6 +203,7 @@ class PosixOutputFile final : public OutputFile {
       : path_(std::move(path)), waiter_(std::move(waiter)), fd_(fd) {
     struct stat status = statusOf(fd_.get(), FileOperation::Create, path_);
     identity_ = identityOf(status);
+    mayBlock_ = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
     if (use == OutputUse::AsItStands) return;
     if (!S_ISREG(status.st_mode)) {
       if (use == OutputUse::Hold) {
@@ -205,9 +216,13 @@ class PosixOutputFile final : public OutputFile {
     if (use == OutputUse::Replace) empty();
   }
 
+  // A pipe or FIFO whose reader takes nothing keeps the write waiting for ever: there, as on
+  // the screen, a further ending signal ends merv at once.
   WriteResult append(std::string_view bytes) override {
     WriteResult result;
     while (result.written < bytes.size()) {
+      std::optional<signals::UnboundedWait> mayNeverReturn;
+      if (mayBlock_) mayNeverReturn.emplace();
       ssize_t count =
           write(fd_.get(), bytes.data() + result.written, bytes.size() - result.written);
       // A write that takes nothing without an error has no room left; one that still finds
@@ -258,9 +273,14 @@ class PosixOutputFile final : public OutputFile {
   Waiter waiter_;
   Descriptor fd_;
   FileIdentity identity_;
+  bool mayBlock_ = false;
 };
 
 }  // namespace
+
+std::string PosixFileSystem::pathOf(const std::string& name) const {
+  return names_ == Names::AsGiven ? name : cp437ToTypedUtf8(name);
+}
 
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& name) {
   return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenForReading,
@@ -292,6 +312,14 @@ std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& name) 
                                            OutputUse::New);
 }
 
+std::unique_ptr<OutputFile> PosixFileSystem::openExisting(const std::string& name) {
+  std::string path = pathOf(name);
+  Waiter waiter(beforeWaiting_);
+  int fd = openDescriptor(path, kWriteFlags | O_NOCTTY, FileOperation::Create, waiter);
+  return std::make_unique<PosixOutputFile>(std::move(path), std::move(waiter), fd,
+                                           OutputUse::Existing);
+}
+
 std::unique_ptr<OutputFile> PosixFileSystem::standardOutput() {
   const std::string name = "standard output";
   int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -312,19 +340,26 @@ std::optional<FileIdentity> PosixFileSystem::identifyByPath(const std::string& p
   return identityOf(status);
 }
 
-FileFacts PosixFileSystem::inspectStandardInput() {
+namespace {
+FileFacts standardStreamFacts(int fd) {
   FileFacts facts;
   struct stat status{};
-  if (fstat(STDIN_FILENO, &status) != 0) {
+  if (fstat(fd, &status) != 0) {
     facts.problem = std::strerror(errno);
     return facts;
   }
   facts.identity = identityOf(status);
   facts.kind = kindOf(status);
   facts.readable = true;
-  facts.terminal = isatty(STDIN_FILENO) != 0;
+  facts.terminal = isatty(fd) != 0;
+  facts.pipe = S_ISFIFO(status.st_mode);
   return facts;
 }
+}  // namespace
+
+FileFacts PosixFileSystem::inspectStandardInput() { return standardStreamFacts(STDIN_FILENO); }
+
+FileFacts PosixFileSystem::inspectStandardOutput() { return standardStreamFacts(STDOUT_FILENO); }
 
 std::unique_ptr<InputFile> PosixFileSystem::openRecordFile(const std::string& name) {
   return std::make_unique<PosixInputFile>(pathOf(name), FileOperation::OpenRecordFile,
@@ -348,6 +383,7 @@ FileFacts PosixFileSystem::inspect(const std::string& name) {
   }
   facts.identity = identityOf(status);
   facts.kind = kindOf(status);
+  facts.pipe = S_ISFIFO(status.st_mode);
   facts.readable = access(path.c_str(), R_OK) == 0;
   if (!facts.readable) facts.problem = std::strerror(errno);
   // A file is made in a folder that may be written and searched.

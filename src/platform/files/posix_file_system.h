@@ -1,5 +1,6 @@
 #pragma once
-// The files of the real machine. Names are code page 437 and become UTF-8 paths; each open
+// The files of the real machine. Names are code page 437 and become UTF-8 paths (merv's names,
+// typed as text), or are paths as they stand (merv-catalogue's, given as bytes); each open
 // file holds one descriptor, closed when the file object ends.
 
 #include <functional>
@@ -14,8 +15,10 @@ class PosixFileSystem final : public FileSystem {
   // data from a pipe, room in a pipe), so that the screen shows what merv wrote before it.
   using BeforeWaiting = std::function<void()>;
 
-  explicit PosixFileSystem(BeforeWaiting beforeWaiting = {})
-      : beforeWaiting_(std::move(beforeWaiting)) {}
+  enum class Names { CodePage437, AsGiven };
+
+  explicit PosixFileSystem(BeforeWaiting beforeWaiting = {}, Names names = Names::CodePage437)
+      : beforeWaiting_(std::move(beforeWaiting)), names_(names) {}
 
   std::unique_ptr<InputFile> openForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
@@ -31,11 +34,16 @@ class PosixFileSystem final : public FileSystem {
   // An ending signal or the break ends the wait of an open or a read with TerminationRequested.
   std::string readToEnd(const std::string& name, std::size_t most) override;
   // Before the rename, an ending signal ends the work with TerminationRequested, the file as
-  // it was.
-  FileReplacement replaceFile(const std::string& name, std::string_view bytes) override;
+  // it was; once the rename is done, the replacement is.
+  std::unique_ptr<HeldForReplacement> holdForReplacement(const std::string& name) override;
+  std::unique_ptr<OutputFile> openExisting(const std::string& name) override;
+  FileFacts inspectStandardOutput() override;
 
  private:
+  std::string pathOf(const std::string& name) const;
+
   BeforeWaiting beforeWaiting_;
+  Names names_;
 };
 
 }  // namespace merv

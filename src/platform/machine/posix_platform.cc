@@ -86,11 +86,18 @@ void StandardOutput::writeToTerminal(std::string_view bytes) {
                    [this](std::string_view piece) { write(piece); });
 }
 
-int endAfterLostOutput(const ScreenLost& lost) {
+int endAfterLostOutput(const ScreenLost& lost, std::string_view program) {
   if (lost.closedPipe()) signals::endBySignal(SIGPIPE);
-  std::string line = "merv: standard output: cannot write: " + lost.reason() + "\n";
+  std::string line =
+      std::string(program) + ": standard output: cannot write: " + lost.reason() + "\n";
   writeAll(kStandardError, line);
   return kExitFailure;
+}
+
+int writeStandardOutput(std::string_view text, std::string_view program) {
+  int error = writeAll(kStandardOutput, text);
+  if (error == 0) return 0;
+  return endAfterLostOutput(ScreenLost(std::strerror(error), error == EPIPE), program);
 }
 
 PosixPlatform::PosixPlatform(const PlatformOptions& options)

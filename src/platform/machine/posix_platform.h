@@ -65,6 +65,10 @@ class PosixPlatform {
 // The end of a process whose run lost standard output: one line on standard error that says
 // why, and exit status 1; for a closed pipe nothing is said and the process ends by SIGPIPE,
 // as a writer to a closed pipe does. Call it once the platform is gone (the terminal restored).
-int endAfterLostOutput(const ScreenLost& lost);
+int endAfterLostOutput(const ScreenLost& lost, std::string_view program = "merv");
+
+// Text written to standard output outside a run (the usage, the version, a summary, a check's
+// findings), whole: gives 0, or where it cannot be written ends as endAfterLostOutput does.
+int writeStandardOutput(std::string_view text, std::string_view program);
 
 }  // namespace merv
