@@ -1,21 +1,26 @@
 #!/bin/sh
-# Times merv on an archive workload against three others in one alternating run: the mawk
+# Times merv on an archive workload against four others in one alternating run: the mawk
 # hash join that applies merv's key rules (rule_join.awk, which finds the same entries:
-# checked), the plain join on the first 12 bytes (hash_join.awk), and the floor: cat of the
+# checked), the plain join on the first 12 bytes (hash_join.awk), the floor: cat of the
 # listing and of a file the size of merv's report into one output file, the bytes merv must
-# at least move. One warm-up run each, then RUNS rounds of the four in turn; the median of
-# each, the peak resident memory of merv and of the joins, and the ratios merv / floor and
-# merv / rule join last.
+# at least move, and limit B (limit_b.cc): the listing read and the report's bytes written
+# from memory in 64 KiB writes, the file traffic without any line work. One warm-up run
+# each, then RUNS rounds of the five in turn; the median of each, the peak resident memory
+# of merv and of the joins, and the ratios merv / floor, merv / limit B and merv / rule join.
+# Then RUNS rounds of merv, the floor and limit B under taskset -c 0 (one core), with the
+# same ratios.
 #
 # With BASELINE, the path of an older merv, that one and MERV take turns as well, RUNS rounds
 # on all cores and RUNS rounds under taskset -c 0 (one core), and merv / baseline is printed
 # for both, with the baseline's peak resident memory.
 #
-#   bench/run.sh MERV WORKDIR  (RUNS, SEED, LINES, RECORD and BASELINE from the environment)
+#   bench/run.sh MERV WORKDIR LIMIT_B  (RUNS, SEED, LINES, RECORD and BASELINE from the
+#   environment)
 set -eu
 
 merv=$1
 work=$2
+limitB=$3
 runs=${RUNS:-11}
 seed=${SEED:-1}
 lines=${LINES:-200000}
@@ -24,11 +29,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 missing=""
 command -v mawk >/dev/null 2>&1 || missing="$missing mawk"
+command -v taskset >/dev/null 2>&1 || missing="$missing taskset(util-linux)"
 [ -x /usr/bin/time ] && /usr/bin/time -f %M true >/dev/null 2>&1 || missing="$missing GNU-time(/usr/bin/time)"
 case $(date +%N) in *[!0-9]* | "") missing="$missing GNU-date(date +%N)" ;; esac
 baseline=${BASELINE:-}
 if [ -n "$baseline" ]; then
-  command -v taskset >/dev/null 2>&1 || missing="$missing taskset(util-linux)"
   case $baseline in /*) ;; *) baseline=$(pwd)/$baseline ;; esac
   if [ ! -x "$baseline" ]; then
     echo "bench: BASELINE $baseline is not an executable merv" >&2
@@ -36,7 +41,7 @@ if [ -n "$baseline" ]; then
   fi
 fi
 if [ -n "$missing" ]; then
-  echo "bench: missing:$missing; install it (Debian: apt-get install mawk time) and run again" >&2
+  echo "bench: missing:$missing; install it (Debian: apt-get install mawk time util-linux) and run again" >&2
   exit 1
 fi
 case $record in *[!0-9]* | "") record=0 ;; esac
@@ -61,11 +66,15 @@ runMerv() { "$merv" <answers >screen.out; }
 runRuleJoin() { mawk -f "$here/rule_join.awk" CATALOG.DAT ARCHIVE.DIR >rule-join.out; }
 runJoin() { mawk -f "$here/hash_join.awk" CATALOG.DAT ARCHIVE.DIR >join.out; }
 runFloor() { cat ARCHIVE.DIR report-sized >floor.out; }
+runLimitB() { "$limitB" ARCHIVE.DIR "$reportBytes" limit-b.out; }
+runMervOnOneCore() { taskset -c 0 "$merv" <answers >screen.out; }
+runFloorOnOneCore() { taskset -c 0 cat ARCHIVE.DIR report-sized >floor.out; }
+runLimitBOnOneCore() { taskset -c 0 "$limitB" ARCHIVE.DIR "$reportBytes" limit-b.out; }
 
 now() { date +%s%N; }
 # Milliseconds of one run of $1, with three decimals.
 timed() {
-  rm -f REPORT.TXT rule-join.out join.out floor.out
+  rm -f REPORT.TXT rule-join.out join.out floor.out limit-b.out
   start=$(now)
   "$1"
   end=$(now)
@@ -76,26 +85,43 @@ peakKiB() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
 runMerv
 cp REPORT.TXT report-sized
+reportBytes=$(wc -c <report-sized)
 runRuleJoin
 runJoin
 runFloor
-for name in merv rule-join join floor; do : >"$name.times"; done
+runLimitB
+for name in merv rule-join join floor limit-b merv-one floor-one limit-b-one; do
+  : >"$name.times"
+done
 i=0
 while [ "$i" -lt "$runs" ]; do
   timed runMerv >>merv.times
   timed runRuleJoin >>rule-join.times
   timed runJoin >>join.times
   timed runFloor >>floor.times
+  timed runLimitB >>limit-b.times
+  i=$((i + 1))
+done
+i=0
+while [ "$i" -lt "$runs" ]; do
+  timed runMervOnOneCore >>merv-one.times
+  timed runFloorOnOneCore >>floor-one.times
+  timed runLimitBOnOneCore >>limit-b-one.times
   i=$((i + 1))
 done
 mervMs=$(median <merv.times)
 ruleJoinMs=$(median <rule-join.times)
 joinMs=$(median <join.times)
 floorMs=$(median <floor.times)
+limitBMs=$(median <limit-b.times)
+mervOneMs=$(median <merv-one.times)
+floorOneMs=$(median <floor-one.times)
+limitBOneMs=$(median <limit-b-one.times)
 mervKiB=$(peakKiB "$merv" <answers)
 ruleJoinKiB=$(peakKiB mawk -f "$here/rule_join.awk" CATALOG.DAT ARCHIVE.DIR)
 joinKiB=$(peakKiB mawk -f "$here/hash_join.awk" CATALOG.DAT ARCHIVE.DIR)
 floorKiB=$(peakKiB cat ARCHIVE.DIR report-sized)
+limitBKiB=$(peakKiB "$limitB" ARCHIVE.DIR "$reportBytes" limit-b.out)
 
 # merv's report and the rule join's output must hold the same entries, line for line.
 runMerv
@@ -108,23 +134,25 @@ found=$(wc -l <rule-join.pairs)
 
 echo "workload: 32767 catalogue records of $record bytes, $lines listing lines (seed $seed), $(nproc 2>/dev/null || echo '?') cores"
 echo "sizes: listing $(wc -c <ARCHIVE.DIR) bytes, catalogue $(wc -c <CATALOG.DAT) bytes, report $(wc -c <report-sized) bytes"
-printf '%-24s %12s %14s\n' "" "median ms" "peak RSS KiB"
-printf '%-24s %12s %14s\n' merv "$mervMs" "$mervKiB"
-printf '%-24s %12s %14s\n' "mawk join with key rules" "$ruleJoinMs" "$ruleJoinKiB"
-printf '%-24s %12s %14s\n' "mawk join on 12 bytes" "$joinMs" "$joinKiB"
-printf '%-24s %12s %14s\n' "floor (cat)" "$floorMs" "$floorKiB"
+printf '%-24s %12s %12s %14s\n' "" "median ms" "one core ms" "peak RSS KiB"
+printf '%-24s %12s %12s %14s\n' merv "$mervMs" "$mervOneMs" "$mervKiB"
+printf '%-24s %12s %12s %14s\n' "mawk join with key rules" "$ruleJoinMs" "" "$ruleJoinKiB"
+printf '%-24s %12s %12s %14s\n' "mawk join on 12 bytes" "$joinMs" "" "$joinKiB"
+printf '%-24s %12s %12s %14s\n' "floor (cat)" "$floorMs" "$floorOneMs" "$floorKiB"
+printf '%-24s %12s %12s %14s\n' "limit B (from memory)" "$limitBMs" "$limitBOneMs" "$limitBKiB"
 echo "runs: $runs each after a warm-up, in turn; merv times: $(tr '\n' ' ' <merv.times)"
 echo "check: $found entries found by the join with key rules; $lost of them missing from merv's report, $extra more in it"
-mawk -v m="$mervMs" -v f="$floorMs" -v r="$ruleJoinMs" -v j="$joinMs" 'BEGIN {
+mawk -v m="$mervMs" -v f="$floorMs" -v r="$ruleJoinMs" -v j="$joinMs" -v b="$limitBMs" \
+  -v mo="$mervOneMs" -v fo="$floorOneMs" -v bo="$limitBOneMs" 'BEGIN {
   printf "ratio merv / join on 12 bytes: %.3f\n", m / j
-  printf "ratio merv / floor: %.3f\n", m / f
   printf "ratio merv / join with key rules: %.3f\n", m / r
+  printf "ratio merv / floor: %.3f   merv / limit B: %.3f\n", m / f, m / b
+  printf "one core (taskset -c 0): ratio merv / floor: %.3f   merv / limit B: %.3f\n", mo / fo, mo / bo
 }'
 
 # The baseline against merv, in turns: merv's ratio to it on all cores and on one.
 if [ -n "$baseline" ]; then
   runBaseline() { "$baseline" <answers >screen.out; }
-  runMervOnOneCore() { taskset -c 0 "$merv" <answers >screen.out; }
   runBaselineOnOneCore() { taskset -c 0 "$baseline" <answers >screen.out; }
   runBaseline
   for name in merv-all baseline-all merv-one baseline-one; do : >"$name.times"; done

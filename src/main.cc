@@ -10,6 +10,7 @@
 
 #include "failure/exit_status.h"
 #include "failure/run_end.h"
+#include "platform/archives/libarchive_lister.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/machine/posix_platform.h"
@@ -93,9 +94,10 @@ int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions option
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
   merv::PosixFileSystem paths({}, merv::PosixFileSystem::Names::AsGiven);
+  merv::ArchiveLibrary archives;  // loaded at the first archive, by the checks or the run
   merv::ScriptCheck check;
   try {
-    check = merv::checkScriptedRun(files, paths, answers, options);
+    check = merv::checkScriptedRun(files, paths, answers, options, &archives);
   } catch (const merv::TerminationRequested&) {
     return merv::kExitBreak;  // as at the break, before anything was opened
   }
@@ -129,7 +131,8 @@ int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions option
     merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
     merv::Platform& real = machine.platform();
     merv::CheckedFiles checked(real.files, std::move(check.files));
-    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock};
+    merv::Platform platform{checked,       real.display, real.keyboard,
+                            real.printers, real.clock,   &archives};
     merv::RunOptions run{.answersGivenInAdvance = true,
                          .script = options,
                          .listings = answers.compareFiles,

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "failure/failure.h"
@@ -87,11 +88,13 @@ void Catalogue::cacheKeyFields() {
   const auto records = static_cast<int>((reach + size - 1) / size);
   const int chunkRecords = std::max(1, static_cast<int>(kCacheChunk / size));
   placeCache(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
-  std::string chunk;
+  // Left unfilled: every read fills what it reads, 00h beyond the end of the file.
+  const auto chunk = std::make_unique_for_overwrite<char[]>(
+      static_cast<std::size_t>(std::min(chunkRecords, records)) * static_cast<std::size_t>(size));
   heldRecords_ = 0;
   cacheHoldsAll_ = true;
   for (int first = 0; first < records; first += chunkRecords) {
-    if (!readKeyFields(first, std::min(chunkRecords, records - first), chunk)) {
+    if (!readKeyFields(first, std::min(chunkRecords, records - first), chunk.get())) {
       cacheHoldsAll_ = false;
       break;
     }
@@ -101,24 +104,28 @@ void Catalogue::cacheKeyFields() {
 
 void Catalogue::placeCache(std::size_t bytes) {
   constexpr std::size_t kCacheLine = 64;
-  cacheBytes_.resize(bytes + kCacheLine - 1);
-  const auto address = reinterpret_cast<std::uintptr_t>(cacheBytes_.data());
-  keyFields_ = cacheBytes_.data() + (kCacheLine - address % kCacheLine) % kCacheLine;
+  // Left unfilled: the cache is read only as far as the records it holds.
+  if (bytes + kCacheLine - 1 > cacheSize_) {
+    cacheSize_ = bytes + kCacheLine - 1;
+    cacheBytes_ = std::make_unique_for_overwrite<char[]>(cacheSize_);
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(cacheBytes_.get());
+  keyFields_ = cacheBytes_.get() + (kCacheLine - address % kCacheLine) % kCacheLine;
 }
 
 // Records first + 1 to first + records into the cache; false when the read fails.
-bool Catalogue::readKeyFields(int first, int records, std::string& chunk) {
+bool Catalogue::readKeyFields(int first, int records, char* chunk) {
   const auto size = static_cast<std::size_t>(recordSize_);
   const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
-  chunk.resize(static_cast<std::size_t>(records) * size);
+  const std::size_t chunkSize = static_cast<std::size_t>(records) * size;
   try {
-    file_->readAt(static_cast<std::uint64_t>(first) * size, chunk.data(), chunk.size());
+    file_->readAt(static_cast<std::uint64_t>(first) * size, chunk, chunkSize);
   } catch (const Failure&) {
     return false;
   }
   char* field = keyFields_ + static_cast<std::size_t>(first) * keyField;
-  for (std::size_t offset = 0; offset < chunk.size(); offset += size, field += keyField) {
-    std::copy_n(chunk.data() + offset, keyField, field);
+  for (std::size_t offset = 0; offset < chunkSize; offset += size, field += keyField) {
+    std::copy_n(chunk + offset, keyField, field);
   }
   heldRecords_ = first + records;
   return true;

@@ -66,6 +66,8 @@ class Catalogue final : public KeyedRecords {
     return indexable_ ? buildIndex(length) : nullptr;
   }
 
+  // Every fetch up to the next count is served from memory, never from the file.
+  bool heldInMemory() const { return cacheHoldsAll_; }
   int recordCount() const override { return recordCount_; }
   int keyFieldBytes() const { return keyFieldBytes_; }
   int recordSize() const { return recordSize_; }
@@ -79,7 +81,7 @@ class Catalogue final : public KeyedRecords {
   int recordsIn(std::uint64_t length) const;
   void cacheKeyFields();
   void placeCache(std::size_t bytes);
-  bool readKeyFields(int first, int records, std::string& chunk);
+  bool readKeyFields(int first, int records, char* chunk);
   void useCache();
   const PrefixIndex* buildIndex(int length);
   std::string_view readRecord(std::uint64_t start);
@@ -100,7 +102,8 @@ class Catalogue final : public KeyedRecords {
   char* keyFields_ = nullptr;
   // The cache's bytes, from a cache line on, so that no key field of 32 bytes or less that
   // starts at a multiple of its width lies across two lines.
-  std::string cacheBytes_;
+  std::unique_ptr<char[]> cacheBytes_;
+  std::size_t cacheSize_ = 0;
   int heldRecords_ = 0;
   bool cacheHoldsAll_ = false;
   // The indexes of the key lengths searched since the count, and whether the count allows any.

@@ -7,7 +7,9 @@
 // does. 32767 records take 15 halvings and the one comparison.
 //
 // Where the records offer a prefix index for the key's length (their prefixes of that length
-// are in order), the index gives the same record without the halving.
+// are in order), the index gives the same record without the halving. Building it reads every
+// record, which pays only once about one key in `kRecordsPerHalvedSearch` records has been
+// looked up: the searches before that halve (a listing of a few lines starts sooner).
 //
 // It runs once for every line of a listing, so it is written over the records' own type:
 // over the Catalogue its fetches are direct calls the compiler can inline.
@@ -33,9 +35,7 @@ class CatalogueSearch {
   // The first record (1 to recordCount) whose key prefix of the key's length equals `key`,
   // when the ordered catalogue holds one; 0 otherwise, and 0 for a catalogue of no records.
   int findFirst(std::string_view key) {
-    if (const PrefixIndex* index = records_.prefixIndex(static_cast<int>(key.size()))) {
-      return index->firstRecord(key, records_);
-    }
+    if (const PrefixIndex* index = indexFor(key.size())) return index->firstRecord(key, records_);
     return lowerBound(key);
   }
 
@@ -54,7 +54,7 @@ class CatalogueSearch {
   // index are held in memory: the prefixes fetched here stay as they are until the finish.
   bool beginEach(std::span<const char* const> keys, std::size_t length,
                  std::span<Lookup> lookups) {
-    const PrefixIndex* index = records_.prefixIndex(static_cast<int>(length));
+    const PrefixIndex* index = indexFor(length);
     if (index == nullptr || records_.recordCount() == 0) return false;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       lookups[i].probe = index->probe(std::string_view(keys[i], length));
@@ -81,6 +81,18 @@ class CatalogueSearch {
   }
 
  private:
+  static constexpr int kRecordsPerHalvedSearch = 32;
+
+  // The index of prefixes of `length` bytes, once it pays; none before, or where the records
+  // keep none.
+  const PrefixIndex* indexFor(std::size_t length) {
+    if (halvedSearches_ * kRecordsPerHalvedSearch < records_.recordCount()) {
+      ++halvedSearches_;
+      return nullptr;
+    }
+    return records_.prefixIndex(static_cast<int>(length));
+  }
+
   int lowerBound(std::string_view key) {
     const int length = static_cast<int>(key.size());
     const int count = records_.recordCount();
@@ -99,6 +111,7 @@ class CatalogueSearch {
   }
 
   Records& records_;
+  int halvedSearches_ = 0;  // searches answered by halving while an index did not pay
 };
 
 }  // namespace merv

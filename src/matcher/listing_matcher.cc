@@ -1,8 +1,6 @@
 #include "matcher/listing_matcher.h"
 
-#include <array>
 #include <cstdint>
-#include <span>
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
@@ -12,6 +10,7 @@ namespace merv {
 
 namespace {
 constexpr int kEntryColumnOffset = 5;
+constexpr std::string_view kGap = "  ";
 
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
@@ -21,18 +20,11 @@ int nearestAt(double value, int step) {
 
 void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
-  const BatchPlan plan = readLine(compareFile);
+  readLine(compareFile);
   ++counts_->lines;
   if (layout_.explainsMisses && counts_->lines <= kLinesLookedAt &&
       counts_->looksLike == LookAlike::None) {
     counts_->looksLike = lookOfLine(line_);
-  }
-  if (plan.kind == BatchPlan::Kind::Prefetched) {
-    classified_ = line_;
-    keyText_ = line_.substr(0, plan.keyLength);
-    steps_.enter(step::kFirstLookupStep);
-    writeLookedUpLine(search_.finish(lookups_[plan.lookup], keyText_));
-    return;
   }
   const std::string_view classified = classifiedLine();
   classified_ = classified;
@@ -46,16 +38,17 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
     writePassedLine(true);
     return;
   }
-  keyText_ = key_.text;
+  const std::string_view key = key_.text;
+  keyText_ = key;
   steps_.enter(step::kFirstLookupStep);
-  writeLookedUpLine(lookUp(plan, compareFile));
+  writeLookedUpLine(search_.find(key, compareFile));
 }
 
-// The next line with its tabs expanded, and what its batch planned for it. Most lines hold no
-// byte below 32 and are left where the compare file has them; one with a tab is expanded in a
-// copy. The first line of a batch starts with a fresh plan.
-ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
+// The next line with its tabs expanded. Most lines hold no byte below 32 and are left where
+// the compare file has them; one with a tab is expanded in a copy.
+void ListingMatcher::readLine(CompareFile& compareFile) {
   CompareLine read = compareFile.nextLine(lineBytes_);
+  search_.lineRead(read.splitIndex);
   line_ = read.text;
   linePrintable_ = !read.holdsControls;
   if (!linePrintable_) {
@@ -66,10 +59,17 @@ ListingMatcher::BatchPlan ListingMatcher::readLine(CompareFile& compareFile) {
                        return byte_words::bytesBelow32(word);
                      }) == line_.size();
   }
-  lineSplitIndex_ = read.splitIndex;
-  if (read.splitIndex == kReadAlone) return BatchPlan{};
-  if (read.splitIndex == 0) plans_.fill(BatchPlan{});
-  return plans_[read.splitIndex];
+}
+
+// The line as it is classified and its key built: as read, or as the reading options take
+// it, with its case folded.
+std::string_view ListingMatcher::classifiedLine() {
+  if (layout_.readsAsRead()) return line_;
+  const std::string_view read = readLineAs(line_, layout_.reading, counts_->lines == 1);
+  if (!layout_.foldCase) return read;
+  foldedLine_.assign(read);
+  foldToCapitals(foldedLine_);
+  return foldedLine_;
 }
 
 // A line passed through that names a file all the same is counted by its cause.
@@ -92,54 +92,118 @@ void ListingMatcher::countMissedPath() {
   }
 }
 
-// The line as it is classified and its key built: as read, or as the reading options take
-// it, with its case folded.
-std::string_view ListingMatcher::classifiedLine() {
-  if (!layout_.foldCase && !layout_.reading.changesLines()) return line_;
-  const std::string_view read = readLineAs(line_, layout_.reading, counts_->lines == 1);
-  if (!layout_.foldCase) return read;
-  foldedLine_.assign(read);
-  foldToCapitals(foldedLine_);
-  return foldedLine_;
+// A line passed through is written whole, never cut: at step 1190 when its first character
+// decided, at steps 970 and 1070 when the scan of its name did.
+void ListingMatcher::writePassedLine(bool scanned) {
+  if (layout_.kept != KeptLines::All) {  // a report kept to names shows no other line
+    steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
+    return;
+  }
+  if (writesFormatted() && writeFormatted([&] {
+        const int lineStep = scanned ? step::kWriteLine : step::kWritePassedLine;
+        steps_.enter(lineStep);
+        formatted_.put(lineStep, line_);
+        if (scanned) steps_.enter(step::kEndReportLine);
+        formatted_.putLineEnd(scanned ? step::kEndReportLine : lineStep);
+      })) {
+    return;
+  }
+  writePassedLineItemByItem(scanned);
 }
 
-// The record of the line's key, the search's answer. The first line of a batch that is
-// looked up prefetches the lookups of the lines after it (not where the case is folded or the
-// lines are read otherwise: the lines ahead are as read).
-int ListingMatcher::lookUp(const BatchPlan& plan, CompareFile& compareFile) {
-  if (plan.kind == BatchPlan::Kind::Unplanned && !layout_.foldCase &&
-      !layout_.reading.changesLines()) {
-    if (std::optional<int> record = lookUpWithLinesAhead(compareFile)) return *record;
+void ListingMatcher::writeLookedUpLine(int record) {
+  ++counts_->lookedUp;
+  if (record != 0) ++counts_->found;
+  // A name the report does not keep is written item by item into nothing, its entries
+  // counted and heard of all the same.
+  const bool kept = keepsName(layout_.kept, record != 0);
+  lineReport_ = kept ? &report_ : &leftOut_;
+  // The column of the entries is counted here only after a line of printable bytes, and the
+  // entries are fetched ahead of their write only where no fetch reads the file.
+  const bool formats = kept && writesFormatted() && listener_ == nullptr &&
+                       (record == 0 || (linePrintable_ && catalogue_.heldInMemory()));
+  if (!formats || !writeFormatted([&] { formatLookedUpLine(record); })) {
+    writeLookedUpLineItemByItem(record);
   }
-  return search_.findFirst(keyText_);
+  if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
+  if (record == 0 && layout_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
 }
 
-// The lookups of the line's key and of the keys of the lines after it in its batch, those
-// that begin with a key of the same length, prefetched together so that their memory reads
-// overlap: those lines are planned to finish their lookups in their turn, the others to be
-// looked up alone. None when the search has no index for them.
-std::optional<int> ListingMatcher::lookUpWithLinesAhead(CompareFile& compareFile) {
-  std::array<const char*, kMostLookupsAhead> keys;
-  std::array<std::size_t, kMostLookupsAhead> lines;  // the split index of each key's line
-  keys[0] = keyText_.data();
-  std::size_t count = 1;
-  std::span<const std::string_view> ahead = compareFile.linesAhead();
-  const std::size_t firstAhead = lineSplitIndex_ + 1;
-  for (std::size_t i = 0; i < ahead.size(); ++i) {
-    plans_[firstAhead + i] = BatchPlan{BatchPlan::Kind::Alone};
-    std::optional<std::string_view> key = plainSearchKey(ahead[i], layout_.significantChars);
-    if (!key || key->size() != keyText_.size()) continue;
-    keys[count] = key->data();
-    lines[count++] = firstAhead + i;
+bool ListingMatcher::writesFormatted() const {
+  return diskReport_ != nullptr && report_.width() == kNoLineLimit;
+}
+
+// The line's report lines formatted by `format`, then written whole when they fit before the
+// next hand-over of blocks to the file: true when written. Formatting takes nothing into the
+// report, counts nothing and reads no file, so a line not written, or one whose formatting
+// failed (the failure is the item writes' to raise, after the bytes before it), is then
+// written item by item from the start.
+template <typename Format>
+bool ListingMatcher::writeFormatted(Format format) {
+  const DiskFileChannel::LineSpace space = diskReport_->lineSpace();
+  if (space.size == 0) return false;
+  formatted_.begin(space);
+  formattedEntries_ = 0;
+  try {
+    format();
+  } catch (...) {
+    return false;
   }
-  if (!search_.beginEach(std::span(keys).first(count), keyText_.size(),
-                         std::span(lookups_).first(count))) {
-    return std::nullopt;
+  if (!formatted_.fits()) return false;
+  diskReport_->takeLine(formatted_.length(), formatted_.filledBlocks());
+  counts_->entries += formattedEntries_;
+  return true;
+}
+
+void ListingMatcher::formatLookedUpLine(int record) {
+  cutToLineWidth();
+  steps_.enter(step::kWriteLine);
+  formatted_.put(step::kWriteLine, line_);
+  if (record != 0) formatEntries(record);
+  steps_.enter(step::kEndReportLine);
+  formatted_.putLineEnd(step::kEndReportLine);
+}
+
+// writeEntries, formatted: the line before it is printable, so the column of the first tab
+// is its length, the gap and the leader; each later entry's line begins at column 0.
+void ListingMatcher::formatEntries(int record) {
+  steps_.enter(step::kWriteGap);
+  formatted_.put(step::kWriteGap, kGap);
+  const std::string& points = leader();
+  formatted_.put(step::kWriteLeader, points);
+  int column =
+      DiskFileChannel::columnAfterPrintable(0, line_.size() + kGap.size() + points.size());
+  for (;;) {
+    steps_.enter(step::kFetchEntry);
+    std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
+    steps_.enter(step::kWriteEntry);
+    const TabMove tab = tabMove(entryColumn(), column, report_.width());
+    if (tab.lineEndFirst) formatted_.putLineEnd(step::kWriteEntry);
+    formatted_.putBlanks(step::kWriteEntry, static_cast<std::size_t>(tab.blanks));
+    formatted_.put(step::kWriteEntry, entry);
+    ++formattedEntries_;
+    if (!nextRecordMatches(record)) return;
+    ++record;
+    steps_.enter(step::kNextEntry);
+    formatted_.putLineEnd(step::kNextEntry);
+    column = 0;
   }
-  for (std::size_t i = 1; i < count; ++i) {
-    plans_[lines[i]] = BatchPlan{BatchPlan::Kind::Prefetched, i, keyText_.size()};
-  }
-  return search_.finish(lookups_[0], keyText_);
+}
+
+void ListingMatcher::writePassedLineItemByItem(bool scanned) {
+  steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
+  writeLine();
+  if (scanned) steps_.enter(step::kEndReportLine);
+  report_.writeTextLine("");
+}
+
+void ListingMatcher::writeLookedUpLineItemByItem(int record) {
+  cutToLineWidth();
+  steps_.enter(step::kWriteLine);
+  writeLine();
+  if (record != 0) writeEntries(record);
+  steps_.enter(step::kEndReportLine);
+  lineReport_->writeTextLine("");
 }
 
 // The line as a text item, counted at once where it holds only printable bytes.
@@ -151,33 +215,7 @@ void ListingMatcher::writeLine() {
   }
 }
 
-// A line passed through is written whole, never cut: at step 1190 when its first character
-// decided, at steps 970 and 1070 when the scan of its name did.
-void ListingMatcher::writePassedLine(bool scanned) {
-  steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
-  if (layout_.kept != KeptLines::All) return;  // a report kept to names shows no other line
-  writeLine();
-  if (scanned) steps_.enter(step::kEndReportLine);
-  report_.writeTextLine("");
-}
-
-void ListingMatcher::writeLookedUpLine(int record) {
-  ++counts_->lookedUp;
-  if (record != 0) ++counts_->found;
-  lineReport_ = keepsName(layout_.kept, record != 0) ? &report_ : &leftOut_;
-  cutToLineWidth();
-  steps_.enter(step::kWriteLine);
-  writeLine();
-  if (record != 0) writeEntries(record);
-  steps_.enter(step::kEndReportLine);
-  lineReport_->writeTextLine("");
-  if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
-  if (record == 0 && layout_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
-}
-
-void ListingMatcher::cutToLineWidth() {
-  steps_.enter(step::kCutLine);
-  if (static_cast<double>(line_.size()) <= layout_.lineWidth) return;
+void ListingMatcher::cutLine() {
   int length = nearestAt(layout_.lineWidth, step::kCutLine);
   if (length < 0) raiseFailure(kIllegalFunctionCall, step::kCutLine);
   line_ = line_.substr(0, static_cast<std::size_t>(length));
@@ -187,8 +225,8 @@ void ListingMatcher::cutToLineWidth() {
 // the caller ends the last report line.
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
-  lineReport_->writePrintableText("  ");
-  writeLeader();
+  lineReport_->writePrintableText(kGap);
+  lineReport_->writePrintableText(leader());
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
@@ -204,18 +242,12 @@ void ListingMatcher::writeEntries(int record) {
   }
 }
 
-// nearest(W - n + 1) points for a line of n characters. Lines of a listing are mostly of one
-// length, so the leader of the last length is kept.
-void ListingMatcher::writeLeader() {
-  steps_.enter(step::kWriteLeader);
-  if (line_.size() != leaderLineLength_) {
-    int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                           step::kWriteLeader);
-    if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
-    leader_.assign(static_cast<std::size_t>(points), '.');
-    leaderLineLength_ = line_.size();
-  }
-  lineReport_->writePrintableText(leader_);
+void ListingMatcher::makeLeader() {
+  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
+                         step::kWriteLeader);
+  if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
+  leader_.assign(static_cast<std::size_t>(points), '.');
+  leaderLineLength_ = line_.size();
 }
 
 // nearest(W + 5), the same for every entry: worked out at the first.

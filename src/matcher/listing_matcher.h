@@ -1,29 +1,29 @@
 #pragma once
-// The work on one compare line: read it and expand its tabs, classify it and build its key,
-// look it up, and write the line with its dot leader and catalogue entries to the report.
+// The work on one compare line, in its steps: read it and expand its tabs, classify it and
+// build its key, find its key in the catalogue, and write the line with its dot leader and
+// catalogue entries to the report.
 //
-// Lines are handled one at a time, in order, but their lookups are batched: the compare file
-// splits up to 16 plain lines off its chunk at once (a batch, handed as views), and the first
-// line of a batch that is looked up also works out the keys of the lines after it and
-// prefetches all their lookups together (CatalogueSearch::beginEach), so that the memory reads
-// of the prefix index and of the likely records overlap instead of waiting one after the
-// other. Each later line of the batch then finishes its prefetched lookup in its turn
-// (CatalogueSearch::finish), or is looked up alone when its key has another length. Every
-// line's report lines, and every failure and its step, come in the order of the lines, as
-// without the batch; the plans for the lines of a batch are kept here, by split index.
+// The lookups of a batch of lines are prefetched together behind the search (BatchedSearch).
+// Where the report is a disk file, a line's report lines are formatted whole and written in
+// one piece, with the step of each part for the blocks they fill; anything out of the
+// ordinary on the way (a failure, a line that does not fit before the next hand-over to the
+// file, a listener) writes the line item by item instead, the reference, which gives the
+// same bytes, the same blocks and the same failure at the same step.
 
-#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/catalogue_search.h"
+#include "matcher/batched_search.h"
 #include "matcher/compare_file.h"
+#include "matcher/formatted_line.h"
 #include "matcher/line_reading.h"
 #include "matcher/match_listener.h"
 #include "matcher/search_key.h"
 #include "textio/discarding_channel.h"
+#include "textio/disk_file_channel.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
 #include "failure/steps.h"
@@ -39,13 +39,24 @@ struct LineLayout {
   // at for the tool that wrote them (missed_name.h, listing_look.h).
   bool explainsMisses = false;
   LineReading reading{};  // how a line is read before it is classified
+  // The lines ahead are looked up as read, so only where no option reads them otherwise.
+  bool readsAsRead() const { return !foldCase && !reading.changesLines(); }
 };
+
+// How the report lines are written: formatted whole where the report takes them, or always
+// item by item (the reference the formatted lines are tested against).
+enum class ReportWrites { Formatted, ItemByItem };
 
 class ListingMatcher {
  public:
   ListingMatcher(Catalogue& catalogue, OutputChannel& report, StepRegister& steps,
-                 LineLayout layout)
-      : catalogue_(catalogue), search_(catalogue), report_(report), steps_(steps),
+                 LineLayout layout, ReportWrites writes = ReportWrites::Formatted)
+      : catalogue_(catalogue),
+        search_(catalogue, layout.significantChars, layout.readsAsRead()),
+        report_(report),
+        diskReport_(writes == ReportWrites::Formatted ? dynamic_cast<DiskFileChannel*>(&report)
+                                                      : nullptr),
+        steps_(steps),
         layout_(layout) {}
 
   // The counts of the compare file from here on go to `counts`, and what is found to
@@ -59,38 +70,43 @@ class ListingMatcher {
   void processLine(CompareFile& compareFile);
 
  private:
-  // What the line's batch planned for its lookup.
-  struct BatchPlan {
-    enum class Kind {
-      Unplanned,   // no earlier line of the batch was looked up: this one may prefetch
-      Alone,       // an earlier line prefetched, but not this one's: looked up alone
-      Prefetched,  // its lookup is in lookups_[lookup], its key its first keyLength bytes
-    };
-    Kind kind = Kind::Unplanned;
-    std::size_t lookup = 0;
-    std::size_t keyLength = 0;
-  };
-
-  BatchPlan readLine(CompareFile& compareFile);
+  void readLine(CompareFile& compareFile);
+  std::string_view classifiedLine();
   void countMissedName(std::string_view classified);
   void countMissedPath();
-  std::string_view classifiedLine();
-  int lookUp(const BatchPlan& plan, CompareFile& compareFile);
-  std::optional<int> lookUpWithLinesAhead(CompareFile& compareFile);
-  void writeLine();
   void writePassedLine(bool scanned);
   void writeLookedUpLine(int record);
-  void cutToLineWidth();
+  bool writesFormatted() const;
+  template <typename Format>
+  bool writeFormatted(Format format);
+  void formatLookedUpLine(int record);
+  void formatEntries(int record);
+  void writePassedLineItemByItem(bool scanned);
+  void writeLookedUpLineItemByItem(int record);
+  void writeLine();
+  void cutToLineWidth() {
+    steps_.enter(step::kCutLine);
+    if (static_cast<double>(line_.size()) > layout_.lineWidth) cutLine();
+  }
+  void cutLine();
   void writeEntries(int record);
-  void writeLeader();
+  // nearest(W - n + 1) points for a line of n characters (step 1000). Lines of a listing are
+  // mostly of one length, so the leader of the last length is kept.
+  const std::string& leader() {
+    steps_.enter(step::kWriteLeader);
+    if (line_.size() != leaderLineLength_) makeLeader();
+    return leader_;
+  }
+  void makeLeader();
   int entryColumn();
   bool nextRecordMatches(int record);
 
   Catalogue& catalogue_;
-  CatalogueSearch<Catalogue> search_;
+  BatchedSearch search_;
   OutputChannel& report_;
   DiscardingChannel leftOut_;  // the lines of names that the report does not keep
-  OutputChannel* lineReport_ = &report_;  // where the lines of this name go
+  OutputChannel* lineReport_ = &report_;  // where the lines of this name go, item by item
+  DiskFileChannel* diskReport_;  // the report where it takes formatted lines, else none
   StepRegister& steps_;
   LineLayout layout_;
   MatchCounts ownCounts_;
@@ -103,17 +119,13 @@ class ListingMatcher {
   bool linePrintable_ = true;
   std::string foldedLine_;  // the line with a to z as A to Z, when the case is folded
   std::string_view classified_;  // the line as classified
-  std::size_t lineSplitIndex_ = kReadAlone;
   SearchKey key_;
   std::string_view keyText_;
   std::string leader_;  // the points for a line of `leaderLineLength_` characters
   std::size_t leaderLineLength_ = std::string::npos;
   std::optional<int> entryColumn_;
-  // The lookups prefetched by the first looked-up line of a batch (in lookups_[0]) for itself
-  // and the lines after it, and the plan for each line of the batch, by split index.
-  static constexpr std::size_t kMostLookupsAhead = CompareFile::kMostLinesAhead;
-  std::array<CatalogueSearch<Catalogue>::Lookup, kMostLookupsAhead> lookups_;
-  std::array<BatchPlan, CompareFile::kMostLinesAhead> plans_;
+  FormattedLine formatted_;
+  std::uint64_t formattedEntries_ = 0;
 };
 
 }  // namespace merv

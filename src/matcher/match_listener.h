@@ -30,7 +30,7 @@ struct MatchCounts {
   // Lines passed through that name a file, by the cause (missed_name.h), and those indented
   // by the blanks in front of them.
   std::array<std::uint64_t, kMissCauses> notLookedUp{};
-  std::map<std::size_t, std::uint64_t> indentations;
+  std::map<std::size_t, std::uint64_t> indentations{};
   LookAlike looksLike = LookAlike::None;  // what the first lines show
 };
 

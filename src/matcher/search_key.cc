@@ -44,16 +44,12 @@ bool scanName(std::string_view line, std::string& key) {
 
 }  // namespace
 
-LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
-  std::optional<std::string_view> text = plainSearchKey(line, significantChars);
-  if (!text) {
-    if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
-    setBlankKey(key.built, significantChars);
-    if (!scanName(line, key.built)) return LineKind::PassThrough;
-    text = withExtensionRules(key.built);
-  }
-  key.text = *text;
-  key.length = static_cast<int>(text->size());
+LineKind buildScannedSearchKey(std::string_view line, int significantChars, SearchKey& key) {
+  if (isUnscannedPassThrough(line)) return LineKind::PassThrough;
+  setBlankKey(key.built, significantChars);
+  if (!scanName(line, key.built)) return LineKind::PassThrough;
+  key.text = withExtensionRules(key.built);
+  key.length = static_cast<int>(key.text.size());
   return LineKind::Lookup;
 }
 

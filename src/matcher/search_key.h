@@ -40,10 +40,6 @@ inline bool isUnscannedPassThrough(std::string_view line) {
   return line.empty() || line.front() == ' ' || line.front() == '-';
 }
 
-// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
-// (reusing its storage). A negative count raises 5, a count too large for a key of that many
-// blanks 14.
-LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key);
 
 // Most lines begin with `count` key characters and no point among them: those are the key,
 // every position of it reached by the scan.
@@ -68,14 +64,30 @@ inline std::string_view withExtensionRules(std::string_view key) {
 }
 
 // The key of a line that begins with it, as buildSearchKey gives it (the line begins with
-// `significantChars` key characters, none of them a point); none for any other line. Written
-// out here, as it runs for nearly every line.
-inline std::optional<std::string_view> plainSearchKey(std::string_view line,
-                                                      int significantChars) {
+// `significantChars` key characters, none of them a point), in `key`; false for any other
+// line. Written out here, as it runs for nearly every line.
+inline bool plainSearchKey(std::string_view line, int significantChars, std::string_view& key) {
   if (isUnscannedPassThrough(line) || !startsWithPlainName(line, significantChars)) {
-    return std::nullopt;
+    return false;
   }
-  return withExtensionRules(line.substr(0, static_cast<std::size_t>(significantChars)));
+  key = withExtensionRules(line.substr(0, static_cast<std::size_t>(significantChars)));
+  return true;
+}
+
+// buildSearchKey for a line that does not begin with its key: the scan of its name.
+LineKind buildScannedSearchKey(std::string_view line, int significantChars, SearchKey& key);
+
+// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
+// (reusing its storage). A negative count raises 5, a count too large for a key of that many
+// blanks 14. Most lines begin with their key, which is looked for first, in line.
+inline LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
+  std::string_view text;
+  if (plainSearchKey(line, significantChars, text)) {
+    key.text = text;
+    key.length = static_cast<int>(text.size());
+    return LineKind::Lookup;
+  }
+  return buildScannedSearchKey(line, significantChars, key);
 }
 
 }  // namespace merv

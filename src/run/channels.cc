@@ -111,6 +111,7 @@ std::optional<FileIdentity> Channels::reportFileIdentity() const {
 
 CompareFile& Channels::openCompareFile(const std::string& name) {
   compareFile_.reset();
+  compareMedium_.reset();
   const bool standardInput = options_.compareFromStandardInput && name == kStandardStreamName;
   ChannelName target = standardInput ? ChannelName{ChannelName::Kind::DiskFile, 0,
                                                    std::string(kStandardInputName)}
@@ -119,8 +120,17 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
     case ChannelName::Kind::DiskFile: {
       Keyboard& keyboard = console_.keyboard();
       auto stopRequested = [&keyboard] { return keyboard.terminationRequested(); };
+      std::unique_ptr<InputFile> input;
+      if (standardInput) {
+        input = platform_.files.openForReading(target.path);
+      } else {
+        CompareSource source = openCompareSource(platform_.files, target.path, name,
+                                                 MediumLibraries{platform_.archives});
+        input = std::move(source.file);
+        compareMedium_ = std::move(source.medium);
+      }
       auto file = std::make_unique<CompareFile>(
-          platform_.files.openForReading(target.path), stopRequested,
+          std::move(input), stopRequested,
           options_.anyLineEnd() ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
       if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
       compareFile_ = std::move(file);

@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "matcher/compare_file.h"
+#include "media/medium_source.h"
 #include "platform/machine/platform.h"
 #include "run/parameter_file.h"
 #include "textio/disk_file_channel.h"
@@ -46,8 +47,11 @@ class Channels {
   OutputChannel& report() { return *report_; }
 
   // Channel 3: the compare file, closed first when one is open; for a scripted run's "-",
-  // standard input.
+  // standard input. A folder, or a file whose content is a medium, is read as the listing
+  // made of its directory.
   CompareFile& openCompareFile(const std::string& name);
+  // The medium the compare file opened last is, or nothing for a listing.
+  const std::optional<MediumSummary>& compareMedium() const { return compareMedium_; }
 
   // Hands what a disk-file report holds back to the file; raises a failure of that write.
   void flushReport();
@@ -75,6 +79,7 @@ class Channels {
   DiskFileChannel* reportFile_ = nullptr;  // the report, when it is a disk file
   TextStreamChannel* reportStream_ = nullptr;  // the report, when it is standard output
   std::unique_ptr<CompareFile> compareFile_;
+  std::optional<MediumSummary> compareMedium_;
 };
 
 }  // namespace merv

@@ -82,6 +82,7 @@ LineReading lineReading(const RunContext& run) {
 // The counts and the table follow the compare file just opened.
 void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& compareFileName) {
   run.listings.push_back(ListingTally{listingName(run, compareFileName)});
+  run.listings.back().medium = run.channels.compareMedium();
   MatchTable* table = run.options.matches;
   if (table != nullptr) table->beginListing(run.listings.back().listing);
   matcher.beginFile(run.listings.back().counts, run.listeners.asOne());
@@ -101,10 +102,10 @@ void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
 
 // Names that were missed, or a file that looks like a tool's output of which nothing was
 // found: said at the end of the file, the option or the way that reads it named. The summary
-// counts the missed names in place of the first warning.
+// counts the missed names in place of the first warning. A medium's listing is merv's own.
 void warnOfMissedNames(RunContext& run) {
-  if (!run.options.warn) return;
   const ListingTally& listing = run.listings.back();
+  if (!run.options.warn || listing.medium) return;
   const std::string file = "merv: " + shownText(listing.listing) + ": ";
   if (!run.options.script.summary) {
     if (auto warning = missedNamesWarning(listing.counts, run.options.script)) {

@@ -103,11 +103,12 @@ std::optional<std::string> lookAlikeWarning(const MatchCounts& counts) {
   return "no name was found, and it looks like " + std::string(looks);
 }
 
-void addCounts(MatchCounts& total, const MatchCounts& counts) {
+void addCounts(MatchCounts& total, const MatchCounts& counts, bool withMissedNames) {
   total.lines += counts.lines;
   total.lookedUp += counts.lookedUp;
   total.found += counts.found;
   total.entries += counts.entries;
+  if (!withMissedNames) return;
   for (std::size_t cause = 0; cause < kMissCauses; ++cause) {
     total.notLookedUp[cause] += counts.notLookedUp[cause];
   }

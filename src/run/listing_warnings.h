@@ -24,7 +24,8 @@ std::optional<std::string> missedNamesWarning(const MatchCounts& counts,
 // "no name was found, and it looks like ls -l output ...", or nothing.
 std::optional<std::string> lookAlikeWarning(const MatchCounts& counts);
 
-// The counts of two compare files, added.
-void addCounts(MatchCounts& total, const MatchCounts& counts);
+// The counts of a compare file added to the total; the names not looked up of a text file
+// only (`withMissedNames`), as a medium's listing has counts of its own.
+void addCounts(MatchCounts& total, const MatchCounts& counts, bool withMissedNames);
 
 }  // namespace merv

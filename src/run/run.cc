@@ -62,6 +62,11 @@ int endRun(RunContext& run, int status) {
   return status;
 }
 
+// A run that stops after a medium could not be read whole has not done all it was asked.
+bool anyMediumCutShort(const RunContext& run) {
+  return std::ranges::any_of(run.listings, &ListingTally::mediumCutShort);
+}
+
 RunOutcome outcomeOf(RunContext& run, int exitStatus) {
   RunOutcome outcome;
   outcome.exitStatus = exitStatus;
@@ -139,15 +144,13 @@ struct UnseenAtTheStop {
 UnseenAtTheStop unseenAtTheStop(RunContext& run, const RunOptions& options) {
   UnseenAtTheStop unseen;
   if (options.unseen == nullptr ||
-      !std::ranges::all_of(run.listings, &ListingTally::readToEnd)) {
+      std::ranges::any_of(run.listings, &ListingTally::cutShort)) {
     return unseen;
   }
   try {
     unseen.table = options.unseen->table(run.channels.catalogue());
   } catch (const Failure& failure) {
-    const FailureCause* cause = failure.cause();
-    unseen.failure =
-        cause != nullptr ? cause->reason : std::string(failureMessage(failure.number()));
+    unseen.failure = failureReason(failure);
   }
   return unseen;
 }
@@ -168,7 +171,8 @@ RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
     UnseenAtTheStop unseen = unseenAtTheStop(run, options);
     showStopNotice(run.console.screenChannel(), stop.step());
-    RunOutcome outcome = outcomeOf(run, endRun(run, kExitSuccess));
+    RunOutcome outcome =
+        outcomeOf(run, endRun(run, anyMediumCutShort(run) ? kExitFailure : kExitSuccess));
     outcome.unseenTable = std::move(unseen.table);
     outcome.unseenFailure = std::move(unseen.failure);
     return outcome;

@@ -11,6 +11,7 @@
 #include "failure/run_end.h"
 #include "platform/machine/platform.h"
 #include "matcher/match_listener.h"
+#include "media/medium_source.h"
 #include "run/match_table.h"
 #include "run/unseen_records.h"
 #include "run/scripted_answers.h"
@@ -36,6 +37,10 @@ struct ListingTally {
   std::string listing;
   MatchCounts counts{};
   bool readToEnd = false;
+  std::optional<MediumSummary> medium{};  // the medium the compare file is, if it is one
+  // A medium whose directory could not be read whole.
+  bool mediumCutShort() const { return medium && !medium->damage.empty(); }
+  bool cutShort() const { return !readToEnd || mediumCutShort(); }
 };
 
 // How a run ended, for a caller that has more to say than the screen (a scripted run).

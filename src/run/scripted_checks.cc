@@ -7,8 +7,8 @@
 
 #include "catalogue/key_order.h"
 #include "bytes/cp437.h"
-#include "bytes/disk_image.h"
 #include "bytes/text_content.h"
+#include "media/medium_source.h"
 #include "run/held_text_file.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
@@ -27,6 +27,7 @@ constexpr std::size_t kLineEndSample = 64 * 1024;
 constexpr int kMostRecords = kWholeNumberMax;
 constexpr std::string_view kUnix2dos = "(convert with unix2dos)";
 constexpr std::string_view kCataloguePart = "catalogue";
+constexpr std::string_view kCompareFilePart = "compare file";
 constexpr std::string_view kNotCreated = " (a scripted run does not create it empty)";
 // Far more than the seven items of any merv.par; one without end (/dev/zero) stops here.
 constexpr std::size_t kMostParameterBytes = std::size_t{1} << 20;
@@ -156,12 +157,6 @@ std::string lastPartOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The failure's cause in the system's words, or the failure's own message.
-std::string reasonOf(const Failure& failure) {
-  if (const FailureCause* cause = failure.cause()) return cause->reason;
-  return std::string(failureMessage(failure.number()));
-}
-
 // A run that gives results of its own, which may stand in for the report.
 bool asksForResults(const ScriptOptions& options) {
   return !options.matchesFile.empty() || options.summary || !options.unseenFile.empty();
@@ -170,10 +165,9 @@ bool asksForResults(const ScriptOptions& options) {
 class RunCheck {
  public:
   RunCheck(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
-           const ScriptOptions& options, ScriptCheck& result)
-      : files_(files), paths_(paths), answers_(answers), options_(options), result_(result),
-        findings_(result),
-        held_(result.files) {}
+           const ScriptOptions& options, ArchiveSupport* archives, ScriptCheck& result)
+      : files_(files), paths_(paths), answers_(answers), options_(options), archives_(archives),
+        result_(result), findings_(result), held_(result.files) {}
 
   void run();
 
@@ -190,6 +184,7 @@ class RunCheck {
   void checkCompareFile(const std::string& name);
   void checkStandardInput();
   void checkListingContent(const std::string& shown, const std::string& path);
+  bool checkMedium(const std::string& shown, const std::string& path, const FileFacts& facts);
   void checkMatchesFile();
   void checkUnseenFile();
   // Neither output of results (the table, the unseen records) is that file.
@@ -209,6 +204,7 @@ class RunCheck {
   FileSystem& paths_;
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
+  ArchiveSupport* archives_;
   ScriptCheck& result_;
   Findings findings_;
   CheckedFileSet& held_;
@@ -261,7 +257,7 @@ void RunCheck::readParameterFile() {
     text = files_.readToEnd(kParameterFileName, kMostParameterBytes + 1);
   } catch (const Failure& failure) {
     if (files_.inspect(kParameterFileName).kind == FileFacts::Kind::Regular) {
-      findings_.problem(kParameterFileName, "cannot be opened: " + reasonOf(failure));
+      findings_.problem(kParameterFileName, "cannot be opened: " + failureReason(failure));
     }
     return;
   }
@@ -289,7 +285,7 @@ bool RunCheck::holdForReading(const std::string& shown, const std::string& path)
     held_.opened.emplace(path, files_.openForReading(path));
     return true;
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot be opened: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be opened: " + failureReason(failure));
     return false;
   }
 }
@@ -368,6 +364,7 @@ bool RunCheck::readableFile(const std::string& name, const ChannelName& target,
                                    std::string(part == kCataloguePart ? kNotCreated : ""));
       return false;
     case FileFacts::Kind::Directory:
+      if (part == kCompareFilePart) break;  // a folder is read as a medium
       findings_.problem(shown, "a directory, not a " + std::string(part));
       return false;
     case FileFacts::Kind::Regular:
@@ -465,7 +462,7 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
     held_.reportName = path;
     used_.emplace_back(facts.identity, "the report " + shown);
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot be written: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be written: " + failureReason(failure));
   }
 }
 
@@ -530,11 +527,6 @@ void RunCheck::checkCompareFile(const std::string& name) {
   ChannelName target = parseChannelName(name);
   switch (target.kind) {
     case ChannelName::Kind::BadName:
-      if (files_.inspect(target.path.empty() ? name : target.path).kind ==
-          FileFacts::Kind::Directory) {
-        findings_.problem(shown, "a directory, not a compare file");
-        return;
-      }
       findings_.problem(shown, "not a name merv takes: " + nameProblem(name) + linkHint(name));
       return;
     case ChannelName::Kind::Keyboard:
@@ -551,12 +543,37 @@ void RunCheck::checkCompareFile(const std::string& name) {
       break;
   }
   FileFacts facts;
-  if (!readableFile(name, target, "compare file", facts)) return;
+  if (!readableFile(name, target, kCompareFilePart, facts)) return;
   held_.compareFiles.emplace(target.path, facts.identity);
   used_.emplace_back(facts.identity, "the compare file " + shown);
   sameFileAsReport(name, facts, "the compare file");
   notAnOutput(facts.identity, "the compare file " + shown);
-  if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
+  if (facts.kind == FileFacts::Kind::Other || checkMedium(shown, target.path, facts)) return;
+  checkListingContent(shown, target.path);
+}
+
+// A folder, or a file whose content is a medium, is read before the run as the run will read
+// it, so that a medium that cannot be read whole is refused before anything is touched. True
+// when the compare file is a medium.
+bool RunCheck::checkMedium(const std::string& shown, const std::string& path,
+                           const FileFacts& facts) {
+  std::optional<MediumDirectory> medium;
+  try {
+    medium = readMediumNamed(files_, path, MediumLibraries{archives_});
+  } catch (const Failure& failure) {
+    // A file that cannot be read here fails in the run as it would have before, at its step.
+    if (facts.kind != FileFacts::Kind::Directory) return false;
+    findings_.problem(shown, "cannot be opened: " + failureReason(failure));
+    return true;
+  }
+  if (!medium) return false;
+  if (!medium->damage.empty()) {
+    findings_.problem(shown, medium->damage == kArchiveLibraryMissing
+                                 ? std::string(kArchiveLibraryMissing)
+                                 : mediumInWords(medium->kind) + " that cannot be read whole: " +
+                                       shownName(medium->damage));
+  }
+  return true;
 }
 
 // Two new names (neither names a file yet) name the same new file when they stand in the same
@@ -593,7 +610,7 @@ void RunCheck::holdTable() {
   try {
     held_.heldTable = paths_.holdForWriting(path);
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot create the table of matches: " + reasonOf(failure));
+    findings_.problem(shown, "cannot create the table of matches: " + failureReason(failure));
   }
 }
 
@@ -646,15 +663,10 @@ void RunCheck::checkStandardInput() {
   }
 }
 
-// A file on disk is looked at before the run: a disk image or a file that is not text is no
+// A file on disk that is no medium is looked at before the run: a file that is not text is no
 // listing, and a listing with LF line ends is read as pieces unless --lf is given.
 void RunCheck::checkListingContent(const std::string& shown, const std::string& path) {
   const std::string head = firstBytes(files_, path, kLineEndSample);
-  if (looksLikeFatImage(head)) {
-    findings_.problem(shown, "a FAT disk image, not a listing; list it with mdir -/ -i " + shown +
-                                 " :: (from mtools)");
-    return;
-  }
   if (!looksLikeText(head)) {
     findings_.problem(shown, "not text (control bytes throughout), so not a listing");
     return;
@@ -668,9 +680,9 @@ void RunCheck::checkListingContent(const std::string& shown, const std::string& 
 }  // namespace
 
 ScriptCheck checkScriptedRun(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
-                             const ScriptOptions& options) {
+                             const ScriptOptions& options, ArchiveSupport* archives) {
   ScriptCheck result;
-  RunCheck(files, paths, answers, options, result).run();
+  RunCheck(files, paths, answers, options, archives, result).run();
   return result;
 }
 

@@ -9,11 +9,6 @@ namespace merv {
 
 namespace {
 
-std::string reasonOf(const Failure& failure) {
-  if (const FailureCause* cause = failure.cause()) return cause->reason;
-  return std::string(failureMessage(failure.number()));
-}
-
 void writeToStandardOutput(FileSystem& files, const std::string& table) {
   std::unique_ptr<OutputFile> out = files.standardOutput();
   WriteResult result = out->append(table);
@@ -45,7 +40,7 @@ std::optional<std::string> writeUnseenRecords(FileSystem& files, const std::stri
     files.replaceFile(place, *outcome.unseenTable);
     return std::nullopt;
   } catch (const Failure& failure) {
-    return shown + "cannot write the unseen records: " + reasonOf(failure);
+    return shown + "cannot write the unseen records: " + failureReason(failure);
   }
 }
 

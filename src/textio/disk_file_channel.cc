@@ -10,7 +10,6 @@ namespace merv {
 
 namespace {
 constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr int kColumnModulus = 256;
 constexpr char kFiller = 0;
@@ -32,7 +31,7 @@ DiskFileChannel::DiskFileChannel(std::unique_ptr<OutputFile> file, const StepReg
       steps_(steps),
       blocksBuffered_(blocksBuffered),
       buffer_((blocksBuffered_ + 1) * kBlockSize) {
-  blockSteps_.reserve(blocksBuffered_);
+  blockSteps_ = std::make_unique<int[]>(blocksBuffered_ + 1);
   setUsed(0);
 }
 
@@ -79,12 +78,6 @@ void DiskFileChannel::append(std::string_view bytes) {
   setUsed(at + bytes.size());
 }
 
-void DiskFileChannel::setUsed(std::size_t used) {
-  char* end = buffer_.data() + used;
-  const std::size_t blockEnd = std::min((used / kBlockSize + 1) * kBlockSize, buffer_.size());
-  offerBuffer(end, isOpen() ? buffer_.data() + blockEnd : end);
-}
-
 int DiskFileChannel::column() const {
   countColumns();
   return column_;
@@ -109,21 +102,24 @@ void DiskFileChannel::countColumns() const {
         uncounted.begin(), uncounted.end(),
         [](char c) { return static_cast<unsigned char>(c) >= kFirstPrintable; }));
   }
-  column_ = static_cast<int>((column_ + printable) % kColumnModulus);
+  column_ = columnAfterPrintable(column_, printable);
+}
+
+int DiskFileChannel::columnAfterPrintable(int column, std::size_t printable) {
+  return static_cast<int>((static_cast<std::size_t>(column) + printable) % kColumnModulus);
 }
 
 // After CR LF the column is 0, whatever came before.
 void DiskFileChannel::writeLineEnd() {
-  constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
-  writeAnyBytes(std::string_view(kLineEnd, sizeof kLineEnd));
+  writeAnyBytes(kLineEnd);
   column_ = 0;
   counted_ = used();
   uncountedPrintable_ = true;
 }
 
 void DiskFileChannel::blockFilled() {
-  blockSteps_.push_back(steps_.current());
-  if (blockSteps_.size() >= blocksBuffered_) writeBufferedBlocks();
+  blockSteps_[filledBlocks_++] = steps_.current();
+  if (filledBlocks_ >= blocksBuffered_) writeBufferedBlocks();
 }
 
 void DiskFileChannel::flush() {
@@ -139,7 +135,7 @@ void DiskFileChannel::close() {
     std::fill_n(buffer_.data() + used(), kBlockSize - partial, kFiller);
     setUsed(used() + kBlockSize - partial);
   }
-  blockSteps_.push_back(steps_.current());
+  blockSteps_[filledBlocks_++] = steps_.current();
   writeBufferedBlocks();
   std::unique_ptr<OutputFile> file = std::move(file_);
   setUsed(used());
@@ -147,19 +143,19 @@ void DiskFileChannel::close() {
 }
 
 void DiskFileChannel::writeBufferedBlocks() {
-  std::size_t buffered = blockSteps_.size() * kBlockSize;
+  std::size_t buffered = filledBlocks_ * kBlockSize;
   if (buffered == 0) return;
   WriteResult result = file_->append(std::string_view(buffer_.data(), buffered));
   written_ += result.written;
   if (result.failure != 0) {
-    std::size_t blocksThrough = std::min(result.written / kBlockSize, blockSteps_.size() - 1);
+    std::size_t blocksThrough = std::min(result.written / kBlockSize, filledBlocks_ - 1);
     failClosed(Failure(result.failure, blockSteps_[blocksThrough], std::move(result.cause)));
   }
   countColumns();
   std::copy(buffer_.data() + buffered, buffer_.data() + used(), buffer_.data());
   setUsed(used() - buffered);
   counted_ -= buffered;
-  blockSteps_.clear();
+  filledBlocks_ = 0;
 }
 
 void DiskFileChannel::failClosed(Failure failure) {
@@ -167,7 +163,7 @@ void DiskFileChannel::failClosed(Failure failure) {
   setUsed(0);
   counted_ = 0;
   uncountedPrintable_ = true;
-  blockSteps_.clear();
+  filledBlocks_ = 0;
   std::uint64_t wholeBlocks = written_ - written_ % kBlockSize;
   // The failure of the write is the one reported; the file is left as far as it goes.
   ignoringFailure([&] {

@@ -35,16 +35,11 @@ void OutputChannel::writeWholeNumberLine(int number) {
   writeTextLine(wholeNumberItem(number));
 }
 
+// After the line end the column is 0 on every kind.
 void OutputChannel::tabTo(int column) {
-  int target = column < 1 ? 0 : column - 1;
-  if (target >= width_) target %= width_;
-  int current = this->column();
-  if (target < current) {
-    writeLineEnd();
-    current = this->column();
-  }
-  int blanks = target - current;
-  if (blanks > 0) putPrintable(kBlanks.substr(0, static_cast<std::size_t>(blanks)));
+  const TabMove move = tabMove(column, this->column(), width_);
+  if (move.lineEndFirst) writeLineEnd();
+  if (move.blanks > 0) putPrintable(kBlanks.substr(0, static_cast<std::size_t>(move.blanks)));
 }
 
 std::string dateText(const Clock& clock) {

@@ -17,6 +17,21 @@ enum class ChannelKind { Screen, Printer, DiskFile };
 
 inline constexpr int kNoLineLimit = 255;
 
+// What a tab to a column does from the column a channel stands at: a line end first or not,
+// then the blanks.
+struct TabMove {
+  bool lineEndFirst = false;
+  int blanks = 0;
+};
+// The tab to `column` (1 = first, taken modulo `width`) from `current`: a line end first when
+// that column is already passed.
+inline TabMove tabMove(int column, int current, int width) {
+  int target = column < 1 ? 0 : column - 1;
+  if (target >= width) target %= width;
+  if (target < current) return TabMove{true, target};
+  return TabMove{false, target - current};
+}
+
 class OutputChannel {
  public:
   virtual ~OutputChannel() = default;

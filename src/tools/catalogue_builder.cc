@@ -2,11 +2,34 @@
 
 #include <algorithm>
 
+#include "tools/medium_entries.h"
+
 namespace merv {
 
 ListTally CatalogueBuilder::addList(std::string_view list,
                                     const std::optional<std::string>& location,
                                     const ListLineNotes& notes) {
+  const auto limit = static_cast<std::size_t>(layout_.keyFieldBytes);
+  return addEntries(
+      [&](const ListLineNotes& note, const ListEntrySink& add) {
+        readListEntries(list, limit, note, add);
+      },
+      location, notes);
+}
+
+ListTally CatalogueBuilder::addMedium(const MediumDirectory& medium,
+                                      const std::optional<std::string>& location,
+                                      const ListLineNotes& notes) {
+  return addEntries(
+      [&](const ListLineNotes& note, const ListEntrySink& add) {
+        readMediumEntries(medium, note, add);
+      },
+      location, notes);
+}
+
+ListTally CatalogueBuilder::addEntries(const EntryReader& read,
+                                       const std::optional<std::string>& location,
+                                       const ListLineNotes& notes) {
   // Records past the first beyond merv's reach are only counted, so that lists without end
   // take no more memory than a catalogue can hold.
   const std::uint64_t mostRecords = maxCatalogueRecords(layout_) + 1;
@@ -22,7 +45,7 @@ ListTally CatalogueBuilder::addList(std::string_view list,
     records_.push_back(
         layOutRecord(entry.fileKey, location ? *location : entry.description, layout_));
   };
-  readListEntries(list, static_cast<std::size_t>(layout_.keyFieldBytes), note, add);
+  read(note, add);
   return tally;
 }
 

@@ -2,11 +2,13 @@
 // Building a catalogue from text lists: one record a named file, sorted by key field.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "media/medium_directory.h"
 #include "tools/list_entries.h"
 #include "tools/record_layout.h"
 
@@ -29,6 +31,10 @@ class CatalogueBuilder {
   ListTally addList(std::string_view list, const std::optional<std::string>& location,
                     const ListLineNotes& notes);
 
+  // The same for the files of a medium (a diskette image, a folder), one record a file.
+  ListTally addMedium(const MediumDirectory& medium, const std::optional<std::string>& location,
+                      const ListLineNotes& notes);
+
   // The entries of all lists so far, every one of them.
   std::size_t namedFiles() const { return namedFiles_; }
 
@@ -38,6 +44,11 @@ class CatalogueBuilder {
   std::vector<std::string> sortedRecords() &&;
 
  private:
+  // A record for every entry that `read` gives.
+  using EntryReader = std::function<void(const ListLineNotes&, const ListEntrySink&)>;
+  ListTally addEntries(const EntryReader& read, const std::optional<std::string>& location,
+                       const ListLineNotes& notes);
+
   RecordLayout layout_;
   std::vector<std::string> records_;
   std::size_t namedFiles_ = 0;

@@ -8,6 +8,7 @@
 #include "bytes/text_content.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
+#include "media/medium_source.h"
 #include "run/settings.h"
 #include "run/shown_text.h"
 #include "tools/build_summary.h"
@@ -31,8 +32,13 @@ constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
 
 class ToolRun {
  public:
-  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, StopPoint stopPoint)
-      : files_(files), out_(out), err_(err), stopPoint_(std::move(stopPoint)) {}
+  ToolRun(FileSystem& files, std::ostream& out, std::ostream& err, StopPoint stopPoint,
+          ArchiveSupport* archives)
+      : files_(files),
+        out_(out),
+        err_(err),
+        stopPoint_(std::move(stopPoint)),
+        archives_(archives) {}
 
   int run(const std::vector<std::string>& arguments);
 
@@ -50,6 +56,9 @@ class ToolRun {
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
+  // The medium the list is (a diskette image, a folder); nothing for a text list. False when
+  // it cannot be read whole, with the reason reported.
+  bool readMediumList(const NamedList& list, std::optional<MediumDirectory>& medium);
   std::unique_ptr<HeldForReplacement> holdCatalogue(const std::string& catalogueName);
   bool mayReplace(const ToolInvocation& invocation, const std::vector<NamedList>& lists,
                   HeldForReplacement& catalogue, RecordLayout layout);
@@ -71,6 +80,7 @@ class ToolRun {
   std::ostream& out_;
   std::ostream& err_;
   StopPoint stopPoint_;
+  ArchiveSupport* archives_;
   ToolInvocation::Verbosity verbosity_ = ToolInvocation::Verbosity::Summary;
 };
 
@@ -191,6 +201,25 @@ std::optional<std::string> ToolRun::readList(const NamedList& named) {
   return list;
 }
 
+// Standard input is never looked at as a medium.
+bool ToolRun::readMediumList(const NamedList& named, std::optional<MediumDirectory>& medium) {
+  if (readsStandardInput(named.argument)) return true;
+  try {
+    medium = readMediumNamed(files_, named.name, MediumLibraries{archives_});
+  } catch (const Failure& failure) {
+    fileFailure(named.argument, failure);
+    return false;
+  }
+  if (!medium || medium->damage.empty()) return true;
+  if (medium->damage == kArchiveLibraryMissing) {
+    report(named.argument + ": " + std::string(kArchiveLibraryMissing) + "; nothing written");
+    return false;
+  }
+  report(named.argument + ": " + mediumInWords(medium->kind) + " that cannot be read whole (" +
+         cp437ToUtf8(medium->damage) + "); nothing written");
+  return false;
+}
+
 // The catalogue as it is now, held until it is replaced; nothing, with the reason reported,
 // when it cannot be.
 std::unique_ptr<HeldForReplacement> ToolRun::holdCatalogue(const std::string& catalogueName) {
@@ -283,7 +312,9 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
   CatalogueBuilder builder(*recordLayout);
   BuildSummary summary;
   for (const NamedList& named : *lists) {
-    std::optional<std::string> list = readList(named);
+    std::optional<MediumDirectory> medium;
+    if (!readMediumList(named, medium)) return kExitFailure;
+    std::optional<std::string> list = medium ? std::optional<std::string>("") : readList(named);
     if (!list) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
@@ -291,7 +322,8 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
     };
     std::optional<std::string> location =
         invocation.diskFromList ? utf8ToCp437(listOwnName(named.name)) : *disk;
-    inform(summary.listLine(named.argument, builder.addList(*list, location, note)));
+    inform(summary.listLine(named.argument, medium ? builder.addMedium(*medium, location, note)
+                                                   : builder.addList(*list, location, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
   if (builder.namedFiles() == 0 && !invocation.allowEmpty) {
@@ -369,8 +401,9 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runCatalogueTool(const std::vector<std::string>& arguments, FileSystem& files,
-                     std::ostream& out, std::ostream& err, StopPoint stopPoint) {
-  return ToolRun(files, out, err, std::move(stopPoint)).run(arguments);
+                     std::ostream& out, std::ostream& err, StopPoint stopPoint,
+                     ArchiveSupport* archives) {
+  return ToolRun(files, out, err, std::move(stopPoint), archives).run(arguments);
 }
 
 }  // namespace merv

@@ -199,7 +199,8 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
 }
 
 // Lookups begun side by side and finished later give what each key gives alone; without an
-// index for their length none is begun.
+// index for their length none is begun, nor before the search has looked up enough keys for
+// an index to pay (one for every record is more than enough).
 TEST(PrefixIndex, LookupsBegunSideBySideGiveWhatEachKeyGivesAlone) {
   std::mt19937 random(930);
   for (const Layout& layout : {Layout{34, 32, 6145, Order::Whole},
@@ -209,6 +210,14 @@ TEST(PrefixIndex, LookupsBegunSideBySideGiveWhatEachKeyGivesAlone) {
     const std::string bytes = randomCatalogue(layout, PartRecord::Random, random);
     auto catalogue = countedCatalogue(files, bytes, layout);
     CatalogueSearch search(*catalogue);
+    {
+      const std::vector<std::string> keys = keysOf(bytes, layout.recordLength, 12, random);
+      std::vector<const char*> starts;
+      for (const std::string& key : keys) starts.push_back(key.data());
+      std::vector<CatalogueSearch<Catalogue>::Lookup> lookups(keys.size());
+      EXPECT_FALSE(search.beginEach(starts, 12, lookups)) << "the first keys are halved";
+    }
+    for (int record = 0; record <= layout.records; ++record) search.findFirst("");
     for (int length : {0, 8, 12, layout.keyField, layout.keyField + 1}) {
       SCOPED_TRACE(::testing::Message() << layout.records << " records, keys of " << length);
       const std::vector<std::string> keys = keysOf(bytes, layout.recordLength, length, random);

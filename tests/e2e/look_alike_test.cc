@@ -1,7 +1,7 @@
 // A compare file of which nothing was found, that is the output of a tool whose names merv
 // cannot read from it: the warning names the tool and the way to check the files. The
-// listings are made by the tools themselves where this machine has them (ls, zip and unzip,
-// mtools), and kept here as samples otherwise (a Windows dir listing, 7z l).
+// listings are made by the tools themselves (ls, zip and unzip, mtools, 7z), and kept here as
+// a sample where the tool is no Linux program (a Windows dir listing).
 
 #include <gtest/gtest.h>
 
@@ -30,20 +30,6 @@ const std::string kWindowsDir =
     "12/20/2026  10:15 AM                 3 ZAP.COM\r\n"
     "               2 File(s)              9 bytes\r\n"
     "               2 Dir(s)  10,000,000,000 bytes free\r\n";
-const std::string kSevenZipList =
-    "Listing archive: A.7Z\n"
-    "\n"
-    "--\n"
-    "Path = A.7Z\n"
-    "Type = 7z\n"
-    "\n"
-    "   Date      Time    Attr         Size   Compressed  Name\n"
-    "------------------- ----- ------------ ------------  ------------------------\n"
-    "2026-12-20 10:15:00 ....A            6           13  FILES/NEW.TXT\n"
-    "2026-12-20 10:15:00 ....A            3               FILES/ZAP.COM\n"
-    "------------------- ----- ------------ ------------  ------------------------\n"
-    "2026-12-20 10:15:00                  9           13  2 files\n";
-
 // Two files the catalogue does not hold, and one it does.
 const std::string kFiles = "mkdir FILES && echo new > FILES/NEW.TXT && echo zap > FILES/ZAP.COM"
                            " && echo alert > ALERT.BAS\n";
@@ -67,7 +53,7 @@ TEST(LookAlike, AListingOfWhichNothingWasFoundIsNamedByTheToolThatWroteIt) {
        "mdir output; give the image itself as the compare file"},
       {"mdir of a name the catalogue holds", "mformat -C -i A.IMG -f 1440 :: && mcopy -i A.IMG "
        "ALERT.BAS :: && mdir -i A.IMG :: > OUT.TXT", ""},
-      {"7z l", "cat SEVENZIP.TXT > OUT.TXT",
+      {"7z l", "7z a -bd A.7Z FILES/NEW.TXT FILES/ZAP.COM > /dev/null && 7z l A.7Z > OUT.TXT",
        "7z l output, whose names stand at the end of each line; give the archive itself as the "
        "compare file"},
       {"Windows dir", "cat WINDOWS.TXT > OUT.TXT",
@@ -83,10 +69,10 @@ TEST(LookAlike, AListingOfWhichNothingWasFoundIsNamedByTheToolThatWroteIt) {
     dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\n");
     dir.write("LIB.DAT", "ALERT    BAS QBasic source 98 Q \r\n");
     dir.write("WINDOWS.TXT", kWindowsDir);
-    dir.write("SEVENZIP.TXT", kSevenZipList);
     ProcessResult made = runProcess("/bin/sh", {"-c", "set -e\n" + kFiles + c.make}, "",
                                     dir.path());
-    ASSERT_EQ(made.exitStatus, 0) << "making the listing (ls, zip, unzip, mtools):\n" << made.err;
+    ASSERT_EQ(made.exitStatus, 0) << "making the listing (ls, zip, unzip, mtools, 7z):\n"
+                                  << made.err;
     ProcessResult run = runProcess(kMerv, {"--lf", "--summary", "-n", "12", "OUT.TXT"}, "",
                                    dir.path());
     EXPECT_EQ(run.exitStatus, 0);

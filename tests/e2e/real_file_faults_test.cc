@@ -76,6 +76,15 @@ Fault directoryNamed(const std::string& name) {
   };
 }
 
+// A folder that may not be listed: a folder is read as a medium, so this one cannot be opened.
+Fault unreadableFolder(const std::string& name) {
+  return [name](const TemporaryDirectory& dir) {
+    std::filesystem::create_directory(dir.path() / name);
+    std::filesystem::permissions(dir.path() / name, std::filesystem::perms::none);
+    return access((dir.path() / name).c_str(), R_OK) != 0;
+  };
+}
+
 Fault unreadableFile(const std::string& name, const std::string& bytes) {
   return [name, bytes](const TemporaryDirectory& dir) {
     dir.write(name, bytes);
@@ -99,7 +108,7 @@ struct CompareFileCase {
 TEST(RealFileFaults, CompareFileThatCannotBeReadEndsTheRunWithTheReportClosed) {
   const std::string heading = "opening\r\nMERV - TRAVEN Library filename compare program -   ";
   const CompareFileCase cases[] = {
-      {"SUB", directoryNamed("SUB"), "File not found in line 570", "opening\r\n"},
+      {"SUB", unreadableFolder("SUB"), "File not found in line 570", "opening\r\n"},
       {"/proc/self/mem", none(), "Disk Media Error in line 700", heading},
       {"SECRET.LST", unreadableFile("SECRET.LST", "ALPHA.DAT\r\n"), "File not found in line 570",
        "opening\r\n"},

@@ -108,7 +108,9 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
 TEST(RealListings, AFileThatIsNoListingIsRefusedWithWhatItLooksLike) {
   TemporaryDirectory dir;
   writeLibrary(dir);
-  ProcessResult made = shell("mformat -C -f 1440 -N 12345678 -v DISK1 -i DISK1.IMG ::", dir);
+  // An image cut short after its first sectors: the root folder lies beyond its end.
+  ProcessResult made = shell("mformat -C -f 1440 -N 12345678 -v DISK1 -i WHOLE.IMG :: && "
+                             "head -c 4096 WHOLE.IMG > DISK1.IMG", dir);
   ASSERT_EQ(made.exitStatus, 0) << "mformat (Debian's mtools) is needed: " << made.err;
   std::string program(4096, '\0');
   for (std::size_t i = 0; i < program.size(); i += 3) program[i] = 'A';
@@ -117,8 +119,8 @@ TEST(RealListings, AFileThatIsNoListingIsRefusedWithWhatItLooksLike) {
     std::string file;
     std::string line;
   } cases[] = {
-      {"DISK1.IMG", "merv: DISK1.IMG: a FAT disk image, not a listing; list it with mdir -/ -i "
-                    "DISK1.IMG :: (from mtools)\n"},
+      {"DISK1.IMG", "merv: DISK1.IMG: a FAT12 volume that cannot be read whole: the image ends "
+                    "inside the root folder (byte 9728)\n"},
       {"PROG.EXE", "merv: PROG.EXE: not text (control bytes throughout), so not a listing\n"},
   };
   for (const auto& c : cases) {

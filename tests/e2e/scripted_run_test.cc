@@ -158,8 +158,6 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
       {"no catalogue named", {"-n", "12", "DISK1.DIR"}, {"no catalogue named"}, "34,32,80\r\n"},
       {"missing compare file", {"-n", "12", "DISK1.DIR", "NONE.DIR", "WANTED.LST"},
        {"merv: NONE.DIR: no such compare file: No such file or directory"}},
-      {"compare file a directory", {"-n", "12", "SUB"},
-       {"merv: SUB: a directory, not a compare file"}},
       {"eight characters before the point", {"-n", "12", "futura-club-raima_DIR.TXT"},
        {"merv: futura-club-raima_DIR.TXT: not a name merv takes: more than eight characters "
         "before the point in its last part"}},
@@ -177,7 +175,7 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
       {"UTF-8 that code page 437 lacks", {"-n", "12", "\xe6\x97\xa5\xe6\x9c\xac.DIR"},
        {"merv: \xe6\x97\xa5\xe6\x9c\xac.DIR: holds characters that code page 437 lacks;"}},
       {"the current folder as compare file", {"-n", "12", "."},
-       {"merv: .: a directory, not a compare file\n"}},
+       {"merv: .: not a name merv takes: "}},
       {"a shorter name helps", {"-n", "12", "futura-club-raima_DIR.TXT"},
        {"in its last part (a link or copy with a shorter name works)\n"}},
       {"a reply the question refuses", {"-n", "12", "DISK1.DIR", "A,B"},

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The shape of the source tree: a folder includes only the folders below it (the order of the
-# README's source layout; inside src/platform, process/ below the other concepts and machine/
-# above them, the fakes on top), and nothing outside src/platform includes an
-# operating-system header.
+# README's source layout; inside src/platform, process/ below the other concepts, archives/
+# above files/, machine/ above them all, the fakes on top), and nothing outside src/platform
+# includes an operating-system header.
 set -eu
 cd "$1/src"
 
@@ -11,9 +11,9 @@ rank() {
     failure) echo 0 ;; bytes) echo 1 ;; numbers) echo 2 ;;
     platform/process) echo 3 ;;
     platform/files | platform/console | platform/printers | platform/clock) echo 4 ;;
-    platform/machine) echo 5 ;; platform/fakes) echo 6 ;;
-    textio) echo 7 ;; catalogue) echo 8 ;; matcher) echo 9 ;; run) echo 10 ;;
-    tools) echo 11 ;; tools/main | .) echo 12 ;;
+    platform/archives) echo 5 ;; platform/machine) echo 6 ;; platform/fakes) echo 7 ;;
+    textio) echo 8 ;; catalogue) echo 9 ;; media) echo 10 ;; matcher) echo 11 ;; run) echo 12 ;;
+    tools) echo 13 ;; tools/main | .) echo 14 ;;
     *) echo "unknown folder $1" >&2; echo 99 ;;
   esac
 }

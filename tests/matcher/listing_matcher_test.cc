@@ -1,7 +1,9 @@
 // Lines are split off the compare file's chunk several at a time and their keys looked up side
-// by side. The report must be what the lines give one at a time: the same listing read in
-// pieces too small to split (a pipe that gives a little at a time) is the reference, byte for
-// byte, and so is the failure of a disk that fills, its step and the blocks it keeps.
+// by side, and a disk file's report lines are formatted whole. The report must be what the
+// lines give one at a time, written item by item: the same listing read in pieces too small to
+// split (a pipe that gives a little at a time) with every report line written item by item is
+// the reference, byte for byte, and so is the failure (of a disk that fills, or of the line
+// geometry), its step and the blocks it keeps.
 #include "matcher/listing_matcher.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +95,8 @@ std::string catalogueOf(const std::vector<std::string>& names, bool shuffled,
 }
 
 // Listing lines of every kind: catalogued names and others in listing and dotted form,
-// headings, lines that begin with a blank or "-", lower case, tabs and control codes, lines
-// longer than the line width and than 255 characters.
+// headings, lines that begin with a blank or "-", lower case, tabs and control codes (a
+// stored LF too), lines longer than the line width and than 255 characters.
 std::string listingOf(const std::vector<std::string>& names, std::size_t lines,
                       std::mt19937& random) {
   std::uniform_int_distribution<int> kind(0, 19);
@@ -132,6 +134,9 @@ std::string listingOf(const std::vector<std::string>& names, std::size_t lines,
         break;
       case 9:
         break;
+      case 10:
+        bytes += listingName(fileName(random)) + " \x01 a stored\nLF";
+        break;
       default:
         bytes += listingName(name) + "  " + std::to_string(n % 99999) + "  1-01-90  12:00p";
         break;
@@ -146,10 +151,12 @@ struct Job {
   std::string listing;
   LineLayout layout;
   std::uint64_t capacity = std::uint64_t{1} << 30;
+  std::size_t blocksBuffered = 512;
 };
 
 // The report of the listing read in pieces of at most `piece` bytes, and the failure.
-std::string reportOf(const Job& job, std::size_t piece, bool varied) {
+std::string reportOf(const Job& job, std::size_t piece, bool varied,
+                     ReportWrites writes = ReportWrites::Formatted) {
   MemoryFileSystem files;
   files.setFile(kCatalogueName, job.catalogue);
   auto catalogue = Catalogue::open(files, kCatalogueName, kRecordLength);
@@ -158,8 +165,10 @@ std::string reportOf(const Job& job, std::size_t piece, bool varied) {
   catalogue->countRecords();
   files.setCapacity(job.capacity);
   StepRegister steps;
-  DiskFileChannel report(files.createForWriting(kReportName), steps);
-  ListingMatcher matcher(*catalogue, report, steps, job.layout);
+  DiskFileChannel report(files.createForWriting(kReportName), steps, job.blocksBuffered);
+  ListingMatcher matcher(*catalogue, report, steps, job.layout, writes);
+  MatchCounts counts;
+  matcher.beginFile(counts, nullptr);
   CompareFile listing(std::make_unique<PieceByPieceFile>(job.listing, piece, varied, 970));
   std::string failure;
   try {
@@ -168,15 +177,27 @@ std::string reportOf(const Job& job, std::size_t piece, bool varied) {
   } catch (const Failure& f) {
     failure = "failure " + std::to_string(f.number()) + " in " + std::to_string(f.step()) + "\n";
   }
-  return failure + files.contents(kReportName).value_or("<none>");
+  const std::string tally = std::to_string(counts.lines) + " lines, " +
+                            std::to_string(counts.lookedUp) + " looked up, " +
+                            std::to_string(counts.found) + " found, " +
+                            std::to_string(counts.entries) + " entries\n";
+  return failure + tally + files.contents(kReportName).value_or("<none>");
+}
+
+constexpr std::size_t kTooSmallToSplit = 200;
+
+// The report of the lines one by one, item by item: the reference.
+std::string referenceReportOf(const Job& job) {
+  return reportOf(job, kTooSmallToSplit, false, ReportWrites::ItemByItem);
 }
 
 void expectTheReportOfLinesOneByOne(const Job& job) {
-  constexpr std::size_t kTooSmallToSplit = 200;
-  const std::string oneByOne = reportOf(job, kTooSmallToSplit, false);
-  ASSERT_NE(oneByOne.find("copy 1"), std::string::npos) << "names are found";
+  const std::string oneByOne = referenceReportOf(job);
+  EXPECT_EQ(reportOf(job, kTooSmallToSplit, false), oneByOne) << "formatted, one by one";
   EXPECT_EQ(reportOf(job, 64 * 1024, false), oneByOne) << "chunks read whole";
   EXPECT_EQ(reportOf(job, 5000, true), oneByOne) << "chunks of every size";
+  EXPECT_EQ(reportOf(job, 64 * 1024, false, ReportWrites::ItemByItem), oneByOne)
+      << "chunks read whole, item by item";
 }
 
 std::vector<std::string> randomNames(std::mt19937& random) {
@@ -192,13 +213,39 @@ TEST(ListingMatcher, LinesLookedUpSideBySideGiveTheReportOfLinesLookedUpOneByOne
   for (bool shuffled : {false, true}) {
     const std::string catalogue = catalogueOf(names, shuffled, random);
     for (const LineLayout layout : {LineLayout{80.0, 12}, LineLayout{80.0, 8}, LineLayout{40.0, 10},
-                                    LineLayout{120.0, 9}, LineLayout{80.0, 13}}) {
+                                    LineLayout{120.0, 9}, LineLayout{80.0, 13},
+                                    LineLayout{80.0, 12, true}}) {
       SCOPED_TRACE(::testing::Message() << (shuffled ? "shuffled" : "ordered") << ", width "
                                         << layout.lineWidth << ", " << layout.significantChars
-                                        << " significant characters");
-      expectTheReportOfLinesOneByOne(Job{catalogue, listing, layout});
+                                        << " significant characters"
+                                        << (layout.foldCase ? ", case folded" : ""));
+      const Job job{catalogue, listing, layout};
+      ASSERT_NE(referenceReportOf(job).find("copy 1"), std::string::npos) << "names are found";
+      expectTheReportOfLinesOneByOne(job);
     }
   }
+}
+
+// Widths whose entry column lies beyond the column count's wrap at 256 or the line limit, whose
+// cut or leader fails (a negative count, one too large to round), and buffers of a few blocks,
+// so that formatted lines meet the hand-over to the file at every place.
+TEST(ListingMatcher, FormattedLinesGiveTheItemWritesAtEveryWidthAndBufferSize) {
+  std::mt19937 random(1140);
+  const std::vector<std::string> names = randomNames(random);
+  const std::string listing = listingOf(names, 1500, random);
+  const std::string catalogue = catalogueOf(names, false, random);
+  for (const double width : {253.0, 252.5, 300.0, 600.0, 0.4, -5.0, 1e10}) {
+    for (const std::size_t blocks : std::vector<std::size_t>{1, 2, 3, 512}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << ", " << blocks << " blocks");
+      const Job job{catalogue, listing, LineLayout{width, 12}, std::uint64_t{1} << 30, blocks};
+      expectTheReportOfLinesOneByOne(job);
+    }
+  }
+  const Job failing{catalogue, listing, LineLayout{-5.0, 12}};
+  EXPECT_EQ(referenceReportOf(failing).rfind("failure 5 in 960", 0), 0u) << "the cut fails";
+  const Job overflowing{catalogue, listing, LineLayout{1e10, 12}};
+  EXPECT_EQ(referenceReportOf(overflowing).rfind("failure 6 in 1000", 0), 0u)
+      << "the leader overflows";
 }
 
 TEST(ListingMatcher, ADiskThatFillsStopsAtTheBlockOfLinesLookedUpOneByOne) {
@@ -209,9 +256,28 @@ TEST(ListingMatcher, ADiskThatFillsStopsAtTheBlockOfLinesLookedUpOneByOne) {
   for (std::uint64_t capacity = 1000; capacity < 150000; capacity += 9973) {
     SCOPED_TRACE(capacity);
     Job job{catalogue, listing, LineLayout{80.0, 12}, capacity};
-    const std::string oneByOne = reportOf(job, 200, false);
+    const std::string oneByOne = referenceReportOf(job);
     ASSERT_EQ(oneByOne.rfind("failure 61", 0), 0u) << "the disk fills";
     EXPECT_EQ(reportOf(job, 64 * 1024, false), oneByOne);
+  }
+}
+
+// A buffer of a few blocks hands every block on soon after it is filled: a disk that fills at
+// any block of the report (the disk holds the catalogue too) stops the formatted lines where
+// it stops the item writes.
+TEST(ListingMatcher, ADiskThatFillsAtAnyBlockStopsFormattedLinesAtTheSameBlock) {
+  std::mt19937 random(1260);
+  const std::vector<std::string> names = randomNames(random);
+  const std::string listing = listingOf(names, 200, random);
+  const std::string catalogue = catalogueOf(names, false, random);
+  for (const std::size_t blocks : std::vector<std::size_t>{2, 3, 5}) {
+    for (std::uint64_t report = 0; report < 60 * kBlockSize; report += kBlockSize / 2) {
+      SCOPED_TRACE(::testing::Message() << blocks << " blocks, room for " << report);
+      const Job job{catalogue, listing, LineLayout{80.0, 12}, catalogue.size() + report, blocks};
+      const std::string oneByOne = referenceReportOf(job);
+      ASSERT_EQ(oneByOne.rfind("failure 61", 0), 0u) << "the disk fills";
+      EXPECT_EQ(reportOf(job, 64 * 1024, false), oneByOne);
+    }
   }
 }
 

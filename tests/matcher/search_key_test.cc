@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,32 @@ TEST(SearchKey, AKeyLeftFromAnEarlierLineIsReplacedWhole) {
   buildSearchKey("AB", 12, key);
   EXPECT_EQ(key.text, dotted("AB··········"));
   EXPECT_EQ(key.length, 12);
+}
+
+// The key of a line that begins with it is taken in line; the scan of its name must give the
+// same key for every such line: lines of key characters, points, blanks and codes above 95, at
+// every count up to beyond the line.
+TEST(SearchKey, TheKeyTakenInLineIsTheKeyTheScanBuilds) {
+  static constexpr std::string_view kCharacters = "ABLQRZ09_ .-\x7F\x80\xE1";
+  std::mt19937 random(1480);
+  std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 16);
+  int taken = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line(length(random), ' ');
+    for (char& c : line) c = kCharacters[pick(random)];
+    for (int count = 0; count <= 14; ++count) {
+      std::string_view inLine;
+      if (!plainSearchKey(line, count, inLine)) continue;
+      ++taken;
+      SearchKey scanned;
+      ASSERT_EQ(buildScannedSearchKey(line, count, scanned), LineKind::Lookup)
+          << ::testing::PrintToString(line) << ", count " << count;
+      EXPECT_EQ(scanned.text, inLine) << ::testing::PrintToString(line) << ", count " << count;
+      EXPECT_EQ(scanned.length, static_cast<int>(inLine.size()));
+    }
+  }
+  EXPECT_GT(taken, 1000) << "most lines are keyed in line";
 }
 
 }  // namespace

@@ -541,5 +541,22 @@ TEST(MatchTable, TheNameOfAKeyIsNameDotExtension) {
   for (const auto& c : cases) EXPECT_EQ(nameField(c.key), c.name) << c.key;
 }
 
+// What a medium held is said beside its counts; one read only in part is cut short.
+TEST(ScriptOptions, TheSummaryOfAMediumSaysWhatItHeldAndWhetherItWasReadWhole) {
+  RunOutcome outcome;
+  ListingTally whole{"DISK1.IMG", MatchCounts{44, 12, 9, 11}, true,
+                     MediumSummary{"FAT12", "DISK017", 3, 41, 2, ""}};
+  ListingTally damaged{"FLOPPY", MatchCounts{5, 1, 0, 0}, true,
+                       MediumSummary{"folder", "", 1, 1, 0, "folder \\X cannot be opened"}};
+  outcome.listings = {whole, damaged};
+  EXPECT_EQ(summaryLines(outcome),
+            (std::vector<std::string>{
+                "DISK1.IMG: 44 lines, 12 looked up, 9 found, 11 entries; medium: FAT12 "
+                "\"DISK017\", 3 folders, 41 files; not looked up: 2 long names",
+                "FLOPPY: 5 lines, 1 looked up, 0 found, 0 entries; medium: folder, 1 folders, 1 "
+                "files (cut short)",
+                "total: 2 files, 49 lines, 13 looked up, 9 found, 11 entries"}));
+}
+
 }  // namespace
 }  // namespace merv

@@ -312,6 +312,44 @@ TEST(ScriptedRun, TheRunUsesTheFilesItCheckedWhateverTheirNamesNameSince) {
   }
 }
 
+// A medium that cannot be read whole when the run comes to it (here a folder grown too deep
+// since the checks) is listed as far as it reads, with the line that says where it stopped;
+// the run goes on with the next compare file and stops with exit status 1.
+TEST(ScriptedRun, AMediumDamagedSinceTheChecksIsListedAsFarAsItReads) {
+  ScriptedAnswers answers;
+  answers.catalogue = "LIB.DAT";
+  answers.report = "R.TXT";
+  answers.significantChars = "12";
+  answers.compareFiles = {"TOP", "WANTED.LST"};
+  FakeMachine m(pipedInput(answers));
+  m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
+  m.files.setFile("WANTED.LST", "ALPHA.DAT\r\n");
+  m.files.makeDirectory("TOP");
+  m.files.setFile("TOP/ALPHA.DAT", "x");
+  ScriptCheck check = checkScriptedRun(m.files, answers, ScriptOptions{});
+  ASSERT_TRUE(check.problems.empty()) << check.problems.front();
+  std::string deep = "TOP";
+  for (int level = 0; level < 70; ++level) m.files.makeDirectory(deep += "/D");
+  CheckedFiles checked(m.files, std::move(check.files));
+  Platform platform{checked, m.display, m.keyboard, {&m.printer1, &m.printer2, &m.printer3},
+                    m.clock};
+  RunOutcome outcome = runMerv(platform, RunOptions{.answersGivenInAdvance = true});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_FALSE(outcome.failure);
+  const std::string report = m.file("R.TXT");
+  EXPECT_NE(report.find("ALPHA    DAT          1  "), std::string::npos);
+  EXPECT_NE(report.find(" lies deeper than 64 folders\r\n\f"), std::string::npos);
+  EXPECT_NE(report.find("\r\n *** the rest of TOP could not be read: folder \\D\\D"),
+            std::string::npos);
+  EXPECT_NE(report.find("Compare filename: WANTED.LST"), std::string::npos);
+  const std::vector<std::string> summary = summaryLines(outcome);
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_TRUE(summary[0].starts_with("TOP: ")) << summary[0];
+  EXPECT_TRUE(summary[0].ends_with("; medium: folder, 64 folders, 1 files (cut short)"))
+      << summary[0];
+  EXPECT_FALSE(summary[1].ends_with("(cut short)"));
+}
+
 // A report that was not there at the check is made new at 460; a file of that name that
 // appeared since is not the one checked, and is left as it is.
 TEST(ScriptedRun, AReportThatAppearedSinceTheCheckIsLeftAsItIs) {

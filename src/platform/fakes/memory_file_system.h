@@ -27,6 +27,9 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> holdForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> createNew(const std::string& name) override;
+  // The folder's entries are the names "FOLDER/NAME" (for ".", the names without "/"), in the
+  // order of their bytes.
+  std::unique_ptr<FolderListing> listFolder(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
@@ -59,6 +62,11 @@ class MemoryFileSystem final : public FileSystem {
   void removeFile(const std::string& name);
   // A directory of that name: opening it as a file fails as a real directory does.
   void makeDirectory(const std::string& name);
+
+  // A symbolic link of that name, listed as a link and never opened as a folder.
+  void makeSymbolicLink(const std::string& name);
+  // The time of the last change that a folder's listing gives for the name.
+  void setModified(const std::string& name, LocalTime modified);
 
   // Total bytes that all files together may hold: an append writes what fits and reports 61.
   void setCapacity(std::uint64_t bytes);

@@ -79,6 +79,35 @@ struct FileFacts {
   std::string writeProblem;  // ... and for why it may not be written
 };
 
+// A date and time of the local clock, as a folder gives the last change of an entry.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// One entry of a folder, as a look at it finds it: a symbolic link is the link, not what it
+// names.
+struct FolderEntry {
+  enum class Kind { File, Folder, Link, Other };  // Other: a FIFO, a device, a socket
+  std::string name;  // as the file system holds it, its bytes as they stand (no code page 437)
+  Kind kind = Kind::File;
+  std::uint64_t size = 0;
+  LocalTime modified;
+  FileIdentity identity;
+};
+
+// An open folder, read entry by entry in the file system's own order.
+class FolderListing {
+ public:
+  virtual ~FolderListing() = default;
+  // The next entry, "." and ".." left out; nothing after the last. A read that fails raises
+  // its failure; an ending signal ends the listing with TerminationRequested.
+  virtual std::optional<FolderEntry> next() = 0;
+  // A folder inside this one, by the name next gave it; never through a symbolic link (a
+  // link, or a name that is no folder any more, fails as an open of a missing file does).
+  virtual std::unique_ptr<FolderListing> listFolder(const std::string& name) = 0;
+  virtual FileIdentity identity() const = 0;
+};
+
 // Standard input opened again as a file of its own: the same pipe, FIFO or file.
 inline constexpr std::string_view kStandardInputName = "/dev/stdin";
 
@@ -116,6 +145,8 @@ class FileSystem {
   // Creates a file that must be new, and holds it as createForWriting does; nothing when a
   // file of that name is there already.
   virtual std::unique_ptr<OutputFile> createNew(const std::string& name) = 0;
+  // Opens an existing folder for listing: 53 "File not found" when there is none.
+  virtual std::unique_ptr<FolderListing> listFolder(const std::string& name) = 0;
   // Opens a file for access by record number, read only; a missing file is created empty.
   virtual std::unique_ptr<InputFile> openRecordFile(const std::string& name) = 0;
   // The identity of the file of that name, or nothing when there is no such file.

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/archives/archive_lister.h"
 #include "platform/clock/clock.h"
 #include "platform/console/display.h"
 #include "platform/files/file_system.h"
@@ -19,6 +20,7 @@ struct Platform {
   Keyboard& keyboard;
   std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
   Clock& clock;
+  ArchiveSupport* archives;  // the lister of archives and CD-ROM images; none in some tests
 };
 
 }  // namespace merv

@@ -1,0 +1,66 @@
+#pragma once
+// A compare line's report lines formatted ahead of their write, straight into the space the
+// disk file offers for them, with the step that filled each block, as the item writes would
+// have had it, so that a block is reported for the same step. A line that does not fit is
+// not taken. The space never holds as many blocks as the file keeps steps for.
+
+#include <cstring>
+#include <string_view>
+
+#include "textio/disk_file_channel.h"
+
+namespace merv {
+
+class FormattedLine {
+ public:
+  void begin(const DiskFileChannel::LineSpace& space) {
+    begin_ = next_ = space.bytes;
+    end_ = space.bytes + space.size;
+    blockLeft_ = space.blockLeft;
+    blockSteps_ = nextStep_ = space.blockSteps;
+    fits_ = true;
+  }
+  void put(int step, std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(end_ - next_)) {
+      fits_ = false;
+      return;
+    }
+    std::memcpy(next_, bytes.data(), bytes.size());
+    advance(step, bytes.size());
+  }
+  void putBlanks(int step, std::size_t count) {
+    if (count > static_cast<std::size_t>(end_ - next_)) {
+      fits_ = false;
+      return;
+    }
+    std::memset(next_, ' ', count);
+    advance(step, count);
+  }
+  void putLineEnd(int step) { put(step, DiskFileChannel::kLineEnd); }
+
+  bool fits() const { return fits_; }
+  std::size_t length() const { return static_cast<std::size_t>(next_ - begin_); }
+  std::size_t filledBlocks() const { return static_cast<std::size_t>(nextStep_ - blockSteps_); }
+
+ private:
+  // The bytes just put were written at `step`: so was every block they fill.
+  void advance(int step, std::size_t count) {
+    next_ += count;
+    while (count >= blockLeft_) {
+      count -= blockLeft_;
+      blockLeft_ = kBlockSize;
+      *nextStep_++ = step;
+    }
+    blockLeft_ -= count;
+  }
+
+  char* begin_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t blockLeft_ = 0;
+  int* blockSteps_ = nullptr;
+  int* nextStep_ = nullptr;
+  bool fits_ = true;
+};
+
+}  // namespace merv
