@@ -24,6 +24,10 @@ using testing::TemporaryDirectory;
 
 const std::string kMerv = MERV_EXECUTABLE;
 const std::string kCatalogueTool = MERV_CATALOGUE_EXECUTABLE;
+// The programs as a machine without libarchive runs them. The sanitizers' runtime then comes
+// after the preloaded library, which their start-up check would otherwise refuse.
+const std::string kWithoutLibarchive = "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+                                       std::string(MERV_WITHOUT_LIBARCHIVE) + " ";
 constexpr auto kPatience = std::chrono::seconds(60);  // only catches a hang
 
 ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
@@ -133,9 +137,8 @@ TEST_F(ArchiveRun, ACatalogueBuiltFromTheMediaFindsEveryNameTheyList) {
   EXPECT_EQ(foundRows(run.out).size(), 13u) << run.out;            // each file with an 8.3 name
   EXPECT_EQ(run.out.find("\t0\t"), std::string::npos) << run.out;  // no name not found
 
-  ProcessResult refused = shell("MERV_ARCHIVE_LIBRARY=libarchive-missing.so.13 " + kCatalogueTool +
-                                    " build T.ARC T.ZIP NEW.DAT",
-                                dir_);
+  ProcessResult refused =
+      shell(kWithoutLibarchive + kCatalogueTool + " build T.ARC T.ZIP NEW.DAT", dir_);
   EXPECT_NE(refused.exitStatus, 0);
   EXPECT_NE(refused.err.find("T.ZIP: archives and CD-ROM images are read with libarchive"),
             std::string::npos)
@@ -143,11 +146,10 @@ TEST_F(ArchiveRun, ACatalogueBuiltFromTheMediaFindsEveryNameTheyList) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "NEW.DAT"));
 }
 
-// A machine without libarchive, as a test makes one: the loader is pointed at a library that
-// is not there. ARC and LBR need no library and run as before.
+// A machine without libarchive, as a test makes one: a preloaded library refuses its loading.
+// ARC and LBR need no library and run as before.
 TEST_F(ArchiveRun, WithoutLibarchiveTheChecksRefuseAnArchiveInOneLine) {
-  const std::string merv = "MERV_ARCHIVE_LIBRARY=libarchive-missing.so.13 " + kMerv +
-                           " -q -c LIB.DAT -o REPORT.TXT -n 12 ";
+  const std::string merv = kWithoutLibarchive + kMerv + " -q -c LIB.DAT -o REPORT.TXT -n 12 ";
   ProcessResult refused = shell(merv + "T.ZIP T.ARC", dir_);
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_EQ(refused.err,

@@ -6,7 +6,6 @@
 #include <sys/types.h>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -274,10 +273,7 @@ class Libarchive final : public ArchiveLister {
 
 }  // namespace
 
-ArchiveLibrary::ArchiveLibrary() {
-  const char* named = std::getenv("MERV_ARCHIVE_LIBRARY");
-  fileName_ = named != nullptr ? named : "libarchive.so.13";
-}
+ArchiveLibrary::ArchiveLibrary() : fileName_(kArchiveLibraryFile) {}
 
 ArchiveLibrary::~ArchiveLibrary() = default;
 

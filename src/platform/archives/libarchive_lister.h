@@ -10,14 +10,14 @@
 
 namespace merv {
 
-// The package that holds the library, named where it is missing.
+// The package that holds the library, named where it is missing, and the library's file.
 inline constexpr const char* kArchiveLibraryPackage = "libarchive13";
+inline constexpr const char* kArchiveLibraryFile = "libarchive.so.13";
 
 // The library is looked for at the first archive, and only once.
 class ArchiveLibrary final : public ArchiveSupport {
  public:
-  // The library file to load: "libarchive.so.13", or the one a test names instead in the
-  // environment variable MERV_ARCHIVE_LIBRARY (a missing name stands for a machine without it).
+  // The library file to load: the system's libarchive, or another that a test names.
   ArchiveLibrary();
   explicit ArchiveLibrary(std::string fileName) : fileName_(std::move(fileName)) {}
   ~ArchiveLibrary() override;

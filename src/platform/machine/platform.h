@@ -20,7 +20,7 @@ struct Platform {
   Keyboard& keyboard;
   std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
   Clock& clock;
-  ArchiveSupport* archives;  // the lister of archives and CD-ROM images; none in some tests
+  ArchiveSupport* archives = nullptr;  // lists archives and CD-ROM images; none in some tests
 };
 
 }  // namespace merv
