@@ -4,13 +4,15 @@
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
+#include "bytes/letter_case.h"
+#include "matcher/entry_line.h"
+#include "textio/column_counter.h"
 #include "numbers/whole_number.h"
 
 namespace merv {
 
 namespace {
-constexpr int kEntryColumnOffset = 5;
-constexpr std::string_view kGap = "  ";
+using entry_line::kGap;
 
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
@@ -22,7 +24,7 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
   readLine(compareFile);
   ++counts_->lines;
-  if (layout_.explainsMisses && counts_->lines <= kLinesLookedAt &&
+  if (rules_.explainsMisses && counts_->lines <= kLinesLookedAt &&
       counts_->looksLike == LookAlike::None) {
     counts_->looksLike = lookOfLine(line_);
   }
@@ -33,7 +35,7 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
     writePassedLine(false);
     return;
   }
-  if (buildSearchKey(classified, layout_.significantChars, key_) == LineKind::PassThrough) {
+  if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
     countMissedName(classified);
     writePassedLine(true);
     return;
@@ -64,19 +66,19 @@ void ListingMatcher::readLine(CompareFile& compareFile) {
 // The line as it is classified and its key built: as read, or as the reading options take
 // it, with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
-  if (layout_.readsAsRead()) return line_;
-  const std::string_view read = readLineAs(line_, layout_.reading, counts_->lines == 1);
-  if (!layout_.foldCase) return read;
+  if (rules_.readsAsRead()) return line_;
+  const std::string_view read = readLineAs(line_, rules_.reading, counts_->lines == 1);
+  if (!rules_.foldCase) return read;
   foldedLine_.assign(read);
-  foldToCapitals(foldedLine_);
+  foldToUpperCase(foldedLine_);
   return foldedLine_;
 }
 
 // A line passed through that names a file all the same is counted by its cause.
 void ListingMatcher::countMissedName(std::string_view classified) {
-  if (!layout_.explainsMisses) return;
-  std::optional<MissedName> missed = missedName(classified, layout_.significantChars,
-                                                counts_->lines == 1, layout_.foldCase);
+  if (!rules_.explainsMisses) return;
+  std::optional<MissedName> missed = missedName(classified, rules_.significantChars,
+                                                counts_->lines == 1, rules_.foldCase);
   if (!missed) return;
   ++counts_->notLookedUp[static_cast<std::size_t>(missed->cause)];
   if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
@@ -86,7 +88,7 @@ void ListingMatcher::countMissedName(std::string_view classified) {
 // missed. Only the key is looked at for the separator, as it is short and at hand.
 void ListingMatcher::countMissedPath() {
   std::optional<MissedName> missed =
-      missedName(classified_, layout_.significantChars, counts_->lines == 1, layout_.foldCase);
+      missedName(classified_, rules_.significantChars, counts_->lines == 1, rules_.foldCase);
   if (missed && missed->cause == MissCause::Path) {
     ++counts_->notLookedUp[static_cast<std::size_t>(MissCause::Path)];
   }
@@ -95,7 +97,7 @@ void ListingMatcher::countMissedPath() {
 // A line passed through is written whole, never cut: at step 1190 when its first character
 // decided, at steps 970 and 1070 when the scan of its name did.
 void ListingMatcher::writePassedLine(bool scanned) {
-  if (layout_.kept != KeptLines::All) {  // a report kept to names shows no other line
+  if (rules_.kept != KeptLines::All) {  // a report kept to names shows no other line
     steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
     return;
   }
@@ -116,7 +118,7 @@ void ListingMatcher::writeLookedUpLine(int record) {
   if (record != 0) ++counts_->found;
   // A name the report does not keep is written item by item into nothing, its entries
   // counted and heard of all the same.
-  const bool kept = keepsName(layout_.kept, record != 0);
+  const bool kept = keepsName(rules_.kept, record != 0);
   lineReport_ = kept ? &report_ : &leftOut_;
   // The column of the entries is counted here only after a line of printable bytes, and the
   // entries are fetched ahead of their write only where no fetch reads the file.
@@ -126,7 +128,7 @@ void ListingMatcher::writeLookedUpLine(int record) {
     writeLookedUpLineItemByItem(record);
   }
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
-  if (record == 0 && layout_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
+  if (record == 0 && rules_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
 }
 
 bool ListingMatcher::writesFormatted() const {
@@ -171,8 +173,9 @@ void ListingMatcher::formatEntries(int record) {
   formatted_.put(step::kWriteGap, kGap);
   const std::string& points = leader();
   formatted_.put(step::kWriteLeader, points);
-  int column =
-      DiskFileChannel::columnAfterPrintable(0, line_.size() + kGap.size() + points.size());
+  ColumnCounter lineColumn;
+  lineColumn.countPrintable(line_.size() + kGap.size() + points.size());
+  int column = lineColumn.value();
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
@@ -216,7 +219,7 @@ void ListingMatcher::writeLine() {
 }
 
 void ListingMatcher::cutLine() {
-  int length = nearestAt(layout_.lineWidth, step::kCutLine);
+  int length = nearestAt(rules_.lineWidth, step::kCutLine);
   if (length < 0) raiseFailure(kIllegalFunctionCall, step::kCutLine);
   line_ = line_.substr(0, static_cast<std::size_t>(length));
 }
@@ -243,17 +246,17 @@ void ListingMatcher::writeEntries(int record) {
 }
 
 void ListingMatcher::makeLeader() {
-  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                         step::kWriteLeader);
+  int points =
+      nearestAt(entry_line::leaderPoints(rules_.lineWidth, line_.size()), step::kWriteLeader);
   if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
   leader_.assign(static_cast<std::size_t>(points), '.');
   leaderLineLength_ = line_.size();
 }
 
-// nearest(W + 5), the same for every entry: worked out at the first.
+// The column of the entries (entry_line.h), the same for every entry: worked out at the first.
 int ListingMatcher::entryColumn() {
   if (!entryColumn_) {
-    entryColumn_ = nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry);
+    entryColumn_ = nearestAt(entry_line::entryColumn(rules_.lineWidth), step::kWriteEntry);
   }
   return *entryColumn_;
 }

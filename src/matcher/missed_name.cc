@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bytes/letter_case.h"
 #include "matcher/dos_name.h"
 #include "matcher/search_key.h"
 
@@ -53,7 +54,7 @@ std::optional<std::string> withStandIns(std::string_view line, Predicate stands)
 
 std::string folded(std::string_view line) {
   std::string candidate(line);
-  foldToCapitals(candidate);
+  foldToUpperCase(candidate);
   return candidate;
 }
 

@@ -115,7 +115,8 @@ void warnOfMissedNames(RunContext& run) {
   if (auto warning = lookAlikeWarning(listing.counts)) run.options.warn(file + *warning);
 }
 
-// Steps 570 to 700 for one compare file, up to the question for the next one.
+// One compare file: opened, the record count and the heading written, its lines handled to
+// its end, and closed, up to the question for the next one (steps 570 to 700).
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
   run.steps.enter(step::kOpenCompareFile);
@@ -157,9 +158,9 @@ void runCompareFiles(RunContext& run) {
   run.listeners.add(run.options.matches);
   run.listeners.add(run.options.unseen);
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
-                         LineLayout{settings.lineWidth, settings.significantChars,
-                                    run.options.script.ignoreCase, run.options.script.only,
-                                    run.options.answersGivenInAdvance, lineReading(run)});
+                         LineRules{settings.lineWidth, settings.significantChars,
+                                   run.options.script.ignoreCase, run.options.script.only,
+                                   run.options.answersGivenInAdvance, lineReading(run)});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bytes/letter_case.h"
 #include "matcher/dos_name.h"
 #include "matcher/search_key.h"
 
@@ -28,12 +29,6 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
 // Column `from` (counted from 0) to the end, or nothing when the line is shorter.
 std::string_view columnsFrom(std::string_view line, std::size_t from) {
   return from < line.size() ? line.substr(from) : std::string_view();
-}
-
-std::string upperCased(std::string_view name) {
-  std::string upper(name);
-  foldToCapitals(upper);
-  return upper;
 }
 
 // The name and the rest of the line, split by the form the line is in, or the reason it is
