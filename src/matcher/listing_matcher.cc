@@ -4,13 +4,15 @@
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
+#include "bytes/letter_case.h"
+#include "matcher/entry_line.h"
+#include "textio/column_counter.h"
 #include "numbers/whole_number.h"
 
 namespace merv {
 
 namespace {
-constexpr int kEntryColumnOffset = 5;
-constexpr std::string_view kGap = "  ";
+using entry_line::kGap;
 
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
@@ -27,7 +29,7 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
     writePassedLine(false);
     return;
   }
-  if (buildSearchKey(classified, layout_.significantChars, key_) == LineKind::PassThrough) {
+  if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
     writePassedLine(true);
     return;
   }
@@ -56,11 +58,9 @@ void ListingMatcher::readLine(CompareFile& compareFile) {
 
 // The line as it is classified and its key built: as read, or with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
-  if (!layout_.foldCase) return line_;
+  if (!rules_.foldCase) return line_;
   foldedLine_.assign(line_);
-  for (char& c : foldedLine_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  foldToUpperCase(foldedLine_);
   return foldedLine_;
 }
 
@@ -134,8 +134,9 @@ void ListingMatcher::formatEntries(int record) {
   formatted_.put(step::kWriteGap, kGap);
   const std::string& points = leader();
   formatted_.put(step::kWriteLeader, points);
-  int column =
-      DiskFileChannel::columnAfterPrintable(0, line_.size() + kGap.size() + points.size());
+  ColumnCounter lineColumn;
+  lineColumn.countPrintable(line_.size() + kGap.size() + points.size());
+  int column = lineColumn.value();
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
@@ -179,7 +180,7 @@ void ListingMatcher::writeLine() {
 }
 
 void ListingMatcher::cutLine() {
-  int length = nearestAt(layout_.lineWidth, step::kCutLine);
+  int length = nearestAt(rules_.lineWidth, step::kCutLine);
   if (length < 0) raiseFailure(kIllegalFunctionCall, step::kCutLine);
   line_ = line_.substr(0, static_cast<std::size_t>(length));
 }
@@ -206,17 +207,17 @@ void ListingMatcher::writeEntries(int record) {
 }
 
 void ListingMatcher::makeLeader() {
-  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                         step::kWriteLeader);
+  int points =
+      nearestAt(entry_line::leaderPoints(rules_.lineWidth, line_.size()), step::kWriteLeader);
   if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
   leader_.assign(static_cast<std::size_t>(points), '.');
   leaderLineLength_ = line_.size();
 }
 
-// nearest(W + 5), the same for every entry: worked out at the first.
+// The column of the entries (entry_line.h), the same for every entry: worked out at the first.
 int ListingMatcher::entryColumn() {
   if (!entryColumn_) {
-    entryColumn_ = nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry);
+    entryColumn_ = nearestAt(entry_line::entryColumn(rules_.lineWidth), step::kWriteEntry);
   }
   return *entryColumn_;
 }

@@ -28,7 +28,9 @@
 
 namespace merv {
 
-struct LineLayout {
+// The settings every compare line is handled by: the report's line width, the characters of
+// its key, and whether its case is folded.
+struct LineRules {
   double lineWidth = 80.0;  // W
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
@@ -41,14 +43,14 @@ enum class ReportWrites { Formatted, ItemByItem };
 class ListingMatcher {
  public:
   ListingMatcher(Catalogue& catalogue, OutputChannel& report, StepRegister& steps,
-                 LineLayout layout, ReportWrites writes = ReportWrites::Formatted)
+                 LineRules rules, ReportWrites writes = ReportWrites::Formatted)
       : catalogue_(catalogue),
-        search_(catalogue, layout.significantChars, !layout.foldCase),
+        search_(catalogue, rules.significantChars, !rules.foldCase),
         report_(report),
         diskReport_(writes == ReportWrites::Formatted ? dynamic_cast<DiskFileChannel*>(&report)
                                                       : nullptr),
         steps_(steps),
-        layout_(layout) {}
+        rules_(rules) {}
 
   // The counts of the compare file from here on go to `counts`, and what is found to
   // `listener` (none: nobody listens).
@@ -57,7 +59,8 @@ class ListingMatcher {
     listener_ = listener;
   }
 
-  // Steps 710 to 1200 for the next line of `compareFile`, which is not at its end.
+  // The next line of `compareFile`, which is not at its end: read, classified, its key built
+  // and looked up, and written to the report with its entries (steps 710 to 1200).
   void processLine(CompareFile& compareFile);
 
  private:
@@ -75,12 +78,12 @@ class ListingMatcher {
   void writeLine();
   void cutToLineWidth() {
     steps_.enter(step::kCutLine);
-    if (static_cast<double>(line_.size()) > layout_.lineWidth) cutLine();
+    if (static_cast<double>(line_.size()) > rules_.lineWidth) cutLine();
   }
   void cutLine();
   void writeEntries(int record);
-  // nearest(W - n + 1) points for a line of n characters (step 1000). Lines of a listing are
-  // mostly of one length, so the leader of the last length is kept.
+  // The points that lead from the line to its entries (entry_line.h), at the leader's step.
+  // Lines of a listing are mostly of one length, so the leader of the last length is kept.
   const std::string& leader() {
     steps_.enter(step::kWriteLeader);
     if (line_.size() != leaderLineLength_) makeLeader();
@@ -95,7 +98,7 @@ class ListingMatcher {
   OutputChannel& report_;
   DiskFileChannel* diskReport_;  // the report where it takes formatted lines, else none
   StepRegister& steps_;
-  LineLayout layout_;
+  LineRules rules_;
   MatchCounts ownCounts_;
   MatchCounts* counts_ = &ownCounts_;
   MatchListener* listener_ = nullptr;

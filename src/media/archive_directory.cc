@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes/cp437.h"
+#include "bytes/letter_case.h"
 #include "media/dir_listing.h"
 #include "media/dos_stamp.h"
 #include "media/medium_entry_names.h"
@@ -159,18 +160,10 @@ MediumEntry mediumEntryOf(const Listed& listed) {
   return entry;
 }
 
-std::string upperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // How well an extended name could be the long form of a level-1 name: the same name in
 // capitals, or one that begins as the level-1 name's stem does.
 int likeness(std::string_view shortName, std::string_view longName) {
-  const std::string upper = upperCase(longName);
+  const std::string upper = upperCased(longName);
   if (upper == shortName) return 2;
   std::string_view stem = shortName.substr(0, shortName.find('.'));
   return std::string_view(upper).substr(0, stem.size()) == stem ? 1 : 0;

@@ -4,14 +4,17 @@
 #include <set>
 #include <vector>
 
+#include "bytes/file_name_layout.h"
+#include "bytes/line_ends.h"
+
 namespace merv {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLineEnd = line_ends::kCrLf;
 constexpr std::size_t kLongestLine = 255;
-constexpr std::size_t kBaseColumns = 8;
-constexpr std::size_t kExtensionColumns = 3;
+constexpr std::size_t kBaseColumns = file_name::kNameCharacters;
+constexpr std::size_t kExtensionColumns = file_name::kExtensionCharacters;
 constexpr std::size_t kSizeColumns = 11;
 constexpr std::size_t kCountColumns = 9;
 constexpr std::size_t kTotalColumns = 14;

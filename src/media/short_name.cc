@@ -1,11 +1,12 @@
 #include "media/short_name.h"
 
+#include "bytes/file_name_layout.h"
+#include "bytes/letter_case.h"
+
 namespace merv {
 
 namespace {
 
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
 constexpr unsigned char kFirstPrintable = 33;  // a blank is no character of a stored name
 constexpr unsigned char kDelete = 0x7F;
 // The printable characters below 128 that DOS refuses in a name.
@@ -25,8 +26,6 @@ bool fitsPart(std::string_view part, std::size_t longest) {
   return true;
 }
 
-char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::optional<std::string> dosShortName(std::string_view name) {
@@ -36,10 +35,11 @@ std::optional<std::string> dosShortName(std::string_view name) {
       point == std::string_view::npos ? std::string_view{} : name.substr(point + 1);
   // "NAME." and ".NAME" are no names DOS stores; neither is a second point.
   if (base.empty() || (point != std::string_view::npos && extension.empty())) return std::nullopt;
-  if (!fitsPart(base, kBaseLength) || !fitsPart(extension, kExtensionLength)) return std::nullopt;
-  std::string stored;
-  for (char c : name) stored += capital(c);
-  return stored;
+  if (!fitsPart(base, file_name::kNameCharacters) ||
+      !fitsPart(extension, file_name::kExtensionCharacters)) {
+    return std::nullopt;
+  }
+  return upperCased(name);
 }
 
 }  // namespace merv

@@ -26,7 +26,7 @@ Channels::Channels(Platform& platform, TextConsole& console, const StepRegister&
     : platform_(platform), console_(console), steps_(steps), options_(options) {
   for (int i = 0; i < kPrinterPorts; ++i) {
     PrinterPort* port = platform.printers[i];
-    if (port != nullptr && port->present()) printers_[i].emplace(Printer{*port, 0});
+    if (port != nullptr && port->present()) printers_[i].emplace(Printer{*port});
   }
 }
 

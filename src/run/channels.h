@@ -28,13 +28,13 @@ class Channels {
   Channels(Platform& platform, TextConsole& console, const StepRegister& steps,
            const ScriptOptions& options);
 
-  // Channel 1 during start-up: merv.par, 53 when there is none.
+  // Channel 1 during start-up: merv.par; File not found (53) when there is none.
   ParameterFile& openParameterFile();
   void closeParameterFile() { parameterFile_.reset(); }
 
   // Channel 2: the catalogue. The screen is accepted here but holds no records, so laying
-  // its key field fails with 54 and closes the channel again; the keyboard and the printers
-  // are refused with 54, the other devices with 68.
+  // its key field fails with Bad file mode (54) and closes the channel again; the keyboard
+  // and the printers are refused with Bad file mode, the other devices as unavailable (68).
   void openCatalogue(const std::string& name, int recordLength);
   void layCatalogueKeyField(double keyFieldWidth);
   Catalogue& catalogue() { return *catalogue_; }

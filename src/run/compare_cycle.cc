@@ -90,7 +90,8 @@ void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
                    "with unix2dos)");
 }
 
-// Steps 570 to 700 for one compare file, up to the question for the next one.
+// One compare file: opened, the record count and the heading written, its lines handled to
+// its end, and closed, up to the question for the next one (steps 570 to 700).
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
   run.steps.enter(step::kOpenCompareFile);
@@ -129,8 +130,8 @@ void runCompareFiles(RunContext& run) {
   run.channels.report().writeTextLine(settings.openingText);
 
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
-                         LineLayout{settings.lineWidth, settings.significantChars,
-                                    run.options.script.ignoreCase});
+                         LineRules{settings.lineWidth, settings.significantChars,
+                                   run.options.script.ignoreCase});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

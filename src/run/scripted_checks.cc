@@ -6,13 +6,16 @@
 #include <string>
 
 #include "catalogue/key_order.h"
+#include "catalogue/record_count.h"
 #include "bytes/cp437.h"
+#include "bytes/line_ends.h"
 #include "bytes/text_content.h"
 #include "media/medium_source.h"
 #include "run/held_text_file.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
+#include "textio/line_editor.h"
 #include "textio/reply_parser.h"
 #include "numbers/whole_number.h"
 
@@ -20,7 +23,6 @@ namespace merv {
 
 namespace {
 
-constexpr std::size_t kLongestReply = 255;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kDelete = 0x7F;
 constexpr std::size_t kLineEndSample = 64 * 1024;
@@ -78,8 +80,9 @@ std::optional<std::string> replyItem(const Answer& answer, Findings& findings) {
                             "and the keyboard would take them as editing keys");
     return std::nullopt;
   }
-  if (typed->size() > kLongestReply) {
-    findings.problem(shown, "longer than the 255 characters a reply holds");
+  if (typed->size() > kMaxReplyLength) {
+    findings.problem(shown, "longer than the " + std::to_string(kMaxReplyLength) +
+                                " characters a reply holds");
     return std::nullopt;
   }
   TextReply reply = parseTextReply(*typed);
@@ -104,7 +107,8 @@ std::string linkHint(std::string_view name) {
 }
 
 bool hasLoneLineFeeds(std::string_view bytes) {
-  return bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
+  return bytes.find(line_ends::kLineFeed) != std::string_view::npos &&
+         bytes.find(line_ends::kCarriageReturn) == std::string_view::npos;
 }
 
 std::string firstBytes(FileSystem& files, const std::string& path, std::size_t most) {
@@ -141,8 +145,7 @@ bool inKeyOrder(FileSystem& files, const std::string& path, const Settings& sett
 // 1300 counts them (halves up); nothing for a record length that counts nothing.
 std::optional<std::uint64_t> recordsOf(std::uint64_t length, const Settings& settings) {
   if (settings.recordLength <= 0) return std::nullopt;
-  const auto recordLength = static_cast<std::uint64_t>(settings.recordLength);
-  return (2 * length + recordLength) / (2 * recordLength);
+  return recordsInLength(length, static_cast<std::uint64_t>(settings.recordLength));
 }
 
 // The folder a new file of that name is made in.
@@ -174,7 +177,9 @@ class RunCheck {
   void checkStandardOutput();
   bool namesTheNewTable(const std::string& reportPath);
   void checkCatalogue(const std::string& name);
-  void checkReport(const std::string& name);
+  // The report the run will open: a channel that can take it, none of the files the run
+  // reads or writes besides, and then its file.
+  void checkReportTarget(const std::string& name);
   void checkCompareFile(const std::string& name);
   void checkStandardInput();
   void checkListingContent(const std::string& shown, const std::string& path);
@@ -213,7 +218,7 @@ void RunCheck::run() {
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
   if (report && !options_.reportToStandardOutput) {
-    checkReport(report->empty() ? settings_.defaultReportName : *report);
+    checkReportTarget(report->empty() ? settings_.defaultReportName : *report);
   }
   if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);
   for (const std::string& argument : answers_.compareFiles) {
@@ -357,7 +362,8 @@ void RunCheck::checkCatalogue(const std::string& name) {
   }
 }
 
-// Step 1300 would end the run with Overflow, after the report was emptied.
+// Counting more records than a whole number holds would end the run with Overflow when the
+// compare file is opened, after the report was emptied (step 1300).
 void RunCheck::checkRecordCount(const std::string& shown, const std::string& path) {
   std::optional<std::uint64_t> records =
       recordsOf(held_.opened.at(path)->length(), settings_);
@@ -413,7 +419,7 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
   }
 }
 
-void RunCheck::checkReport(const std::string& name) {
+void RunCheck::checkReportTarget(const std::string& name) {
   if (name.empty()) {
     findings_.problem("no report named: give -o REPORT, or a default report in merv.par");
     return;

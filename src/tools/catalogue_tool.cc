@@ -14,7 +14,7 @@
 #include "tools/build_summary.h"
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
-#include "tools/check_report.h"
+#include "tools/catalogue_check_description.h"
 #include "tools/list_source.h"
 #include "tools/record_layout.h"
 #include "tools/tool_invocation.h"
@@ -380,7 +380,8 @@ int ToolRun::check(const ToolInvocation& invocation) {
            catalogueArgument);
     return kExitBreak;
   }
-  for (const std::string& line : checkReport(catalogueArgument, result, *recordLayout)) {
+  for (const std::string& line :
+       describeCatalogueCheck(catalogueArgument, result, *recordLayout)) {
     out_ << shownText(line) << '\n';
   }
   return result.good() ? kExitSuccess : kExitFailure;

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "bytes/letter_case.h"
 #include "matcher/search_key.h"
 
 namespace merv {
 
 namespace {
-constexpr std::size_t kNameLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
+constexpr std::size_t kNameLength = file_name::kNameCharacters;
+constexpr std::size_t kExtensionLength = file_name::kExtensionCharacters;
+constexpr std::size_t kExtensionColumn = file_name::kExtensionColumn - 1;  // counted from 0
 constexpr char kPoint = '.';
 constexpr char kCommentMark = '#';
 constexpr std::string_view kFolderMark = "<DIR>";
@@ -30,14 +31,6 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
 // Column `from` (counted from 0) to the end, or nothing when the line is shorter.
 std::string_view columnsFrom(std::string_view line, std::size_t from) {
   return from < line.size() ? line.substr(from) : std::string_view();
-}
-
-std::string upperCased(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 // The name and the rest of the line, split by the form the line is in, or the reason it is

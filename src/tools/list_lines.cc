@@ -7,13 +7,12 @@
 namespace merv {
 
 namespace {
-constexpr char kEndMark = '\x1A';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 ListLines::ListLines(std::string_view bytes) : rest_(bytes) {
   if (rest_.starts_with(kByteOrderMark)) rest_.remove_prefix(kByteOrderMark.size());
-  rest_ = rest_.substr(0, rest_.find(kEndMark));
+  rest_ = rest_.substr(0, rest_.find(line_ends::kEndMark));
 }
 
 // A last line without a line end counts only when it holds more than bytes 00h.

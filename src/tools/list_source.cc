@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/letter_case.h"
+
 namespace merv {
 
 namespace {
@@ -20,11 +22,7 @@ std::string listOwnName(std::string_view name) {
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   std::size_t point = name.rfind('.');
   if (point != std::string_view::npos && point > 0) name = name.substr(0, point);
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return upperCased(name);
 }
 
 }  // namespace merv

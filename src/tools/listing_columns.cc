@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "bytes/letter_case.h"
+
 namespace merv {
 
 namespace {
@@ -25,22 +27,14 @@ bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string_view::size_type digitRun(std::string_view text) {
   return std::min(text.find_first_not_of("0123456789"), text.size());
-}
-
-bool equalsFolded(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() &&
-         std::equal(text.begin(), text.end(), lower.begin(),
-                    [](char a, char b) { return lowerCase(a) == b; });
 }
 
 template <std::size_t N>
 bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
   return std::any_of(words.begin(), words.end(),
-                     [word](std::string_view w) { return equalsFolded(word, w); });
+                     [word](std::string_view w) { return equalIgnoringCase(word, w); });
 }
 
 std::vector<std::string_view> wordsOf(std::string_view text) {

@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -37,7 +38,7 @@ const std::string kCapitals =
 const std::string kHeader = "listing\tline\tkey\trecord\tentry\n";
 
 void writeLibrary(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
   dir.write("LIB.DAT", kCatalogue);
   dir.write("CAPS.DIR", kCapitals);
 }

@@ -16,6 +16,7 @@
 #include "support/fifo_writer.h"
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -27,7 +28,7 @@ using testing::TemporaryDirectory;
 const std::string kMerv = MERV_EXECUTABLE;
 
 const std::string kParameters =
-    "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n\"Check of the December mailing\"\r\nend\r\n";
+    testing::parameterFile({"LIB.DAT", "REP.TXT", "\"Check of the December mailing\"", "end"});
 const std::string kCatalogue =
     "ALERT    BAS QBasic source 98 Q \r\n"
     "ALERT    BAS backup copy, disk B\r\n"
@@ -149,7 +150,8 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
        {"merv: SUB: a directory, not a catalogue"}},
       {"catalogue a device", {"-c", "SCRN:", "-n", "12", "DISK1.DIR"},
        {"merv: SCRN:: a device, not a catalogue file"}},
-      {"no catalogue named", {"-n", "12", "DISK1.DIR"}, {"no catalogue named"}, "34,32,80\r\n"},
+      {"no catalogue named", {"-n", "12", "DISK1.DIR"}, {"no catalogue named"},
+       testing::parameterFile()},
       {"missing compare file", {"-n", "12", "DISK1.DIR", "NONE.DIR", "WANTED.LST"},
        {"merv: NONE.DIR: no such compare file: No such file or directory"}},
       {"eight characters before the point", {"-n", "12", "futura-club-raima_DIR.TXT"},

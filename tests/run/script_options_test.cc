@@ -15,6 +15,7 @@
 #include "platform/fakes/memory_file_system.h"
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -66,7 +67,7 @@ struct ScriptedMachine {
   explicit ScriptedMachine(ScriptOptions script, const std::string& listing = kListing,
                            const std::string& answers = "\n\nDISK.DIR\n12\n\n")
       : machine(answers) {
-    machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+    machine.files.setFile("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
     machine.files.setFile("LIB.DAT", kCatalogue);
     machine.files.setFile("DISK.DIR", listing);
     options.answersGivenInAdvance = true;

@@ -16,6 +16,7 @@
 #include "run/scripted_outcome.h"
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -157,7 +158,7 @@ TEST(ScriptedRun, AQuestionAskedAgainEndsTheRunAndNoAnswerShifts) {
   for (const AskedAgainCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeMachine machine(c.answers);
-    machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\n");
+    machine.files.setFile("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening"}));
     machine.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
     machine.files.setFile("ONE.LST", "ALPHA.DAT\r\n");
     Platform platform = machine.platform();
@@ -175,7 +176,7 @@ TEST(ScriptedRun, AQuestionAskedAgainEndsTheRunAndNoAnswerShifts) {
 // Typed answers are asked again, as ever.
 TEST(ScriptedRun, TheDialogueAsksAgainWhenTheAnswersAreTyped) {
   FakeMachine machine("\nA,B\nREP.TXT\n\n12\n");
-  machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\n");
+  machine.files.setFile("merv.par", testing::parameterFile({"LIB.DAT"}));
   machine.files.setFile("LIB.DAT", "");
   EXPECT_EQ(machine.run(), 0);
   EXPECT_NE(machine.screen().find("A,B\n?Redo from start\n? REP.TXT\n"), std::string::npos);
@@ -280,7 +281,7 @@ TEST(ScriptedRun, TheRunUsesTheFilesItCheckedWhateverTheirNamesNameSince) {
     answers.significantChars = "12";
     answers.compareFiles = {"WANTED.LST"};
     FakeMachine m(pipedInput(answers));
-    m.files.setFile("merv.par", "34,32,80\r\n");
+    m.files.setFile("merv.par", testing::parameterFile());
     m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
     m.files.setFile("WANTED.LST", wanted);
     m.files.setFile("R.TXT", "an old report\r\n");

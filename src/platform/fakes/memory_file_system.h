@@ -3,7 +3,8 @@
 // errors after so many bytes, read errors from an offset on, opens and closes that fail.
 // Files are shared by name like real ones: what one handle writes, a reader of the same file
 // sees at once. A handle keeps its file when the name is removed or given new contents. A file
-// open for writing is held as a real one is locked: creating it again is refused with 55.
+// open for writing is held as a real one is locked: creating it again is refused as already
+// open (55).
 
 #include <cstddef>
 #include <cstdint>

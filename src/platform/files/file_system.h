@@ -140,7 +140,7 @@ class FileSystem {
   // Opens an existing regular file for writing and holds it as createForWriting does, but
   // without emptying it: for a report checked before the run, which `truncate(0)` empties
   // when it is used. Nothing is made, and nothing waits: a file that is not regular is refused
-  // with 67, as one that cannot be created.
+  // with "Too many files" (67), as one that cannot be created.
   virtual std::unique_ptr<OutputFile> holdForWriting(const std::string& name) = 0;
   // Creates a file that must be new, and holds it as createForWriting does; nothing when a
   // file of that name is there already.

@@ -1,4 +1,4 @@
-#include "tools/check_report.h"
+#include "tools/catalogue_check_description.h"
 
 #include <utility>
 
@@ -9,8 +9,9 @@
 
 namespace merv {
 
-std::vector<std::string> checkReport(std::string_view catalogue, const CatalogueCheck& result,
-                                     RecordLayout layout) {
+std::vector<std::string> describeCatalogueCheck(std::string_view catalogue,
+                                                const CatalogueCheck& result,
+                                                RecordLayout layout) {
   std::vector<std::string> lines;
   std::string recordLength = std::to_string(layout.recordLength);
   auto line = [&lines](std::string text) { lines.push_back(std::move(text)); };
