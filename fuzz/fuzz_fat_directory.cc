@@ -9,7 +9,7 @@
 
 #include "fuzz_check.h"
 #include "media/dir_listing.h"
-#include "media/medium_readers.h"
+#include "media/fat_volume.h"
 #include "platform/fakes/memory_file_system.h"
 
 namespace merv::fuzz {
@@ -35,9 +35,12 @@ void checkListing(const std::string& listing) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace merv;
   MemoryFileSystem files;
-  files.setFile("DISK.IMG", std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!looksLikeFatVolume(bytes)) return 0;
+  files.setFile("DISK.IMG", bytes);
   std::unique_ptr<InputFile> image = files.openForReading("DISK.IMG");
-  std::optional<MediumDirectory> medium = readMedium(*image);
+  // The FAT reader alone: the other media have targets of their own.
+  std::optional<MediumDirectory> medium = readFatVolume(*image);
   if (!medium) return 0;
   fuzz::require(medium->entries.size() <= size / 32,
                 "every entry comes from 32 bytes of the image");

@@ -24,12 +24,19 @@ void ListingMatcher::processLine(CompareFile& compareFile) {
   steps_.enter(step::kReadLine);
   readLine(compareFile);
   ++counts_->lines;
+  if (rules_.explainsMisses && counts_->lines <= kLinesLookedAt &&
+      counts_->looksLike == LookAlike::None) {
+    counts_->looksLike = lookOfLine(line_);
+  }
   const std::string_view classified = classifiedLine();
+  classified_ = classified;
   if (isUnscannedPassThrough(classified)) {
+    countMissedName(classified);
     writePassedLine(false);
     return;
   }
   if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
+    countMissedName(classified);
     writePassedLine(true);
     return;
   }
@@ -56,17 +63,44 @@ void ListingMatcher::readLine(CompareFile& compareFile) {
   }
 }
 
-// The line as it is classified and its key built: as read, or with its case folded.
+// The line as it is classified and its key built: as read, or as the reading options take
+// it, with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
-  if (!rules_.foldCase) return line_;
-  foldedLine_.assign(line_);
+  if (rules_.readsAsRead()) return line_;
+  const std::string_view read = readLineAs(line_, rules_.reading, counts_->lines == 1);
+  if (!rules_.foldCase) return read;
+  foldedLine_.assign(read);
   foldToUpperCase(foldedLine_);
   return foldedLine_;
+}
+
+// A line passed through that names a file all the same is counted by its cause.
+void ListingMatcher::countMissedName(std::string_view classified) {
+  if (!rules_.explainsMisses) return;
+  std::optional<MissedName> missed = missedName(classified, rules_.significantChars,
+                                                counts_->lines == 1, rules_.foldCase);
+  if (!missed) return;
+  ++counts_->notLookedUp[static_cast<std::size_t>(missed->cause)];
+  if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
+}
+
+// A path is looked up by a key that no file has, a separator in it: its name is counted as
+// missed. Only the key is looked at for the separator, as it is short and at hand.
+void ListingMatcher::countMissedPath() {
+  std::optional<MissedName> missed =
+      missedName(classified_, rules_.significantChars, counts_->lines == 1, rules_.foldCase);
+  if (missed && missed->cause == MissCause::Path) {
+    ++counts_->notLookedUp[static_cast<std::size_t>(MissCause::Path)];
+  }
 }
 
 // A line passed through is written whole, never cut: at step 1190 when its first character
 // decided, at steps 970 and 1070 when the scan of its name did.
 void ListingMatcher::writePassedLine(bool scanned) {
+  if (rules_.kept != KeptLines::All) {  // a report kept to names shows no other line
+    steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
+    return;
+  }
   if (writesFormatted() && writeFormatted([&] {
         const int lineStep = scanned ? step::kWriteLine : step::kWritePassedLine;
         steps_.enter(lineStep);
@@ -82,14 +116,19 @@ void ListingMatcher::writePassedLine(bool scanned) {
 void ListingMatcher::writeLookedUpLine(int record) {
   ++counts_->lookedUp;
   if (record != 0) ++counts_->found;
+  // A name the report does not keep is written item by item into nothing, its entries
+  // counted and heard of all the same.
+  const bool kept = keepsName(rules_.kept, record != 0);
+  lineReport_ = kept ? &report_ : &leftOut_;
   // The column of the entries is counted here only after a line of printable bytes, and the
   // entries are fetched ahead of their write only where no fetch reads the file.
-  const bool formats = writesFormatted() && listener_ == nullptr &&
+  const bool formats = kept && writesFormatted() && listener_ == nullptr &&
                        (record == 0 || (linePrintable_ && catalogue_.heldInMemory()));
   if (!formats || !writeFormatted([&] { formatLookedUpLine(record); })) {
     writeLookedUpLineItemByItem(record);
   }
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
+  if (record == 0 && rules_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
 }
 
 bool ListingMatcher::writesFormatted() const {
@@ -167,15 +206,15 @@ void ListingMatcher::writeLookedUpLineItemByItem(int record) {
   writeLine();
   if (record != 0) writeEntries(record);
   steps_.enter(step::kEndReportLine);
-  report_.writeTextLine("");
+  lineReport_->writeTextLine("");
 }
 
 // The line as a text item, counted at once where it holds only printable bytes.
 void ListingMatcher::writeLine() {
   if (linePrintable_) {
-    report_.writePrintableText(line_);
+    lineReport_->writePrintableText(line_);
   } else {
-    report_.writeText(line_);
+    lineReport_->writeText(line_);
   }
 }
 
@@ -189,20 +228,20 @@ void ListingMatcher::cutLine() {
 // the caller ends the last report line.
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
-  report_.writePrintableText(kGap);
-  report_.writePrintableText(leader());
+  lineReport_->writePrintableText(kGap);
+  lineReport_->writePrintableText(leader());
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    report_.tabTo(entryColumn());
-    report_.writeText(entry);
+    lineReport_->tabTo(entryColumn());
+    lineReport_->writeText(entry);
     ++counts_->entries;
     if (listener_ != nullptr) listener_->entryWritten(counts_->lines, keyText_, record, entry);
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);
-    report_.writeTextLine("");
+    lineReport_->writeTextLine("");
   }
 }
 

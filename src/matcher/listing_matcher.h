@@ -19,8 +19,10 @@
 #include "matcher/batched_search.h"
 #include "matcher/compare_file.h"
 #include "matcher/formatted_line.h"
+#include "matcher/line_reading.h"
 #include "matcher/match_listener.h"
 #include "matcher/search_key.h"
+#include "textio/discarding_channel.h"
 #include "textio/disk_file_channel.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
@@ -34,6 +36,13 @@ struct LineRules {
   double lineWidth = 80.0;  // W
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
+  KeptLines kept = KeptLines::All;  // the lines the report keeps; every line is counted
+  // Names not looked up are counted by their cause, and the first lines of a file are looked
+  // at for the tool that wrote them (missed_name.h, listing_look.h).
+  bool explainsMisses = false;
+  LineReading reading{};  // how a line is read before it is classified
+  // The lines ahead are looked up as read, so only where no option reads them otherwise.
+  bool readsAsRead() const { return !foldCase && !reading.changesLines(); }
 };
 
 // How the report lines are written: formatted whole where the report takes them, or always
@@ -45,7 +54,7 @@ class ListingMatcher {
   ListingMatcher(Catalogue& catalogue, OutputChannel& report, StepRegister& steps,
                  LineRules rules, ReportWrites writes = ReportWrites::Formatted)
       : catalogue_(catalogue),
-        search_(catalogue, rules.significantChars, !rules.foldCase),
+        search_(catalogue, rules.significantChars, rules.readsAsRead()),
         report_(report),
         diskReport_(writes == ReportWrites::Formatted ? dynamic_cast<DiskFileChannel*>(&report)
                                                       : nullptr),
@@ -66,6 +75,8 @@ class ListingMatcher {
  private:
   void readLine(CompareFile& compareFile);
   std::string_view classifiedLine();
+  void countMissedName(std::string_view classified);
+  void countMissedPath();
   void writePassedLine(bool scanned);
   void writeLookedUpLine(int record);
   bool writesFormatted() const;
@@ -96,6 +107,8 @@ class ListingMatcher {
   Catalogue& catalogue_;
   BatchedSearch search_;
   OutputChannel& report_;
+  DiscardingChannel leftOut_;  // the lines of names that the report does not keep
+  OutputChannel* lineReport_ = &report_;  // where the lines of this name go, item by item
   DiskFileChannel* diskReport_;  // the report where it takes formatted lines, else none
   StepRegister& steps_;
   LineRules rules_;
@@ -108,6 +121,7 @@ class ListingMatcher {
   std::string lineBytes_;
   bool linePrintable_ = true;
   std::string foldedLine_;  // the line with a to z as A to Z, when the case is folded
+  std::string_view classified_;  // the line as classified
   SearchKey key_;
   std::string_view keyText_;
   std::string leader_;  // the points for a line of `leaderLineLength_` characters

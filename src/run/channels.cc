@@ -1,6 +1,7 @@
 #include "run/channels.h"
 
 #include "textio/channel_name.h"
+#include "textio/discarding_channel.h"
 #include "failure/failure.h"
 #include "textio/screen_channel.h"
 
@@ -62,6 +63,10 @@ void Channels::layCatalogueKeyField(double keyFieldWidth) {
 }
 
 OutputChannel& Channels::openReport(const std::string& name) {
+  if (options_.withoutReport) {
+    report_ = std::make_unique<DiscardingChannel>();
+    return *report_;
+  }
   if (options_.reportToStandardOutput && name == kStandardStreamName) {
     auto stream = std::make_unique<TextStreamChannel>(platform_.files.standardOutput());
     reportStream_ = stream.get();
@@ -126,7 +131,7 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
       }
       auto file = std::make_unique<CompareFile>(
           std::move(input), stopRequested,
-          options_.lineFeedEnds ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
+          options_.anyLineEnd() ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
       if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
       compareFile_ = std::move(file);
       break;

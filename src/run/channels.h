@@ -40,8 +40,9 @@ class Channels {
   Catalogue& catalogue() { return *catalogue_; }
 
   // Channel 1 after start-up: the report, on a printer, the screen or a new disk file; or,
-  // for a scripted run's report "-", standard output as text. A printer is opened and
-  // initialised here, and no sooner.
+  // for a scripted run's report "-", standard output as text; for a run without a report,
+  // a channel that keeps nothing, whatever the name. A printer is opened and initialised
+  // here, and no sooner.
   OutputChannel& openReport(const std::string& name);
   OutputChannel& report() { return *report_; }
 

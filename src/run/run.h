@@ -13,6 +13,7 @@
 #include "matcher/match_listener.h"
 #include "media/medium_source.h"
 #include "run/match_table.h"
+#include "run/unseen_records.h"
 #include "run/scripted_answers.h"
 #include "run/settings.h"
 
@@ -25,6 +26,7 @@ struct RunOptions {
   // The compare files as the command line gives them, for the table and the counts.
   std::vector<std::string> listings{};
   MatchTable* matches = nullptr;  // the table of matches, open, or none
+  UnseenRecords* unseen = nullptr;  // the audit of the records no name matched, or none
   // Says a line on standard error while the run goes on (a warning).
   std::function<void(const std::string&)> warn{};
 };
@@ -52,6 +54,10 @@ struct RunOutcome {
   std::optional<ScreenLost> screenLost;  // standard output could not be written
   std::vector<ListingTally> listings;  // the compare files opened, in order
   std::optional<std::string> tableFailure;  // the line of a failed write of the table
+  // The table of the records no name matched, made at the stop of a run that read every
+  // compare file whole; or the cause that it could not be made there.
+  std::optional<std::string> unseenTable;
+  std::optional<std::string> unseenFailure;
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

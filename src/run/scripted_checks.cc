@@ -173,12 +173,17 @@ std::string lastPartOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A run that gives results of its own, which may stand in for the report.
+bool asksForResults(const ScriptOptions& options) {
+  return !options.matchesFile.empty() || options.summary || !options.unseenFile.empty();
+}
+
 class RunCheck {
  public:
   RunCheck(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
            const ScriptOptions& options, ArchiveSupport* archives, ScriptCheck& result)
       : files_(files), paths_(paths), answers_(answers), options_(options), archives_(archives),
-        findings_(result), held_(result.files) {}
+        result_(result), findings_(result), held_(result.files) {}
 
   void run();
 
@@ -188,7 +193,8 @@ class RunCheck {
   void holdTable();
   bool usesStandardOutput() const;
   void checkStandardOutput();
-  bool namesTheNewTable(const std::string& reportPath);
+  // The report's path names the file of an output of results that is not there yet.
+  bool namesTheNewFile(const std::string& reportPath, const std::string& output);
   void checkCatalogue(const std::string& name);
   // The report the run will open: a channel that can take it, none of the files the run
   // reads or writes besides, and then its file.
@@ -198,7 +204,9 @@ class RunCheck {
   void checkListingContent(const std::string& shown, const std::string& path);
   bool checkMedium(const std::string& shown, const std::string& path, const FileFacts& facts);
   void checkMatchesFile();
-  void notTheTable(const std::optional<FileIdentity>& identity, std::string_view what);
+  void checkUnseenFile();
+  // Neither output of results (the table, the unseen records) is that file.
+  void notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what);
   // The facts of a disk file that must exist and be read; false with the problem said.
   bool readableFile(const std::string& name, const ChannelName& target, std::string_view part,
                     FileFacts& facts);
@@ -215,22 +223,27 @@ class RunCheck {
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
   ArchiveSupport* archives_;
+  ScriptCheck& result_;
   Findings findings_;
   CheckedFileSet& held_;
   Settings settings_;
   std::optional<FileIdentity> report_;
   std::string reportName_;
   std::optional<FileIdentity> table_;
+  std::optional<FileIdentity> unseen_;
   // The files the run reads or writes, each with the words that name it.
   std::vector<std::pair<FileIdentity, std::string>> used_;
 };
 
 void RunCheck::run() {
   readParameterFile();
+  result_.withoutReport = answers_.report.empty() && settings_.defaultReportName.empty() &&
+                          asksForResults(options_);
   checkMatchesFile();
+  checkUnseenFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
-  if (report && !options_.reportToStandardOutput) {
+  if (report && !options_.reportToStandardOutput && !result_.withoutReport) {
     checkReportTarget(report->empty() ? settings_.defaultReportName : *report);
   }
   if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);
@@ -301,13 +314,53 @@ void RunCheck::checkMatchesFile() {
   const std::string& path = options_.matchesFile;
   if (path.empty() || path == kStandardStreamName) return;
   table_ = files_.identifyByPath(path);
-  notTheTable(files_.identify(kParameterFileName), kParameterFileName);
+  notAnOutput(files_.identify(kParameterFileName), kParameterFileName);
 }
 
-void RunCheck::notTheTable(const std::optional<FileIdentity>& identity, std::string_view what) {
-  if (table_ && identity && *table_ == *identity) {
+// The unseen records go to a new file beside FILE, renamed over it at the stop: its folder
+// must take a new file, and a FILE that is there must be a regular file merv may replace.
+void RunCheck::checkUnseenFile() {
+  const std::string& path = options_.unseenFile;
+  if (path.empty() || path == kStandardStreamName) return;
+  const std::string shown = shownText(path);
+  const FileFacts facts = paths_.inspect(path);
+  if (facts.kind == FileFacts::Kind::Directory || facts.kind == FileFacts::Kind::Other) {
+    findings_.problem(shown, "not a regular file, so the unseen records cannot replace it");
+    return;
+  }
+  if (facts.kind == FileFacts::Kind::Regular && !facts.writable) {
+    findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+    return;
+  }
+  const std::string folder = folderOf(path);
+  const FileFacts place = paths_.inspect(folder);
+  if (place.kind != FileFacts::Kind::Directory || !place.writable) {
+    findings_.problem(shown, "the unseen records cannot be made in its folder " +
+                                 shownText(folder) + ": " +
+                                 (place.kind != FileFacts::Kind::Directory
+                                      ? std::string("not a directory")
+                                      : place.writeProblem));
+    return;
+  }
+  unseen_ = paths_.identify(path);
+  if ((unseen_ && table_ && *unseen_ == *table_) || path == options_.matchesFile) {
+    findings_.problem(shown, "the unseen records and the table of matches would be one file");
+  }
+  const std::optional<FileIdentity> parameters = files_.identify(kParameterFileName);
+  if (unseen_ && parameters && *unseen_ == *parameters) {
+    findings_.problem(shown, "the unseen records would replace " + std::string(kParameterFileName));
+  }
+}
+
+void RunCheck::notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what) {
+  if (!identity) return;
+  if (table_ && *table_ == *identity) {
     findings_.problem(shownText(options_.matchesFile),
                       "the table of matches is " + std::string(what) + "; it would be emptied");
+  }
+  if (unseen_ && *unseen_ == *identity) {
+    findings_.problem(shownText(options_.unseenFile), "the unseen records would replace " +
+                                                          std::string(what));
   }
 }
 
@@ -365,7 +418,7 @@ void RunCheck::checkCatalogue(const std::string& name) {
     return;
   }
   sameFileAsReport(name, facts, "the catalogue");
-  notTheTable(facts.identity, "the catalogue " + shown);
+  notAnOutput(facts.identity, "the catalogue " + shown);
   used_.emplace_back(facts.identity, "the catalogue " + shown);
   if (!holdForReading(shown, target.path)) return;
   checkRecordCount(shown, target.path);
@@ -468,9 +521,12 @@ void RunCheck::checkReportTarget(const std::string& name) {
   }
   reportName_ = name;
   report_ = files_.identify(target.path);
-  notTheTable(report_, "the report " + shown);
-  if (!report_ && !table_ && namesTheNewTable(target.path)) {
+  notAnOutput(report_, "the report " + shown);
+  if (!report_ && !table_ && namesTheNewFile(target.path, options_.matchesFile)) {
     findings_.problem(shown, "the report is the table of matches");
+  }
+  if (!report_ && !unseen_ && namesTheNewFile(target.path, options_.unseenFile)) {
+    findings_.problem(shown, "the report is the file of the unseen records");
   }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
     findings_.problem(shown, "the report is merv.par; it would be emptied");
@@ -513,7 +569,7 @@ void RunCheck::checkCompareFile(const std::string& name) {
   held_.compareFiles.emplace(target.path, facts.identity);
   used_.emplace_back(facts.identity, "the compare file " + shown);
   sameFileAsReport(name, facts, "the compare file");
-  notTheTable(facts.identity, "the compare file " + shown);
+  notAnOutput(facts.identity, "the compare file " + shown);
   if (facts.kind == FileFacts::Kind::Other || checkMedium(shown, target.path, facts)) return;
   checkListingContent(shown, target.path);
 }
@@ -544,13 +600,12 @@ bool RunCheck::checkMedium(const std::string& shown, const std::string& path,
 
 // Two new names (neither names a file yet) name the same new file when they stand in the same
 // folder under the same last part.
-bool RunCheck::namesTheNewTable(const std::string& reportPath) {
-  const std::string& table = options_.matchesFile;
-  if (table.empty() || table == kStandardStreamName) return false;
+bool RunCheck::namesTheNewFile(const std::string& reportPath, const std::string& output) {
+  if (output.empty() || output == kStandardStreamName) return false;
   const std::string report = cp437ToUtf8(reportPath);
-  if (lastPartOf(report) != lastPartOf(table)) return false;
+  if (lastPartOf(report) != lastPartOf(output)) return false;
   std::optional<FileIdentity> folder = files_.identify(folderOf(reportPath));
-  return folder && folder == paths_.identify(folderOf(table));
+  return folder && folder == paths_.identify(folderOf(output));
 }
 
 // The table is opened last, once every other check has passed: a regular file held (locked,
@@ -586,7 +641,8 @@ void RunCheck::holdTable() {
 // it is read, the catalogue would take the table.
 bool RunCheck::usesStandardOutput() const {
   return !options_.quiet || options_.reportToStandardOutput ||
-         options_.matchesFile == kStandardStreamName || options_.summary;
+         options_.matchesFile == kStandardStreamName || options_.summary ||
+         options_.unseenFile == kStandardStreamName;
 }
 
 void RunCheck::checkStandardOutput() {
@@ -594,6 +650,9 @@ void RunCheck::checkStandardOutput() {
   FileFacts output = files_.inspectStandardOutput();
   if (output.kind != FileFacts::Kind::Regular && !output.pipe) return;
   if (table_) used_.emplace_back(*table_, "the table of matches " + shownText(options_.matchesFile));
+  if (unseen_) {
+    used_.emplace_back(*unseen_, "the file of unseen records " + shownText(options_.unseenFile));
+  }
   for (const auto& [identity, what] : used_) {
     if (identity == output.identity) {
       findings_.problem("standard output", "is " + what + "; merv would write into a file it uses");
@@ -620,7 +679,7 @@ void RunCheck::checkStandardInput() {
   if (report_ && *report_ == facts.identity) {
     findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
   }
-  notTheTable(facts.identity, "standard input");
+  notAnOutput(facts.identity, "standard input");
   if (facts.kind == FileFacts::Kind::Regular) {
     checkListingContent(shown, std::string(kStandardInputName));
   }
@@ -634,7 +693,7 @@ void RunCheck::checkListingContent(const std::string& shown, const std::string& 
     findings_.problem(shown, "not text (control bytes throughout), so not a listing");
     return;
   }
-  if (!options_.lineFeedEnds && hasLoneLineFeeds(head)) {
+  if (!options_.anyLineEnd() && hasLoneLineFeeds(head)) {
     findings_.warning(shown, "LF line ends, no CR; lines will run together (give --lf, or "
                              "convert with unix2dos)");
   }

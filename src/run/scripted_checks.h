@@ -20,6 +20,7 @@ struct ScriptCheck {
   std::vector<std::string> problems;  // any one refuses the run
   std::vector<std::string> warnings;  // the run goes on
   CheckedFileSet files;               // what the run is to use (see checked_files.h)
+  bool withoutReport = false;         // the run writes no report (ScriptOptions::withoutReport)
 };
 
 // `paths` takes the table of matches, a path of the machine as it stands; `archives` reads the

@@ -6,6 +6,7 @@
 #include "matcher/search_key.h"
 #include "bytes/cp437.h"
 #include "run/compare_cycle.h"
+#include "run/listing_warnings.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "run/start_up.h"
@@ -140,15 +141,13 @@ std::vector<std::string> summaryLines(const RunOutcome& outcome) {
   MatchCounts total;
   for (const ListingTally& listing : outcome.listings) {
     lines.push_back(shownText(listing.listing) + ": " + countsText(listing.counts) +
-                    (listing.medium ? mediumText(*listing.medium) : "") +
+                    (listing.medium ? mediumText(*listing.medium)
+                                    : notLookedUpText(listing.counts)) +
                     (listing.cutShort() ? " (cut short)" : ""));
-    total.lines += listing.counts.lines;
-    total.lookedUp += listing.counts.lookedUp;
-    total.found += listing.counts.found;
-    total.entries += listing.counts.entries;
+    addCounts(total, listing.counts, !listing.medium);
   }
   lines.push_back("total: " + std::to_string(outcome.listings.size()) + " files, " +
-                  countsText(total));
+                  countsText(total) + notLookedUpText(total));
   return lines;
 }
 

@@ -89,7 +89,7 @@ TEST(DisketteImage, ListingsOfTwoImagesAreCheckedInOneRun) {
       kMerv, {"-q", "-c", "LIB.DAT", "-o", "REPORT.TXT", "-n", "12", "DISK1.DIR", "DISK2.DIR"},
       "", dir.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "merv: DISK1.DIR: 1 name in lower case was not looked up; -i looks it up\n");
   const std::string report = testing::reportText(dir.read("REPORT.TXT"));
 
   // Every line of both listings is in the report, in their order: a name the catalogue holds

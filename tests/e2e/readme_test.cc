@@ -209,10 +209,23 @@ TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
                              "sqlite3 loads the table", "awk reads it"}) {
     expectTheBlockIsARealRun(markdown, marker, dir);
   }
-  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\n"),
+  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\t\"WANTED\".LIS\n"),
             std::string::npos);
   EXPECT_NE(sessionOf(blockAfter(markdown, "sqlite3 loads the table")).output.find("\t\"WANTED\""),
             std::string::npos);
+}
+
+// The two questions of the section on what the library lacks, each answered by its command
+// in a copy of the example folder.
+TEST(ReadmeSamples, WhatTheLibraryLacksAndWhatNoDiskHoldsAreRealRuns) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  const std::string markdown = readme();
+  ASSERT_NE(markdown.find("\n## What the library lacks, and what no disk holds\n"),
+            std::string::npos);
+  for (const char* marker : {"the first keeps the table to the names", "The second lists the"}) {
+    expectTheBlockIsARealRun(markdown, marker, dir);
+  }
 }
 
 // The archives and the CD-ROM image of the section "Archives and CD-ROM images": fixed file

@@ -35,7 +35,7 @@ const std::string kCapitals =
     "ALERT    BAS     1122  11-25-98  11:17a\r\n"
     "BRICKS.BAS\r\n"
     "MISSING  BAS      100   1-01-98  12:00p\r\n";
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\n";
+const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 
 void writeLibrary(const TemporaryDirectory& dir) {
   dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
@@ -59,7 +59,7 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 TEST(RealListings, OptionsThatChangeNothingGiveTheScreenAndReportOfTheRunWithout) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--lf"}, {"-i"}, {"--ignore-case", "--lf"},
-        {"--matches", "T.TSV"}}) {
+        {"--matches", "T.TSV"}, {"--dedent=4"}, {"--paths"}, {"--unseen", "U.TSV"}}) {
     SCOPED_TRACE(::testing::PrintToString(options));
     TemporaryDirectory plain, optioned;
     writeLibrary(plain);
@@ -86,15 +86,16 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
   EXPECT_EQ(found.exitStatus, 0);
   EXPECT_EQ(found.err, "");
   EXPECT_EQ(found.out, kHeader +
-                           "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\n"
-                           "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\n"
-                           "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\n");
+                           "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                           "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                           "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n");
   EXPECT_NE(dir.read("REP.TXT").find("      Compare filename: -\r\n"), std::string::npos);
 
   ProcessResult piped = runProcess(kMerv, {"-q", "-n", "12", "-"}, listing, dir.path());
   EXPECT_EQ(piped.exitStatus, 0);
   EXPECT_EQ(piped.err, "merv: -: LF line ends, no CR; its lines ran together (give --lf, or "
-                       "convert with unix2dos)\n");
+                       "convert with unix2dos)\n"
+                       "merv: -: 1 name in lower case was not looked up; -i looks it up\n");
 
   ASSERT_EQ(mkfifo((dir.path() / "LF.FIFO").c_str(), 0600), 0);
   ProcessResult fifo = shell("printf 'BRICKS.BAS\\n' > LF.FIFO & " + kMerv +
@@ -223,10 +224,10 @@ TEST(RealListings, TheSummaryAtTheStopAtAFailureAndAtABreak) {
       "total: 2 files, 4 lines, 3 looked up, 2 found, 3 entries\n"))
       << broken.out;
   EXPECT_EQ(dir.read("T.TSV"),
-            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\n"
-                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\n"
-                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\n"
-                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\n");
+            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\tMISSING.BAS\n");
 }
 
 TEST(RealListings, StandardInputIsACompareFileOnceAndNeitherATerminalNorTheReport) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -73,6 +74,9 @@ std::string withoutDates(std::string text) {
   return text;
 }
 
+const std::string kWantedWarning =
+    "merv: WANTED.LST: 1 name in lower case was not looked up; -i looks it up\n";
+
 struct EqualityCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -103,7 +107,9 @@ TEST(ScriptedRun, ScreenAndReportAreThoseOfTheSameAnswersPipedIn) {
     ProcessResult byArguments = runProcess(kMerv, c.arguments, "", scripted.path());
     EXPECT_EQ(byArguments.exitStatus, 0);
     EXPECT_EQ(byArguments.exitStatus, byPipe.exitStatus);
-    EXPECT_EQ(byArguments.err, "");
+    // The only word on standard error: the lower-case name of WANTED.LST, not looked up.
+    const bool wanted = std::ranges::find(c.arguments, "WANTED.LST") != c.arguments.end();
+    EXPECT_EQ(byArguments.err, wanted ? kWantedWarning : "");
     EXPECT_EQ(withoutDates(byArguments.out), withoutDates(byPipe.out));
     if (!c.report.empty()) {
       EXPECT_EQ(withoutDates(scripted.read(c.report)), withoutDates(piped.read(c.report)));
@@ -122,7 +128,7 @@ TEST(ScriptedRun, QuietWritesNothingToStandardOutputAndTheSameReport) {
                                    scripted.path());
   EXPECT_EQ(quiet.exitStatus, 0);
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.err, kWantedWarning);
   EXPECT_EQ(withoutDates(scripted.read("REP.TXT")), withoutDates(piped.read("REP.TXT")));
 }
 

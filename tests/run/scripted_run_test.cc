@@ -65,6 +65,14 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
        "-c - is not taken: the catalogue is read by record, so it must be a file"},
       {{"--matches=", "-n", "12", "A.DIR"}, Kind::UsageError,
        "--matches needs a FILE (or - for standard output)"},
+      {{"--unseen=-", "--matches=-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen - and --matches - would both write to standard output"},
+      {{"--unseen=-", "-o-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen - and -o - would both write to standard output"},
+      {{"--unseen=", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen needs a FILE (or - for standard output)"},
+      {{"--only=all", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--only takes found or missing, not 'all'"},
       {{"--lf", "--version"}, Kind::Version, ""},
   };
   for (const Case& c : cases) {
@@ -86,9 +94,11 @@ TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
     if (option.shortName != 0) forms.push_back(std::string{'-', option.shortName});
     for (const std::string& form : forms) {
       SCOPED_TRACE(form);
+      // The lines kept take a word, every other value "8".
+      const bool keptLines = std::holds_alternative<KeptLines ScriptOptions::*>(row.field);
       std::vector<std::string> arguments = needed;
       arguments.push_back(form);
-      if (option.takesValue()) arguments.push_back("8");
+      if (option.takesValue()) arguments.push_back(keptLines ? "missing" : "8");
       Invocation expected = parseInvocation(needed);
       std::visit(
           [&expected](auto field) {
@@ -99,6 +109,10 @@ TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
               expected.options.*field = "8";
             } else if constexpr (std::is_same_v<Field, std::string ScriptedAnswers::*>) {
               expected.answers.*field = "8";
+            } else if constexpr (std::is_same_v<Field, KeptLines ScriptOptions::*>) {
+              expected.options.*field = KeptLines::Missing;
+            } else if constexpr (std::is_same_v<Field, int ScriptOptions::*>) {
+              expected.options.*field = 8;
             }
           },
           row.field);
@@ -119,6 +133,7 @@ TEST(ScriptedAnswers, TheStandardStreamsSetWhatTheyImply) {
       {{}, {}},
       {{"--matches=-"}, {.quiet = true, .matchesFile = "-"}},
       {{"-o", "-"}, {.quiet = true, .reportToStandardOutput = true}},
+      {{"--unseen", "-"}, {.quiet = true, .unseenFile = "-"}},
       {{"-"}, {.compareFromStandardInput = true}},
       {{"./-"}, {}},
   };
