@@ -91,7 +91,7 @@ void processListing(benchmark::State& state) {
     MemoryFileSystem reportFiles;
     StepRegister steps;
     DiskFileChannel report(reportFiles.createForWriting("REPORT.TXT"), steps);
-    ListingMatcher matcher(*w.catalogue, report, steps, LineLayout{80.0, 12});
+    ListingMatcher matcher(*w.catalogue, report, steps, LineRules{80.0, 12});
     CompareFile listing(w.files.openForReading("ARCHIVE.DIR"));
     while (!listing.atEnd()) matcher.processLine(listing);
     report.close();

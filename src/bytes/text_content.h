@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "bytes/line_ends.h"
+
 namespace merv {
 
 // How much of a file's start the test looks at.
@@ -16,11 +18,12 @@ inline constexpr std::size_t kTextSampleBytes = 4096;
 // is text. `head` may be longer than the sample; only its start is looked at.
 inline bool looksLikeText(std::string_view head) {
   head = head.substr(0, kTextSampleBytes);
-  head = head.substr(0, head.find('\x1A'));
+  head = head.substr(0, head.find(line_ends::kEndMark));
   std::size_t control = 0;
   for (char c : head) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') ++control;
+    if (byte < 32 && byte != '\t' && byte != line_ends::kLineFeed &&
+        byte != line_ends::kCarriageReturn && byte != '\f') ++control;
   }
   return control * 4 <= head.size();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "catalogue/record_count.h"
 #include "failure/failure.h"
 #include "numbers/whole_number.h"
 
@@ -57,12 +58,12 @@ int Catalogue::countRecords() {
   });
 }
 
-// The file length in records, a part record counting when it holds at least half a record.
+// The file length in records, refused when the record length is 0 or the count leaves the
+// whole numbers.
 int Catalogue::recordsIn(std::uint64_t length) const {
   if (recordLength_ == 0) raiseFailure(kDivisionByZero);
-  auto recordLength = static_cast<std::uint64_t>(recordLength_);
-  std::uint64_t records = length / recordLength;
-  if (2 * (length % recordLength) >= recordLength) ++records;
+  const std::uint64_t records =
+      recordsInLength(length, static_cast<std::uint64_t>(recordLength_));
   if (records > static_cast<std::uint64_t>(kWholeNumberMax)) raiseFailure(kOverflow);
   return static_cast<int>(records);
 }

@@ -33,22 +33,25 @@ void showRecordCount(OutputChannel& screen, int recordCount);
 class Catalogue final : public KeyedRecords {
  public:
   // Opens `name` for access by record number with record length `recordLength`; a missing
-  // file is created empty. A negative record length is refused with 5.
+  // file is created empty. A negative record length is an illegal function call (5).
   static std::unique_ptr<Catalogue> open(FileSystem& files, const std::string& name,
                                          int recordLength);
   Catalogue(std::unique_ptr<InputFile> file, std::string name, int recordLength);
 
-  // The key field is the first `keyFieldWidth` (rounded) bytes of a record: 6 when that
-  // rounds outside the whole numbers, 5 when negative, 50 when beyond the record size.
+  // The key field is the first `keyFieldWidth` (rounded) bytes of a record: an overflow (6)
+  // when that rounds outside the whole numbers, an illegal function call (5) when negative,
+  // a field overflow (50) when beyond the record size.
   void layKeyField(double keyFieldWidth);
-  // Counts the records (halves up: a part record of at least half a record counts): 11 for a
-  // record length of 0, 6 for 32767.5 records or more; failures name step 1300. Nothing
-  // writes the catalogue during a run, so the count also reads the file afresh into the
-  // cache that the fetches until the next count are served from.
+  // Counts the records (halves up: a part record of at least half a record counts): a
+  // division by zero (11) for a record length of 0, an overflow (6) for 32767.5 records or
+  // more; failures name the count's step (1300). Nothing writes the catalogue during a run,
+  // so the count also reads the file afresh into the cache that the fetches until the next
+  // count are served from.
   int countRecords();
   // Record `record`'s key prefix of `length` bytes as the file holds it; bytes beyond its end
-  // read as 00h. 63 for record 0, 5 for a record that begins at 8 MiB or beyond; failures
-  // name step 1540, a read error of the file too, at the first fetch that reads its bytes.
+  // read as 00h. A bad record number (63) for record 0, an illegal function call (5) for a
+  // record that begins at 8 MiB or beyond; failures name the fetch's step (1540), a read
+  // error of the file too, at the first fetch that reads its bytes.
   // The text stays valid until the next fetch or count; while the catalogue is held in
   // memory, until the next count, and fetches on several threads at once are safe.
   std::string_view fetchKeyPrefix(int record, int length) override {

@@ -99,4 +99,10 @@ auto withinStep(int step, Work&& work) {
 // The message of a failure number, exactly as the user sees it ("File not found").
 std::string_view failureMessage(int number);
 
+// Why the failure came, in the system's words where it caused it, else the failure's message.
+inline std::string failureReason(const Failure& failure) {
+  if (const FailureCause* cause = failure.cause()) return cause->reason;
+  return std::string(failureMessage(failure.number()));
+}
+
 }  // namespace merv

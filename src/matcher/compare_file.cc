@@ -15,9 +15,9 @@ namespace merv {
 namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr int kDropped = 0x00;
-constexpr unsigned char kLineFeed = 0x0A;
-constexpr unsigned char kCarriageReturn = 0x0D;
-constexpr unsigned char kEndMark = 0x1A;
+using line_ends::kCarriageReturn;
+using line_ends::kEndMark;
+using line_ends::kLineFeed;
 constexpr std::size_t kTabWidth = 8;
 
 // The bytes of 32 and above that `bytes` begins with, at most 255; it holds 256 or more. They
@@ -86,7 +86,7 @@ void CompareFile::readLine(std::string& line) {
         return;  // taken as a line end only with any line end
       case kCarriageReturn:
         // Right behind a stored line feed a carriage return is stored too.
-        if (anyLineEnd_ || line.empty() || line.back() != '\n') {
+        if (anyLineEnd_ || line.empty() || line.back() != kLineFeed) {
           takeLineFeed();
           return;
         }

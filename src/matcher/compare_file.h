@@ -41,7 +41,8 @@ class CompareFile {
 
   explicit CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested = {},
                        CompareLineEnds lineEnds = CompareLineEnds::CarriageReturn);
-  // The keyboard opened as a compare file: it has no end test, so atEnd raises 5.
+  // The keyboard opened as a compare file: it has no end test, so atEnd is an illegal
+  // function call (5).
   static std::unique_ptr<CompareFile> keyboard();
 
   // No byte left, the next byte is 1Ah, or a 1Ah was read. Consumes nothing.

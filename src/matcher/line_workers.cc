@@ -31,7 +31,7 @@ std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWork
   if (count < std::max(options.fewestWorkers, 1)) return nullptr;
   // Too little memory for the workers and their rings leaves the work to the serial path.
   try {
-    auto workers = std::make_unique<LineWorkers>(catalogue, matcher.layout(),
+    auto workers = std::make_unique<LineWorkers>(catalogue, matcher.rules(),
                                                  std::max<std::size_t>(options.batchLines, 1));
     if (!workers->startWorkers(*threads, count)) return nullptr;
     return workers;
@@ -40,13 +40,13 @@ std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWork
   }
 }
 
-LineWorkers::LineWorkers(Catalogue& catalogue, LineLayout layout, std::size_t batchLines)
-    : catalogue_(catalogue), layout_(layout), batchLines_(batchLines) {}
+LineWorkers::LineWorkers(Catalogue& catalogue, LineRules rules, std::size_t batchLines)
+    : catalogue_(catalogue), rules_(rules), batchLines_(batchLines) {}
 
 // The workers that started take the work; none started, none is used.
 bool LineWorkers::startWorkers(Threads& threads, int count) {
   for (int i = 0; i < count; ++i) {
-    auto worker = std::make_unique<Worker>(catalogue_, layout_);
+    auto worker = std::make_unique<Worker>(catalogue_, rules_);
     Worker& started = *worker;
     worker->thread = threads.start([this, &started] { work(started); });
     if (!worker->thread) break;
@@ -107,6 +107,11 @@ void LineWorkers::format(ListingMatcher& matcher, LineBatch& batch) {
 
 void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                            const StopCheck& stopRequested) {
+  // The first line, which alone may lose a byte-order mark, as the serial path has it.
+  steps.enter(step::kEndTest);
+  if (stopRequested()) throw BreakRequested();
+  if (compareFile.atEnd()) return;
+  matcher.processLine(compareFile);
   const std::uint64_t ring = workers_.size() * kBatchesPerWorker;
   bool ended = false;
   for (;;) {

@@ -46,7 +46,7 @@ class LineWorkers {
   static std::unique_ptr<LineWorkers> start(Threads* threads, const LineWorkOptions& options,
                                             Catalogue& catalogue, const ListingMatcher& matcher,
                                             const CompareFile& compareFile);
-  LineWorkers(Catalogue& catalogue, LineLayout layout, std::size_t batchLines);
+  LineWorkers(Catalogue& catalogue, LineRules rules, std::size_t batchLines);
   ~LineWorkers();
   LineWorkers(const LineWorkers&) = delete;
   LineWorkers& operator=(const LineWorkers&) = delete;
@@ -72,7 +72,7 @@ class LineWorkers {
     alignas(kApart) std::atomic<int> state{kFree};
   };
   struct alignas(kApart) Worker {
-    Worker(Catalogue& catalogue, LineLayout layout) : matcher(catalogue, steps, layout) {}
+    Worker(Catalogue& catalogue, LineRules rules) : matcher(catalogue, steps, rules) {}
     StepRegister steps;
     ListingMatcher matcher;
     alignas(kApart) std::array<Slot, kBatchesPerWorker> slots;
@@ -94,7 +94,7 @@ class LineWorkers {
   void write(std::uint64_t batch, ListingMatcher& matcher);
 
   Catalogue& catalogue_;
-  LineLayout layout_;
+  LineRules rules_;
   std::size_t batchLines_;
   std::vector<std::unique_ptr<Worker>> workers_;
   alignas(kApart) Sleeper mainSleeper_;

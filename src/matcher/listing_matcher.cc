@@ -4,13 +4,15 @@
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
+#include "bytes/letter_case.h"
+#include "matcher/entry_line.h"
+#include "textio/column_counter.h"
 #include "numbers/whole_number.h"
 
 namespace merv {
 
 namespace {
-constexpr int kEntryColumnOffset = 5;
-constexpr std::string_view kGap = "  ";
+using entry_line::kGap;
 
 // nearest(x) of a step, its overflow named for that step.
 int nearestAt(double value, int step) {
@@ -33,12 +35,19 @@ void ListingMatcher::processLine(const CompareLine& line) {
 // The line read, `linesAhead` of it in its batch: classified, its key looked up, written.
 void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
   ++counts_->lines;
+  if (rules_.explainsMisses && counts_->lines <= kLinesLookedAt &&
+      counts_->looksLike == LookAlike::None) {
+    counts_->looksLike = lookOfLine(line_);
+  }
   const std::string_view classified = classifiedLine();
+  classified_ = classified;
   if (isUnscannedPassThrough(classified)) {
+    countMissedName(classified);
     writePassedLine(false);
     return;
   }
-  if (buildSearchKey(classified, layout_.significantChars, key_) == LineKind::PassThrough) {
+  if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
+    countMissedName(classified);
     writePassedLine(true);
     return;
   }
@@ -52,14 +61,15 @@ void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
 // are independent of each other, so one left to the main thread leaves the others alone.
 void ListingMatcher::formatLine(const CompareLine& line,
                                 std::span<const std::string_view> linesAhead, LineBatch& batch) {
-  MatchCounts counts{1, 0, 0, 0};
+  MatchCounts counts;
+  counts.lines = 1;
   try {
     steps_.enter(step::kReadLine);
     takeLine(line);
     const std::string_view classified = classifiedLine();
     if (isUnscannedPassThrough(classified)) {
       formatPassedLine(batch, false);
-    } else if (buildSearchKey(classified, layout_.significantChars, key_) ==
+    } else if (buildSearchKey(classified, rules_.significantChars, key_) ==
                LineKind::PassThrough) {
       formatPassedLine(batch, true);
     } else {
@@ -115,19 +125,44 @@ void ListingMatcher::takeLine(const CompareLine& read) {
   }
 }
 
-// The line as it is classified and its key built: as read, or with its case folded.
+// The line as it is classified and its key built: as read, or as the reading options take
+// it, with its case folded.
 std::string_view ListingMatcher::classifiedLine() {
-  if (!layout_.foldCase) return line_;
-  foldedLine_.assign(line_);
-  for (char& c : foldedLine_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  if (rules_.readsAsRead()) return line_;
+  const std::string_view read = readLineAs(line_, rules_.reading, counts_->lines == 1);
+  if (!rules_.foldCase) return read;
+  foldedLine_.assign(read);
+  foldToUpperCase(foldedLine_);
   return foldedLine_;
+}
+
+// A line passed through that names a file all the same is counted by its cause.
+void ListingMatcher::countMissedName(std::string_view classified) {
+  if (!rules_.explainsMisses) return;
+  std::optional<MissedName> missed = missedName(classified, rules_.significantChars,
+                                                counts_->lines == 1, rules_.foldCase);
+  if (!missed) return;
+  ++counts_->notLookedUp[static_cast<std::size_t>(missed->cause)];
+  if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
+}
+
+// A path is looked up by a key that no file has, a separator in it: its name is counted as
+// missed. Only the key is looked at for the separator, as it is short and at hand.
+void ListingMatcher::countMissedPath() {
+  std::optional<MissedName> missed =
+      missedName(classified_, rules_.significantChars, counts_->lines == 1, rules_.foldCase);
+  if (missed && missed->cause == MissCause::Path) {
+    ++counts_->notLookedUp[static_cast<std::size_t>(MissCause::Path)];
+  }
 }
 
 // A line passed through is written whole, never cut: at step 1190 when its first character
 // decided, at steps 970 and 1070 when the scan of its name did.
 void ListingMatcher::writePassedLine(bool scanned) {
+  if (rules_.kept != KeptLines::All) {  // a report kept to names shows no other line
+    steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
+    return;
+  }
   if (writesFormatted() && writeFormatted([&] { formatPassedLine(formatted_, scanned); })) {
     return;
   }
@@ -146,14 +181,19 @@ void ListingMatcher::formatPassedLine(Out& out, bool scanned) {
 void ListingMatcher::writeLookedUpLine(int record) {
   ++counts_->lookedUp;
   if (record != 0) ++counts_->found;
+  // A name the report does not keep is written item by item into nothing, its entries
+  // counted and heard of all the same.
+  const bool kept = keepsName(rules_.kept, record != 0);
+  lineReport_ = kept ? report_ : &leftOut_;
   // The column of the entries is counted here only after a line of printable bytes, and the
   // entries are fetched ahead of their write only where no fetch reads the file.
   const bool formats =
-      writesFormatted() && listener_ == nullptr && (record == 0 || formatsFound());
+      kept && writesFormatted() && listener_ == nullptr && (record == 0 || formatsFound());
   if (!formats || !writeFormatted([&] { formatLookedUpLine(formatted_, record); })) {
     writeLookedUpLineItemByItem(record);
   }
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
+  if (record == 0 && rules_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
 }
 
 bool ListingMatcher::writesFormatted() const {
@@ -201,8 +241,9 @@ void ListingMatcher::formatEntries(Out& out, int record) {
   out.put(step::kWriteGap, kGap);
   const std::string& points = leader();
   out.put(step::kWriteLeader, points);
-  int column =
-      DiskFileChannel::columnAfterPrintable(0, line_.size() + kGap.size() + points.size());
+  ColumnCounter lineColumn;
+  lineColumn.countPrintable(line_.size() + kGap.size() + points.size());
+  int column = lineColumn.value();
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
@@ -233,20 +274,20 @@ void ListingMatcher::writeLookedUpLineItemByItem(int record) {
   writeLine();
   if (record != 0) writeEntries(record);
   steps_.enter(step::kEndReportLine);
-  report_->writeTextLine("");
+  lineReport_->writeTextLine("");
 }
 
 // The line as a text item, counted at once where it holds only printable bytes.
 void ListingMatcher::writeLine() {
   if (linePrintable_) {
-    report_->writePrintableText(line_);
+    lineReport_->writePrintableText(line_);
   } else {
-    report_->writeText(line_);
+    lineReport_->writeText(line_);
   }
 }
 
 void ListingMatcher::cutLine() {
-  int length = nearestAt(layout_.lineWidth, step::kCutLine);
+  int length = nearestAt(rules_.lineWidth, step::kCutLine);
   if (length < 0) raiseFailure(kIllegalFunctionCall, step::kCutLine);
   line_ = line_.substr(0, static_cast<std::size_t>(length));
 }
@@ -255,35 +296,35 @@ void ListingMatcher::cutLine() {
 // the caller ends the last report line.
 void ListingMatcher::writeEntries(int record) {
   steps_.enter(step::kWriteGap);
-  report_->writePrintableText(kGap);
-  report_->writePrintableText(leader());
+  lineReport_->writePrintableText(kGap);
+  lineReport_->writePrintableText(leader());
   for (;;) {
     steps_.enter(step::kFetchEntry);
     std::string_view entry = catalogue_.fetchKeyPrefix(record, catalogue_.keyFieldBytes());
     steps_.enter(step::kWriteEntry);
-    report_->tabTo(entryColumn());
-    report_->writeText(entry);
+    lineReport_->tabTo(entryColumn());
+    lineReport_->writeText(entry);
     ++counts_->entries;
     if (listener_ != nullptr) listener_->entryWritten(counts_->lines, keyText_, record, entry);
     if (!nextRecordMatches(record)) return;
     ++record;
     steps_.enter(step::kNextEntry);
-    report_->writeTextLine("");
+    lineReport_->writeTextLine("");
   }
 }
 
 void ListingMatcher::makeLeader() {
-  int points = nearestAt(layout_.lineWidth - static_cast<double>(line_.size()) + 1,
-                         step::kWriteLeader);
+  int points =
+      nearestAt(entry_line::leaderPoints(rules_.lineWidth, line_.size()), step::kWriteLeader);
   if (points < 0) raiseFailure(kIllegalFunctionCall, step::kWriteLeader);
   leader_.assign(static_cast<std::size_t>(points), '.');
   leaderLineLength_ = line_.size();
 }
 
-// nearest(W + 5), the same for every entry: worked out at the first.
+// The column of the entries (entry_line.h), the same for every entry: worked out at the first.
 int ListingMatcher::entryColumn() {
   if (!entryColumn_) {
-    entryColumn_ = nearestAt(layout_.lineWidth + kEntryColumnOffset, step::kWriteEntry);
+    entryColumn_ = nearestAt(entry_line::entryColumn(rules_.lineWidth), step::kWriteEntry);
   }
   return *entryColumn_;
 }

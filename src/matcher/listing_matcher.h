@@ -21,8 +21,10 @@
 #include "matcher/compare_file.h"
 #include "matcher/formatted_line.h"
 #include "matcher/line_batch.h"
+#include "matcher/line_reading.h"
 #include "matcher/match_listener.h"
 #include "matcher/search_key.h"
+#include "textio/discarding_channel.h"
 #include "textio/disk_file_channel.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
@@ -30,10 +32,19 @@
 
 namespace merv {
 
-struct LineLayout {
+// The settings every compare line is handled by: the report's line width, the characters of
+// its key, and whether its case is folded.
+struct LineRules {
   double lineWidth = 80.0;  // W
   int significantChars = 0;
   bool foldCase = false;  // a to z count as A to Z for the classification and the key
+  KeptLines kept = KeptLines::All;  // the lines the report keeps; every line is counted
+  // Names not looked up are counted by their cause, and the first lines of a file are looked
+  // at for the tool that wrote them (missed_name.h, listing_look.h).
+  bool explainsMisses = false;
+  LineReading reading{};  // how a line is read before it is classified
+  // The lines ahead are looked up as read, so only where no option reads them otherwise.
+  bool readsAsRead() const { return !foldCase && !reading.changesLines(); }
 };
 
 // How the report lines are written: formatted whole where the report takes them, or always
@@ -43,23 +54,23 @@ enum class ReportWrites { Formatted, ItemByItem };
 class ListingMatcher {
  public:
   ListingMatcher(Catalogue& catalogue, OutputChannel& report, StepRegister& steps,
-                 LineLayout layout, ReportWrites writes = ReportWrites::Formatted)
+                 LineRules rules, ReportWrites writes = ReportWrites::Formatted)
       : catalogue_(catalogue),
-        search_(catalogue, layout.significantChars, !layout.foldCase),
+        search_(catalogue, rules.significantChars, rules.readsAsRead()),
         report_(&report),
         diskReport_(writes == ReportWrites::Formatted ? dynamic_cast<DiskFileChannel*>(&report)
                                                       : nullptr),
         steps_(steps),
-        layout_(layout) {}
+        rules_(rules) {}
   // A line worker's matcher: it formats the report lines of a disk file into batches
   // (formatLine) and writes nothing. Its catalogue is held in memory.
-  ListingMatcher(Catalogue& catalogue, StepRegister& steps, LineLayout layout)
+  ListingMatcher(Catalogue& catalogue, StepRegister& steps, LineRules rules)
       : catalogue_(catalogue),
-        search_(catalogue, layout.significantChars, !layout.foldCase),
-        report_(nullptr),
+        search_(catalogue, rules.significantChars, rules.readsAsRead()),
+        report_(&leftOut_),
         diskReport_(nullptr),
         steps_(steps),
-        layout_(layout) {}
+        rules_(rules) {}
 
   // The counts of the compare file from here on go to `counts`, and what is found to
   // `listener` (none: nobody listens).
@@ -68,16 +79,21 @@ class ListingMatcher {
     listener_ = listener;
   }
 
-  // Steps 710 to 1200 for the next line of `compareFile`, which is not at its end.
+  // The next line of `compareFile`, which is not at its end: read, classified, its key built
+  // and looked up, and written to the report with its entries (steps 710 to 1200).
   void processLine(CompareFile& compareFile);
-  // Steps 710 to 1200 for a line read already, as nextLine gave it.
+  // The same for a line read already, as nextLine gave it.
   void processLine(const CompareLine& line);
 
   // Whether line workers may format the report lines of this compare file (formatLine) in
-  // its place: the report is a disk file that takes formatted lines, nobody listens, and
-  // every fetch is served from memory.
+  // its place: the report is a disk file that takes formatted lines and keeps every line,
+  // nobody listens, no line is counted by what it shows, no line but the first (which
+  // this thread processes) is read otherwise than as it is, and every fetch is served from
+  // memory.
   bool takesFormattedBatches() const {
-    return writesFormatted() && listener_ == nullptr && catalogue_.heldInMemory();
+    return writesFormatted() && listener_ == nullptr && catalogue_.heldInMemory() &&
+           rules_.kept == KeptLines::All && !rules_.explainsMisses &&
+           rules_.reading.dedent == 0 && !rules_.reading.paths;
   }
   // The report lines of `line`, as processLine would write them, put into `batch` with the
   // counts they add; or the line left to processLine where it would not be formatted whole
@@ -89,12 +105,14 @@ class ListingMatcher {
   // lines, as processLine writes them; a line left to this thread, or one that does not
   // fit before the next hand-over of blocks to the file, is processed here.
   void writeBatch(const LineBatch& batch);
-  const LineLayout& layout() const { return layout_; }
+  const LineRules& rules() const { return rules_; }
 
  private:
   void takeLine(const CompareLine& read);
   void matchLine(std::span<const std::string_view> linesAhead);
   std::string_view classifiedLine();
+  void countMissedName(std::string_view classified);
+  void countMissedPath();
   void writePassedLine(bool scanned);
   void writeLookedUpLine(int record);
   bool writesFormatted() const;
@@ -112,12 +130,12 @@ class ListingMatcher {
   void writeLine();
   void cutToLineWidth() {
     steps_.enter(step::kCutLine);
-    if (static_cast<double>(line_.size()) > layout_.lineWidth) cutLine();
+    if (static_cast<double>(line_.size()) > rules_.lineWidth) cutLine();
   }
   void cutLine();
   void writeEntries(int record);
-  // nearest(W - n + 1) points for a line of n characters (step 1000). Lines of a listing are
-  // mostly of one length, so the leader of the last length is kept.
+  // The points that lead from the line to its entries (entry_line.h), at the leader's step.
+  // Lines of a listing are mostly of one length, so the leader of the last length is kept.
   const std::string& leader() {
     steps_.enter(step::kWriteLeader);
     if (line_.size() != leaderLineLength_) makeLeader();
@@ -129,10 +147,12 @@ class ListingMatcher {
 
   Catalogue& catalogue_;
   BatchedSearch search_;
-  OutputChannel* report_;  // none for a line worker's matcher
+  OutputChannel* report_;  // a line worker's: `leftOut_`
+  DiscardingChannel leftOut_;  // the lines of names that the report does not keep
+  OutputChannel* lineReport_ = report_;  // where the lines of this name go, item by item
   DiskFileChannel* diskReport_;  // the report where it takes formatted lines, else none
   StepRegister& steps_;
-  LineLayout layout_;
+  LineRules rules_;
   MatchCounts ownCounts_;
   MatchCounts* counts_ = &ownCounts_;
   MatchListener* listener_ = nullptr;
@@ -142,6 +162,7 @@ class ListingMatcher {
   std::string lineBytes_;
   bool linePrintable_ = true;
   std::string foldedLine_;  // the line with a to z as A to Z, when the case is folded
+  std::string_view classified_;  // the line as classified
   SearchKey key_;
   std::string_view keyText_;
   std::string leader_;  // the points for a line of `leaderLineLength_` characters

@@ -9,9 +9,10 @@
 namespace merv {
 
 namespace {
-constexpr int kWidestKeyWithoutExtension = 8;
+// A key as wide as a name alone ends at a point; a wider one takes the extension too.
+constexpr int kWidestKeyWithoutExtension = kNameOnlyLength;
 
-// Step 810: the key starts as `count` blanks.
+// The key starts as `count` blanks (step 810).
 void setBlankKey(std::string& key, int count) {
   if (count < 0) raiseFailure(kIllegalFunctionCall, step::kBuildKey);
   try {
@@ -21,9 +22,9 @@ void setBlankKey(std::string& key, int count) {
   }
 }
 
-// Steps 820 to 870: the name goes to the key from position 1, the character after a point to
-// position 10 (with a count of 9 or more; below 9 the point ends the key). False when a
-// scanned character is above code 95, which passes the line through.
+// The name goes to the key from position 1, the character after a point to position 10 (with
+// a count of 9 or more; below 9 the point ends the key). False when a scanned character is
+// above code 95, which passes the line through (steps 820 to 870).
 bool scanName(std::string_view line, std::string& key) {
   const std::size_t length = key.size();
   char* text = key.data();

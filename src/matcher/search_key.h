@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bytes/byte_words.h"
+#include "bytes/file_name_layout.h"
 #include "failure/steps.h"
 
 namespace merv {
@@ -14,10 +15,12 @@ namespace merv {
 enum class LineKind { PassThrough, Lookup };
 
 inline constexpr unsigned char kHighestKeyCharacter = 95;  // the underscore
-inline constexpr int kExtensionKeyPosition = 10;  // the character after a point goes here
-inline constexpr int kListingKeyLength = 12;      // name, blank, extension
-inline constexpr int kNameOnlyLength = 8;
-inline constexpr int kNameAndFirstLetterLength = 10;
+// The key lays a name out as a directory listing does.
+inline constexpr int kExtensionKeyPosition =  // the character after a point goes here
+    static_cast<int>(file_name::kExtensionColumn);
+inline constexpr int kListingKeyLength = static_cast<int>(file_name::kLaidOutLength);
+inline constexpr int kNameOnlyLength = static_cast<int>(file_name::kNameCharacters);
+inline constexpr int kNameAndFirstLetterLength = kExtensionKeyPosition;
 
 struct SearchKey {
   // Exactly `length` code-page-437 characters: a view of the line's first characters where
@@ -27,8 +30,8 @@ struct SearchKey {
   std::string built;  // where a key that the line does not begin with is built
 };
 
-// Steps 730 to 750: the line is passed through on its first character alone (a blank or "-")
-// or because it is empty; nothing of it is scanned.
+// The line is passed through on its first character alone (a blank or "-") or because it is
+// empty; nothing of it is scanned (steps 730 to 750).
 inline bool isUnscannedPassThrough(std::string_view line) {
   return line.empty() || line.front() == ' ' || line.front() == '-';
 }
@@ -45,8 +48,9 @@ inline bool startsWithPlainName(std::string_view line, int count) {
   });
 }
 
-// Steps 890 to 920, for a key of exactly 12 characters: the extensions "LBR" and "LQR" leave
-// the name alone, one with a middle "Q" the name and the first letter of the extension.
+// The extension rules, for a key of exactly 12 characters: the extensions "LBR" and "LQR"
+// leave the name alone, one with a middle "Q" the name and the first letter of the extension
+// (steps 890 to 920).
 inline std::string_view withExtensionRules(std::string_view key) {
   if (key.size() != kListingKeyLength) return key;
   std::string_view extension = key.substr(kExtensionKeyPosition - 1);
@@ -67,12 +71,14 @@ inline bool plainSearchKey(std::string_view line, int significantChars, std::str
   return true;
 }
 
-// buildSearchKey for a line that does not begin with its key: the scan of its name.
+// buildSearchKey for a line that does not begin with its key: the key built in `key.built`
+// character by character, as the steps lay it out.
 LineKind buildScannedSearchKey(std::string_view line, int significantChars, SearchKey& key);
 
-// Steps 730 to 920: classifies the expanded line and, for a Lookup, gives its key in `key`
-// (reusing its storage). A negative count raises 5, a count too large for a key of that many
-// blanks 14. Most lines begin with their key, which is looked for first, in line.
+// Classifies the expanded line and, for a Lookup, gives its key in `key`, reusing its storage
+// (steps 730 to 920). A negative count is an illegal function call (5), a count too large
+// for a key of that many blanks is out of string space (14). Most lines begin with their
+// key, which is looked for first, in line.
 inline LineKind buildSearchKey(std::string_view line, int significantChars, SearchKey& key) {
   std::string_view text;
   if (plainSearchKey(line, significantChars, text)) {

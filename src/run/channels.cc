@@ -1,6 +1,7 @@
 #include "run/channels.h"
 
 #include "textio/channel_name.h"
+#include "textio/discarding_channel.h"
 #include "failure/failure.h"
 #include "textio/screen_channel.h"
 
@@ -26,7 +27,7 @@ Channels::Channels(Platform& platform, TextConsole& console, const StepRegister&
     : platform_(platform), console_(console), steps_(steps), options_(options) {
   for (int i = 0; i < kPrinterPorts; ++i) {
     PrinterPort* port = platform.printers[i];
-    if (port != nullptr && port->present()) printers_[i].emplace(Printer{*port, 0});
+    if (port != nullptr && port->present()) printers_[i].emplace(Printer{*port});
   }
 }
 
@@ -62,6 +63,10 @@ void Channels::layCatalogueKeyField(double keyFieldWidth) {
 }
 
 OutputChannel& Channels::openReport(const std::string& name) {
+  if (options_.withoutReport) {
+    report_ = std::make_unique<DiscardingChannel>();
+    return *report_;
+  }
   if (options_.reportToStandardOutput && name == kStandardStreamName) {
     auto stream = std::make_unique<TextStreamChannel>(platform_.files.standardOutput());
     reportStream_ = stream.get();
@@ -106,6 +111,7 @@ std::optional<FileIdentity> Channels::reportFileIdentity() const {
 
 CompareFile& Channels::openCompareFile(const std::string& name) {
   compareFile_.reset();
+  compareMedium_.reset();
   const bool standardInput = options_.compareFromStandardInput && name == kStandardStreamName;
   ChannelName target = standardInput ? ChannelName{ChannelName::Kind::DiskFile, 0,
                                                    std::string(kStandardInputName)}
@@ -114,9 +120,18 @@ CompareFile& Channels::openCompareFile(const std::string& name) {
     case ChannelName::Kind::DiskFile: {
       Keyboard& keyboard = console_.keyboard();
       auto stopRequested = [&keyboard] { return keyboard.terminationRequested(); };
+      std::unique_ptr<InputFile> input;
+      if (standardInput) {
+        input = platform_.files.openForReading(target.path);
+      } else {
+        CompareSource source = openCompareSource(platform_.files, target.path, name,
+                                                 MediumLibraries{platform_.archives});
+        input = std::move(source.file);
+        compareMedium_ = std::move(source.medium);
+      }
       auto file = std::make_unique<CompareFile>(
-          platform_.files.openForReading(target.path), stopRequested,
-          options_.lineFeedEnds ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
+          std::move(input), stopRequested,
+          options_.anyLineEnd() ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn);
       if (file->identity() == reportFileIdentity()) raiseFailure(kFileAlreadyOpen);
       compareFile_ = std::move(file);
       break;

@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "matcher/compare_file.h"
+#include "media/medium_source.h"
 #include "platform/machine/platform.h"
 #include "run/parameter_file.h"
 #include "textio/disk_file_channel.h"
@@ -27,26 +28,30 @@ class Channels {
   Channels(Platform& platform, TextConsole& console, const StepRegister& steps,
            const ScriptOptions& options);
 
-  // Channel 1 during start-up: merv.par, 53 when there is none.
+  // Channel 1 during start-up: merv.par; File not found (53) when there is none.
   ParameterFile& openParameterFile();
   void closeParameterFile() { parameterFile_.reset(); }
 
   // Channel 2: the catalogue. The screen is accepted here but holds no records, so laying
-  // its key field fails with 54 and closes the channel again; the keyboard and the printers
-  // are refused with 54, the other devices with 68.
+  // its key field fails with Bad file mode (54) and closes the channel again; the keyboard
+  // and the printers are refused with Bad file mode, the other devices as unavailable (68).
   void openCatalogue(const std::string& name, int recordLength);
   void layCatalogueKeyField(double keyFieldWidth);
   Catalogue& catalogue() { return *catalogue_; }
 
   // Channel 1 after start-up: the report, on a printer, the screen or a new disk file; or,
-  // for a scripted run's report "-", standard output as text. A printer is opened and
-  // initialised here, and no sooner.
+  // for a scripted run's report "-", standard output as text; for a run without a report,
+  // a channel that keeps nothing, whatever the name. A printer is opened and initialised
+  // here, and no sooner.
   OutputChannel& openReport(const std::string& name);
   OutputChannel& report() { return *report_; }
 
   // Channel 3: the compare file, closed first when one is open; for a scripted run's "-",
-  // standard input.
+  // standard input. A folder, or a file whose content is a medium, is read as the listing
+  // made of its directory.
   CompareFile& openCompareFile(const std::string& name);
+  // The medium the compare file opened last is, or nothing for a listing.
+  const std::optional<MediumSummary>& compareMedium() const { return compareMedium_; }
 
   // Hands what a disk-file report holds back to the file; raises a failure of that write.
   void flushReport();
@@ -74,6 +79,7 @@ class Channels {
   DiskFileChannel* reportFile_ = nullptr;  // the report, when it is a disk file
   TextStreamChannel* reportStream_ = nullptr;  // the report, when it is standard output
   std::unique_ptr<CompareFile> compareFile_;
+  std::optional<MediumSummary> compareMedium_;
 };
 
 }  // namespace merv

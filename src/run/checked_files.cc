@@ -32,6 +32,15 @@ std::unique_ptr<InputFile> CheckedFiles::openForReading(const std::string& name)
   return file;
 }
 
+std::unique_ptr<FolderListing> CheckedFiles::listFolder(const std::string& name) {
+  std::unique_ptr<FolderListing> folder = machine_.listFolder(name);
+  auto checked = checked_.compareFiles.find(name);
+  if (checked != checked_.compareFiles.end() && folder->identity() != checked->second) {
+    changed(name);
+  }
+  return folder;
+}
+
 std::unique_ptr<OutputFile> CheckedFiles::createForWriting(const std::string& name) {
   if (checked_.reportName != name) return machine_.createForWriting(name);
   checked_.reportName.reset();

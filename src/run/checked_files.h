@@ -4,10 +4,10 @@
 // checks; the catalogue, opened during the checks; the report, held (locked, not yet emptied)
 // when it is a regular file and used at step 460 while its name still names it, opened there
 // as it stands when it is a FIFO or a device and used only while it is still that one, or made
-// new there when there was none; each compare file held to the device and inode it had; and
-// the table of matches likewise (takeCheckedTable). A file that is not the one checked any
-// more ends the run (CheckedFileChanged). A FIFO or a device is not opened before the run
-// comes to it, and every other open goes to the machine's file system as it is.
+// new there when there was none; each compare file (or folder) held to the device and inode
+// it had; and the table of matches likewise (takeCheckedTable). A file that is not the one
+// checked any more ends the run (CheckedFileChanged). A FIFO or a device is not opened before
+// the run comes to it, and every other open goes to the machine's file system as it is.
 
 #include <map>
 #include <memory>
@@ -55,6 +55,8 @@ class CheckedFiles final : public FileSystem {
   std::unique_ptr<OutputFile> createNew(const std::string& name) override {
     return machine_.createNew(name);
   }
+  // A folder as compare file only when it is still the folder checked.
+  std::unique_ptr<FolderListing> listFolder(const std::string& name) override;
   // The catalogue as it was checked.
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override {

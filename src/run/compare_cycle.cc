@@ -1,8 +1,11 @@
 #include "run/compare_cycle.h"
 
+#include <algorithm>
+
 #include "bytes/cp437.h"
 #include "matcher/line_workers.h"
 #include "matcher/listing_matcher.h"
+#include "run/listing_warnings.h"
 #include "run/shown_text.h"
 #include "run/start_up.h"
 #include "failure/failure.h"
@@ -70,18 +73,26 @@ std::string listingName(const RunContext& run, const std::string& compareFileNam
   return cp437ToUtf8(compareFileName);
 }
 
+// How a scripted run's options have the lines read before they are classified.
+LineReading lineReading(const RunContext& run) {
+  const ScriptOptions& script = run.options.script;
+  return LineReading{script.anyLineEnd(), static_cast<std::size_t>(std::max(script.dedent, 0)),
+                     script.paths};
+}
+
 // The counts and the table follow the compare file just opened.
 void beginListing(RunContext& run, ListingMatcher& matcher, const std::string& compareFileName) {
   run.listings.push_back(ListingTally{listingName(run, compareFileName)});
+  run.listings.back().medium = run.channels.compareMedium();
   MatchTable* table = run.options.matches;
   if (table != nullptr) table->beginListing(run.listings.back().listing);
-  matcher.beginFile(run.listings.back().counts, table);
+  matcher.beginFile(run.listings.back().counts, run.listeners.asOne());
 }
 
 // A pipe or FIFO is not looked at before the run: once read, one that held LF line ends and
 // no CR gets the warning a file on disk gets before the run.
 void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
-  if (run.options.script.lineFeedEnds || !run.options.warn || !compareFile.readAsItComes() ||
+  if (run.options.script.anyLineEnd() || !run.options.warn || !compareFile.readAsItComes() ||
       !compareFile.lineFeedsWithoutCarriageReturn()) {
     return;
   }
@@ -90,7 +101,32 @@ void warnOfLineFeeds(RunContext& run, const CompareFile& compareFile) {
                    "with unix2dos)");
 }
 
-// Steps 570 to 700 for one compare file, up to the question for the next one.
+// Names that were missed, or a file that looks like a tool's output of which nothing was
+// found: said at the end of the file, the option or the way that reads it named. The summary
+// counts the missed names in place of the first warning. A medium's listing is merv's own.
+void warnOfMissedNames(RunContext& run) {
+  const ListingTally& listing = run.listings.back();
+  if (!run.options.warn || listing.medium) return;
+  const std::string file = "merv: " + shownText(listing.listing) + ": ";
+  if (!run.options.script.summary) {
+    if (auto warning = missedNamesWarning(listing.counts, run.options.script)) {
+      run.options.warn(file + *warning);
+    }
+  }
+  if (auto warning = lookAlikeWarning(listing.counts)) run.options.warn(file + *warning);
+}
+
+// The line workers for the compare file just opened, where they may take its lines; a
+// medium's listing, which merv makes itself, keeps to the serial path.
+std::unique_ptr<LineWorkers> lineWorkersFor(RunContext& run, const ListingMatcher& matcher,
+                                            const CompareFile& compareFile) {
+  if (run.listings.back().medium) return nullptr;
+  return LineWorkers::start(run.platform.threads, run.options.lineWork,
+                            run.channels.catalogue(), matcher, compareFile);
+}
+
+// One compare file: opened, the record count and the heading written, its lines handled to
+// its end, and closed, up to the question for the next one (steps 570 to 700).
 std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
                            const std::string& compareFileName) {
   run.steps.enter(step::kOpenCompareFile);
@@ -102,8 +138,7 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   showRecordCount(run.console.screenChannel(), run.channels.catalogue().countRecords());
   writeHeading(run, compareFileName);
   Keyboard& keyboard = run.console.keyboard();
-  if (auto workers = LineWorkers::start(run.platform.threads, run.options.lineWork,
-                                        run.channels.catalogue(), matcher, compareFile)) {
+  if (auto workers = lineWorkersFor(run, matcher, compareFile)) {
     workers->matchAll(compareFile, matcher, run.steps,
                       [&keyboard] { return keyboard.terminationRequested(); });
   } else {
@@ -115,6 +150,7 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
     }
   }
   warnOfLineFeeds(run, compareFile);
+  warnOfMissedNames(run);
   run.channels.report().writePageEnd();
   run.channels.flushReport();
   if (run.options.matches != nullptr) run.options.matches->flush();
@@ -135,9 +171,12 @@ void runCompareFiles(RunContext& run) {
   run.steps.enter(step::kOpeningText);
   run.channels.report().writeTextLine(settings.openingText);
 
+  run.listeners.add(run.options.matches);
+  run.listeners.add(run.options.unseen);
   ListingMatcher matcher(run.channels.catalogue(), run.channels.report(), run.steps,
-                         LineLayout{settings.lineWidth, settings.significantChars,
-                                    run.options.script.ignoreCase});
+                         LineRules{settings.lineWidth, settings.significantChars,
+                                   run.options.script.ignoreCase, run.options.script.only,
+                                   run.options.answersGivenInAdvance, lineReading(run)});
   for (;;) {
     run.steps.enter(step::kStopTest);
     if (compareFileName.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The report set-up and the compare-file cycle, steps 440 to 700.
+// The report set-up (its name asked and the channel opened) and the compare-file cycle (each
+// compare file asked for, headed, read line by line and closed) (steps 440 to 700).
 
 #include "run/run_context.h"
 #include "failure/steps.h"

@@ -10,7 +10,15 @@ namespace merv {
 
 namespace {
 constexpr std::size_t kHeldBytes = 64 * 1024;
-constexpr std::string_view kHeader = "listing\tline\tkey\trecord\tentry\n";
+constexpr std::string_view kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kExtensionStart = 9;  // key position 10, counted from 0
+constexpr std::size_t kExtensionLength = 3;
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
 constexpr char kFieldEnd = '\t';
 constexpr char kRowEnd = '\n';
 }  // namespace
@@ -22,15 +30,26 @@ std::string tableField(std::string_view cp437Text) {
   return cp437ToUtf8(text);
 }
 
+std::string nameField(std::string_view cp437Key) {
+  if (cp437Key.size() > kNameLength && cp437Key[kNameLength] != ' ') return tableField(cp437Key);
+  std::string name(withoutTrailingBlanks(cp437Key.substr(0, kNameLength)));
+  std::string_view extension = withoutTrailingBlanks(
+      cp437Key.substr(std::min(cp437Key.size(), kExtensionStart), kExtensionLength));
+  if (!extension.empty()) name += '.' + std::string(extension);
+  return tableField(name);
+}
+
 MatchTable::MatchTable(std::unique_ptr<OutputFile> file, std::string name, Place place)
     : file_(std::move(file)), name_(std::move(name)), place_(place), held_(kHeader) {}
 
 void MatchTable::entryWritten(std::uint64_t line, std::string_view key, int record,
                               std::string_view entry) {
-  addRow(line, key, record, entry);
+  if (keepsName(kept_, true)) addRow(line, key, record, entry);
 }
 
-void MatchTable::notFound(std::uint64_t line, std::string_view key) { addRow(line, key, 0, ""); }
+void MatchTable::notFound(std::uint64_t line, std::string_view key) {
+  if (keepsName(kept_, false)) addRow(line, key, 0, "");
+}
 
 void MatchTable::addRow(std::uint64_t line, std::string_view key, int record, std::string_view entry) {
   held_ += listing_;
@@ -42,6 +61,8 @@ void MatchTable::addRow(std::uint64_t line, std::string_view key, int record, st
   held_ += std::to_string(record);
   held_ += kFieldEnd;
   held_ += tableField(entry);
+  held_ += kFieldEnd;
+  held_ += nameField(key);
   held_ += kRowEnd;
   if (held_.size() >= kHeldBytes) flush();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The table of matches of a scripted run (--matches): tab-separated fields in UTF-8, no
 // quoting, an LF after every row, a header row first. One row for each entry line of the
-// report, and one with record 0 and an empty entry for each name looked up and not found.
+// report, and one with record 0 and an empty entry for each name looked up and not found;
+// the last field, `name`, is the name looked up as NAME.EXT.
 // Texts of code page 437 become UTF-8 without their trailing blanks and 00h bytes, every byte
 // below 32 as its screen glyph, so that no field holds a tab or a line end.
 //
@@ -31,6 +32,8 @@ class MatchTable final : public MatchListener {
   // `name` names the table in a message; the header row is held at once.
   MatchTable(std::unique_ptr<OutputFile> file, std::string name, Place place = Place::File);
 
+  // Only the rows of names found, or of names not found.
+  void keepOnly(KeptLines kept) { kept_ = kept; }
   // The rows from here on are of the compare file given as `listing` (the argument as given).
   void beginListing(std::string listing) { listing_ = std::move(listing); }
   void entryWritten(std::uint64_t line, std::string_view key, int record, std::string_view entry) override;
@@ -47,6 +50,7 @@ class MatchTable final : public MatchListener {
   std::unique_ptr<OutputFile> file_;
   std::string name_;
   Place place_;
+  KeptLines kept_ = KeptLines::All;
   std::string listing_;
   std::string held_;
   std::uint64_t written_ = 0;
@@ -54,5 +58,10 @@ class MatchTable final : public MatchListener {
 
 // A text of code page 437 as a field of the table.
 std::string tableField(std::string_view cp437Text);
+
+// The file name that a key (a search key, or a record's key field) stands for, as a field of
+// the table: NAME.EXT from key positions 1 to 8 and, where they are not blank, 10 to 12; the
+// whole key where position 9 is not blank (a name of more than 8 characters without a point).
+std::string nameField(std::string_view cp437Key);
 
 }  // namespace merv

@@ -1,5 +1,6 @@
 #include "run/parameter_file.h"
 
+#include "bytes/line_ends.h"
 #include "failure/failure.h"
 #include "numbers/number_text.h"
 #include "numbers/whole_number.h"
@@ -7,9 +8,9 @@
 namespace merv {
 
 namespace {
-constexpr int kEndMark = 0x1A;
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
+using line_ends::kCarriageReturn;
+using line_ends::kEndMark;
+using line_ends::kLineFeed;
 constexpr char kQuote = '"';
 constexpr std::size_t kChunkSize = 4096;
 

@@ -51,8 +51,9 @@ class ParameterFile {
   bool endOfData_ = false;
 };
 
-// Steps 260 to 300: the three numbers (stored only when all three were read), then the texts,
-// each only while data remain. Failures are raised for the caller's guard.
+// The items of merv.par in their order: the three numbers (stored only when all three were
+// read), then the texts, each only while data remain (steps 260 to 300). Failures are raised
+// for the caller's guard.
 void readParameterItems(ParameterFile& file, Settings& settings);
 
 // merv.par read as start-up will read it, for a look ahead at the settings a run will start with

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ int endRun(RunContext& run, int status) {
   }
   run.screen.flush();
   return status;
+}
+
+// A run that stops after a medium could not be read whole has not done all it was asked.
+bool anyMediumCutShort(const RunContext& run) {
+  return std::ranges::any_of(run.listings, &ListingTally::mediumCutShort);
 }
 
 RunOutcome outcomeOf(RunContext& run, int exitStatus) {
@@ -128,6 +134,27 @@ RunOutcome endWithTableFailure(RunContext& run, const TableWriteFailed& failed) 
   return outcome;
 }
 
+// The records no name matched, while the catalogue is still open: only where every compare
+// file was read whole.
+struct UnseenAtTheStop {
+  std::optional<std::string> table;
+  std::optional<std::string> failure;
+};
+
+UnseenAtTheStop unseenAtTheStop(RunContext& run, const RunOptions& options) {
+  UnseenAtTheStop unseen;
+  if (options.unseen == nullptr ||
+      std::ranges::any_of(run.listings, &ListingTally::cutShort)) {
+    return unseen;
+  }
+  try {
+    unseen.table = options.unseen->table(run.channels.catalogue());
+  } catch (const Failure& failure) {
+    unseen.failure = failureReason(failure);
+  }
+  return unseen;
+}
+
 RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
   run.console.setAnswersGivenInAdvance(options.answersGivenInAdvance);
   try {
@@ -142,8 +169,13 @@ RunOutcome runToItsEnd(RunContext& run, const RunOptions& options) {
     return endWithFailure(run, failure);
   } catch (const StopRequested& stop) {
     if (auto earlier = flushReport(run)) return endWithFailure(run, *earlier);
+    UnseenAtTheStop unseen = unseenAtTheStop(run, options);
     showStopNotice(run.console.screenChannel(), stop.step());
-    return outcomeOf(run, endRun(run, kExitSuccess));
+    RunOutcome outcome =
+        outcomeOf(run, endRun(run, anyMediumCutShort(run) ? kExitFailure : kExitSuccess));
+    outcome.unseenTable = std::move(unseen.table);
+    outcome.unseenFailure = std::move(unseen.failure);
+    return outcome;
   } catch (const BreakRequested&) {
     return endWithBreak(run);
   } catch (const TerminationRequested&) {

@@ -12,7 +12,9 @@
 #include "platform/machine/platform.h"
 #include "matcher/line_workers.h"
 #include "matcher/match_listener.h"
+#include "media/medium_source.h"
 #include "run/match_table.h"
+#include "run/unseen_records.h"
 #include "run/scripted_answers.h"
 #include "run/settings.h"
 
@@ -25,6 +27,7 @@ struct RunOptions {
   // The compare files as the command line gives them, for the table and the counts.
   std::vector<std::string> listings{};
   MatchTable* matches = nullptr;  // the table of matches, open, or none
+  UnseenRecords* unseen = nullptr;  // the audit of the records no name matched, or none
   // Says a line on standard error while the run goes on (a warning).
   std::function<void(const std::string&)> warn{};
   // The line work of a disk-file report on several cores, where the machine has threads.
@@ -37,6 +40,10 @@ struct ListingTally {
   std::string listing;
   MatchCounts counts{};
   bool readToEnd = false;
+  std::optional<MediumSummary> medium{};  // the medium the compare file is, if it is one
+  // A medium whose directory could not be read whole.
+  bool mediumCutShort() const { return medium && !medium->damage.empty(); }
+  bool cutShort() const { return !readToEnd || mediumCutShort(); }
 };
 
 // How a run ended, for a caller that has more to say than the screen (a scripted run).
@@ -50,6 +57,10 @@ struct RunOutcome {
   std::optional<ScreenLost> screenLost;  // standard output could not be written
   std::vector<ListingTally> listings;  // the compare files opened, in order
   std::optional<std::string> tableFailure;  // the line of a failed write of the table
+  // The table of the records no name matched, made at the stop of a run that read every
+  // compare file whole; or the cause that it could not be made there.
+  std::optional<std::string> unseenTable;
+  std::optional<std::string> unseenFailure;
 };
 
 // Start-up, then the compare files; then the stop notice, the fatal failure report or the

@@ -5,6 +5,7 @@
 #include "platform/machine/platform.h"
 #include "platform/console/screen.h"
 #include "run/channels.h"
+#include "run/match_listeners.h"
 #include "run/run.h"
 #include "run/settings.h"
 #include "run/failure_guard.h"
@@ -34,6 +35,7 @@ struct RunContext {
   Channels channels;
   int compareFilesBegun = 0;
   std::vector<ListingTally> listings;
+  MatchListeners listeners;  // those of the options, for every compare file
 };
 
 }  // namespace merv

@@ -1,6 +1,7 @@
 #include "run/scripted_answers.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 #include "platform/process/command_line.h"
@@ -21,9 +22,11 @@ constexpr ScriptOption kTable[] = {
     {{"catalogue", 'c', "CATALOGUE", "the catalogue (left out: merv.par's default)"},
      &ScriptedAnswers::catalogue},
     {{"report", 'o', "REPORT",
-      "the report (left out: merv.par's default); - writes\n"
-      "its lines to standard output as UTF-8 text with LF\n"
-      "line ends, and implies -q"},
+      "the report (left out: merv.par's default, or none\n"
+      "for a run with --matches, --summary or --unseen\n"
+      "where merv.par names none); - writes its lines to\n"
+      "standard output as UTF-8 text with LF line ends,\n"
+      "and implies -q"},
      &ScriptedAnswers::report},
     {{"significant", 'n', "8|12", "the significant characters of a file name"},
      &ScriptedAnswers::significantChars,
@@ -36,15 +39,33 @@ constexpr ScriptOption kTable[] = {
      &ScriptOptions::ignoreCase},
     {{"lf", 0, nullptr, "a lone LF ends a compare line too, as CR and CR LF do"},
      &ScriptOptions::lineFeedEnds},
+    {{"dedent", 0, "N",
+      "up to N leading blanks of each line are removed\n"
+      "before it is classified: a listing quoted in a\n"
+      "document; the report shows the line as read"},
+     &ScriptOptions::dedent},
+    {{"paths", 0, nullptr,
+      "each line is a path (find, ls -1, unzip -Z1), its\n"
+      "name the part after the last / or \\; implies --lf"},
+     &ScriptOptions::paths},
     {{"matches", 0, "FILE",
       "a tab-separated UTF-8 table of what was looked up:\n"
-      "listing, line, key, record (0: not found), entry;\n"
-      "- writes it to standard output and implies -q"},
+      "listing, line, key, record (0: not found), entry,\n"
+      "name; - writes it to standard output, implies -q"},
      &ScriptOptions::matchesFile},
     {{"summary", 0, nullptr,
       "the lines, names looked up, names found and entries\n"
       "of each compare file, and their total"},
      &ScriptOptions::summary},
+    {{"only", 0, "found|missing",
+      "the report and the table keep only the lines of the\n"
+      "names found (with their entries), or not found"},
+     &ScriptOptions::only},
+    {{"unseen", 0, "FILE",
+      "the catalogue records no name of the run found, as\n"
+      "a table (record, entry, name), written at the stop;\n"
+      "- writes it to standard output and implies -q"},
+     &ScriptOptions::unseenFile},
     {{"help", 'h'}, {}},
     {{"version", 0}, {}},
 };
@@ -64,6 +85,7 @@ static_assert(listsEachWithItsHelp(), "an option that sets a field needs its hel
 
 constexpr const OptionDefinition& kSignificant = definitionNamed(kOptions, "significant");
 constexpr const OptionDefinition& kMatches = definitionNamed(kOptions, "matches");
+constexpr const OptionDefinition& kUnseen = definitionNamed(kOptions, "unseen");
 constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
 constexpr const OptionDefinition& kVersion = definitionNamed(kOptions, "version");
 
@@ -147,10 +169,31 @@ Invocation::Kind askedFor(const CommandLine& line) {
   return asked;
 }
 
-// Takes each option into the field its row names.
-void takeOptions(const CommandLine& line, Invocation& invocation) {
+constexpr int kMostBlanks = 255;  // a compare line holds at most 255 characters as read
+
+// The lines kept: "found" or "missing".
+std::optional<KeptLines> keptLinesOf(const std::string& value) {
+  if (value == "found") return KeptLines::Found;
+  if (value == "missing") return KeptLines::Missing;
+  return std::nullopt;
+}
+
+// A count of blanks: digits only, 0 to 255.
+std::optional<int> blanksOf(const std::string& value) {
+  if (value.empty() || value.size() > 3 ||
+      !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int blanks = std::stoi(value);
+  return blanks <= kMostBlanks ? std::optional<int>(blanks) : std::nullopt;
+}
+
+// Takes each option into the field its row names; gives the error of a value it does not take.
+std::string takeOptions(const CommandLine& line, Invocation& invocation) {
+  std::string error;
   for (const ParsedOption& option : line.options) {
-    auto take = [&invocation, &option](auto field) {
+    const OptionDefinition& definition = kTable[option.index].option;
+    auto take = [&invocation, &option, &definition, &error](auto field) {
       using Field = decltype(field);
       if constexpr (std::is_same_v<Field, bool ScriptOptions::*>) {
         invocation.options.*field = true;
@@ -158,10 +201,25 @@ void takeOptions(const CommandLine& line, Invocation& invocation) {
         invocation.options.*field = option.value;
       } else if constexpr (std::is_same_v<Field, std::string ScriptedAnswers::*>) {
         invocation.answers.*field = option.value;
+      } else if constexpr (std::is_same_v<Field, KeptLines ScriptOptions::*>) {
+        if (auto kept = keptLinesOf(option.value)) {
+          invocation.options.*field = *kept;
+        } else if (error.empty()) {
+          error = "--" + std::string(definition.longName) + " takes found or missing, not '" +
+                  shownText(option.value) + "'";
+        }
+      } else if constexpr (std::is_same_v<Field, int ScriptOptions::*>) {
+        if (auto blanks = blanksOf(option.value)) {
+          invocation.options.*field = *blanks;
+        } else if (error.empty()) {
+          error = "--" + std::string(definition.longName) + " takes a number of blanks, 0 to " +
+                  std::to_string(kMostBlanks) + ", not '" + shownText(option.value) + "'";
+        }
       }
     };
     std::visit(take, kTable[option.index].field);
   }
+  return error;
 }
 
 // The standard streams: "-" as the report, the table or a compare file, each at most once
@@ -174,10 +232,17 @@ std::string takeStandardStreams(Invocation& invocation) {
   }
   options.reportToStandardOutput = answers.report == kStandardStreamName;
   const bool tableToStandardOutput = options.matchesFile == kStandardStreamName;
+  const bool unseenToStandardOutput = options.unseenFile == kStandardStreamName;
   if (options.reportToStandardOutput && tableToStandardOutput) {
     return "-o - and --matches - would both write to standard output";
   }
-  if (options.reportToStandardOutput || tableToStandardOutput) options.quiet = true;
+  if (unseenToStandardOutput && (options.reportToStandardOutput || tableToStandardOutput)) {
+    return std::string("--unseen - and ") + (tableToStandardOutput ? "--matches -" : "-o -") +
+           " would both write to standard output";
+  }
+  if (options.reportToStandardOutput || tableToStandardOutput || unseenToStandardOutput) {
+    options.quiet = true;
+  }
   const auto standardInputs = std::ranges::count(answers.compareFiles, kStandardStreamName);
   if (standardInputs > 1) return "'-' (standard input) can be a compare file only once";
   options.compareFromStandardInput = standardInputs == 1;
@@ -193,7 +258,7 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
   Invocation invocation;
   invocation.kind = askedFor(line);
   if (invocation.kind != Invocation::Kind::Scripted) return invocation;
-  takeOptions(line, invocation);
+  const std::string valueError = takeOptions(line, invocation);
   invocation.answers.compareFiles = line.operands;
   const std::string& significant = invocation.answers.significantChars;
   if (!given(line, kSignificant)) {
@@ -206,6 +271,10 @@ Invocation parseInvocation(const std::vector<std::string>& arguments) {
   if (invocation.options.matchesFile.empty() && given(line, kMatches)) {
     return usageError("--matches needs a FILE (or - for standard output)");
   }
+  if (invocation.options.unseenFile.empty() && given(line, kUnseen)) {
+    return usageError("--unseen needs a FILE (or - for standard output)");
+  }
+  if (!valueError.empty()) return usageError(valueError);
   if (std::string error = takeStandardStreams(invocation); !error.empty()) {
     return usageError(error);
   }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "matcher/match_listener.h"
 #include "platform/process/command_line.h"
 
 namespace merv {
@@ -32,17 +33,28 @@ struct ScriptOptions {
   bool quiet = false;           // nothing on standard output
   bool ignoreCase = false;      // a to z of a compare line count as A to Z for its key
   bool lineFeedEnds = false;    // a lone LF, or a lone CR, ends a compare line
+  int dedent = 0;               // leading blanks removed before a line is classified, at most
+  bool paths = false;           // each line is a path, its name after the last "/" or "\\"
   bool summary = false;         // the counts of each compare file and their total
   std::string matchesFile{};    // the table of matches: a Linux path, "-", or none
+  KeptLines only = KeptLines::All;  // the lines of names the report and the table keep
+  std::string unseenFile{};     // the records no name matched: a Linux path, "-", or none
   bool reportToStandardOutput = false;  // -o -: the report's lines as Linux text
   bool compareFromStandardInput = false;  // "-" among the compare files
+  // Any line end ends a compare line: --lf, or --paths, which implies it.
+  bool anyLineEnd() const { return lineFeedEnds || paths; }
+  // No report is written: -o is left out, merv.par names no default report, and the run asks
+  // for results only (the table, the counts, the unseen records). Set by the checks.
+  bool withoutReport = false;
   friend bool operator==(const ScriptOptions&, const ScriptOptions&) = default;
 };
 
 // What an option sets: a flag of the options (set when given), a text of the options or an
-// answer (its value); none for --help and --version, which say what merv is to do.
-using ScriptField = std::variant<std::monostate, bool ScriptOptions::*,
-                                 std::string ScriptOptions::*, std::string ScriptedAnswers::*>;
+// answer (its value), the lines kept (found or missing), a count of blanks (0 to 255); none
+// for --help and --version, which say what merv is to do.
+using ScriptField =
+    std::variant<std::monostate, bool ScriptOptions::*, std::string ScriptOptions::*,
+                 std::string ScriptedAnswers::*, KeptLines ScriptOptions::*, int ScriptOptions::*>;
 
 // A row of merv's table of options.
 struct ScriptOption {

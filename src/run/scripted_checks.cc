@@ -6,13 +6,17 @@
 #include <string>
 
 #include "catalogue/key_order.h"
+#include "catalogue/record_count.h"
+#include "catalogue/record_length_fit.h"
 #include "bytes/cp437.h"
-#include "bytes/disk_image.h"
+#include "bytes/line_ends.h"
 #include "bytes/text_content.h"
+#include "media/medium_source.h"
 #include "run/held_text_file.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
+#include "textio/line_editor.h"
 #include "textio/reply_parser.h"
 #include "numbers/whole_number.h"
 
@@ -20,13 +24,13 @@ namespace merv {
 
 namespace {
 
-constexpr std::size_t kLongestReply = 255;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kDelete = 0x7F;
 constexpr std::size_t kLineEndSample = 64 * 1024;
 constexpr int kMostRecords = kWholeNumberMax;
 constexpr std::string_view kUnix2dos = "(convert with unix2dos)";
 constexpr std::string_view kCataloguePart = "catalogue";
+constexpr std::string_view kCompareFilePart = "compare file";
 constexpr std::string_view kNotCreated = " (a scripted run does not create it empty)";
 // Far more than the seven items of any merv.par; one without end (/dev/zero) stops here.
 constexpr std::size_t kMostParameterBytes = std::size_t{1} << 20;
@@ -77,8 +81,9 @@ std::optional<std::string> replyItem(const Answer& answer, Findings& findings) {
                             "and the keyboard would take them as editing keys");
     return std::nullopt;
   }
-  if (typed->size() > kLongestReply) {
-    findings.problem(shown, "longer than the 255 characters a reply holds");
+  if (typed->size() > kMaxReplyLength) {
+    findings.problem(shown, "longer than the " + std::to_string(kMaxReplyLength) +
+                                " characters a reply holds");
     return std::nullopt;
   }
   TextReply reply = parseTextReply(*typed);
@@ -103,7 +108,8 @@ std::string linkHint(std::string_view name) {
 }
 
 bool hasLoneLineFeeds(std::string_view bytes) {
-  return bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
+  return bytes.find(line_ends::kLineFeed) != std::string_view::npos &&
+         bytes.find(line_ends::kCarriageReturn) == std::string_view::npos;
 }
 
 std::string firstBytes(FileSystem& files, const std::string& path, std::size_t most) {
@@ -136,12 +142,23 @@ bool inKeyOrder(FileSystem& files, const std::string& path, const Settings& sett
   }
 }
 
+// The record lengths that would fit a catalogue better than merv.par's, as a clause to add to
+// what the checks say of it ("; is 82 bytes a record? ..."), or nothing.
+std::string recordLengthClause(InputFile& file, const Settings& settings) {
+  if (settings.recordLength <= 0) return {};
+  try {
+    std::string hint = recordLengthHint(file, settings.recordLength);
+    return hint.empty() ? hint : "; " + hint;
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
 // The records merv.par's record length makes of a file of `length` bytes, counted as step
 // 1300 counts them (halves up); nothing for a record length that counts nothing.
 std::optional<std::uint64_t> recordsOf(std::uint64_t length, const Settings& settings) {
   if (settings.recordLength <= 0) return std::nullopt;
-  const auto recordLength = static_cast<std::uint64_t>(settings.recordLength);
-  return (2 * length + recordLength) / (2 * recordLength);
+  return recordsInLength(length, static_cast<std::uint64_t>(settings.recordLength));
 }
 
 // The folder a new file of that name is made in.
@@ -156,18 +173,17 @@ std::string lastPartOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The failure's cause in the system's words, or the failure's own message.
-std::string reasonOf(const Failure& failure) {
-  if (const FailureCause* cause = failure.cause()) return cause->reason;
-  return std::string(failureMessage(failure.number()));
+// A run that gives results of its own, which may stand in for the report.
+bool asksForResults(const ScriptOptions& options) {
+  return !options.matchesFile.empty() || options.summary || !options.unseenFile.empty();
 }
 
 class RunCheck {
  public:
   RunCheck(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
-           const ScriptOptions& options, ScriptCheck& result)
-      : files_(files), paths_(paths), answers_(answers), options_(options), findings_(result),
-        held_(result.files) {}
+           const ScriptOptions& options, ArchiveSupport* archives, ScriptCheck& result)
+      : files_(files), paths_(paths), answers_(answers), options_(options), archives_(archives),
+        result_(result), findings_(result), held_(result.files) {}
 
   void run();
 
@@ -177,14 +193,20 @@ class RunCheck {
   void holdTable();
   bool usesStandardOutput() const;
   void checkStandardOutput();
-  bool namesTheNewTable(const std::string& reportPath);
+  // The report's path names the file of an output of results that is not there yet.
+  bool namesTheNewFile(const std::string& reportPath, const std::string& output);
   void checkCatalogue(const std::string& name);
-  void checkReport(const std::string& name);
+  // The report the run will open: a channel that can take it, none of the files the run
+  // reads or writes besides, and then its file.
+  void checkReportTarget(const std::string& name);
   void checkCompareFile(const std::string& name);
   void checkStandardInput();
   void checkListingContent(const std::string& shown, const std::string& path);
+  bool checkMedium(const std::string& shown, const std::string& path, const FileFacts& facts);
   void checkMatchesFile();
-  void notTheTable(const std::optional<FileIdentity>& identity, std::string_view what);
+  void checkUnseenFile();
+  // Neither output of results (the table, the unseen records) is that file.
+  void notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what);
   // The facts of a disk file that must exist and be read; false with the problem said.
   bool readableFile(const std::string& name, const ChannelName& target, std::string_view part,
                     FileFacts& facts);
@@ -200,23 +222,29 @@ class RunCheck {
   FileSystem& paths_;
   const ScriptedAnswers& answers_;
   const ScriptOptions& options_;
+  ArchiveSupport* archives_;
+  ScriptCheck& result_;
   Findings findings_;
   CheckedFileSet& held_;
   Settings settings_;
   std::optional<FileIdentity> report_;
   std::string reportName_;
   std::optional<FileIdentity> table_;
+  std::optional<FileIdentity> unseen_;
   // The files the run reads or writes, each with the words that name it.
   std::vector<std::pair<FileIdentity, std::string>> used_;
 };
 
 void RunCheck::run() {
   readParameterFile();
+  result_.withoutReport = answers_.report.empty() && settings_.defaultReportName.empty() &&
+                          asksForResults(options_);
   checkMatchesFile();
+  checkUnseenFile();
   std::optional<std::string> catalogue = replyItem({"catalogue", answers_.catalogue}, findings_);
   std::optional<std::string> report = replyItem({"report", answers_.report}, findings_);
-  if (report && !options_.reportToStandardOutput) {
-    checkReport(report->empty() ? settings_.defaultReportName : *report);
+  if (report && !options_.reportToStandardOutput && !result_.withoutReport) {
+    checkReportTarget(report->empty() ? settings_.defaultReportName : *report);
   }
   if (catalogue) checkCatalogue(catalogue->empty() ? settings_.defaultCatalogueName : *catalogue);
   for (const std::string& argument : answers_.compareFiles) {
@@ -247,7 +275,7 @@ void RunCheck::readParameterFile() {
     text = files_.readToEnd(kParameterFileName, kMostParameterBytes + 1);
   } catch (const Failure& failure) {
     if (files_.inspect(kParameterFileName).kind == FileFacts::Kind::Regular) {
-      findings_.problem(kParameterFileName, "cannot be opened: " + reasonOf(failure));
+      findings_.problem(kParameterFileName, "cannot be opened: " + failureReason(failure));
     }
     return;
   }
@@ -275,7 +303,7 @@ bool RunCheck::holdForReading(const std::string& shown, const std::string& path)
     held_.opened.emplace(path, files_.openForReading(path));
     return true;
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot be opened: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be opened: " + failureReason(failure));
     return false;
   }
 }
@@ -286,13 +314,53 @@ void RunCheck::checkMatchesFile() {
   const std::string& path = options_.matchesFile;
   if (path.empty() || path == kStandardStreamName) return;
   table_ = files_.identifyByPath(path);
-  notTheTable(files_.identify(kParameterFileName), kParameterFileName);
+  notAnOutput(files_.identify(kParameterFileName), kParameterFileName);
 }
 
-void RunCheck::notTheTable(const std::optional<FileIdentity>& identity, std::string_view what) {
-  if (table_ && identity && *table_ == *identity) {
+// The unseen records go to a new file beside FILE, renamed over it at the stop: its folder
+// must take a new file, and a FILE that is there must be a regular file merv may replace.
+void RunCheck::checkUnseenFile() {
+  const std::string& path = options_.unseenFile;
+  if (path.empty() || path == kStandardStreamName) return;
+  const std::string shown = shownText(path);
+  const FileFacts facts = paths_.inspect(path);
+  if (facts.kind == FileFacts::Kind::Directory || facts.kind == FileFacts::Kind::Other) {
+    findings_.problem(shown, "not a regular file, so the unseen records cannot replace it");
+    return;
+  }
+  if (facts.kind == FileFacts::Kind::Regular && !facts.writable) {
+    findings_.problem(shown, "cannot be written: " + facts.writeProblem);
+    return;
+  }
+  const std::string folder = folderOf(path);
+  const FileFacts place = paths_.inspect(folder);
+  if (place.kind != FileFacts::Kind::Directory || !place.writable) {
+    findings_.problem(shown, "the unseen records cannot be made in its folder " +
+                                 shownText(folder) + ": " +
+                                 (place.kind != FileFacts::Kind::Directory
+                                      ? std::string("not a directory")
+                                      : place.writeProblem));
+    return;
+  }
+  unseen_ = paths_.identify(path);
+  if ((unseen_ && table_ && *unseen_ == *table_) || path == options_.matchesFile) {
+    findings_.problem(shown, "the unseen records and the table of matches would be one file");
+  }
+  const std::optional<FileIdentity> parameters = files_.identify(kParameterFileName);
+  if (unseen_ && parameters && *unseen_ == *parameters) {
+    findings_.problem(shown, "the unseen records would replace " + std::string(kParameterFileName));
+  }
+}
+
+void RunCheck::notAnOutput(const std::optional<FileIdentity>& identity, std::string_view what) {
+  if (!identity) return;
+  if (table_ && *table_ == *identity) {
     findings_.problem(shownText(options_.matchesFile),
                       "the table of matches is " + std::string(what) + "; it would be emptied");
+  }
+  if (unseen_ && *unseen_ == *identity) {
+    findings_.problem(shownText(options_.unseenFile), "the unseen records would replace " +
+                                                          std::string(what));
   }
 }
 
@@ -314,6 +382,7 @@ bool RunCheck::readableFile(const std::string& name, const ChannelName& target,
                                    std::string(part == kCataloguePart ? kNotCreated : ""));
       return false;
     case FileFacts::Kind::Directory:
+      if (part == kCompareFilePart) break;  // a folder is read as a medium
       findings_.problem(shown, "a directory, not a " + std::string(part));
       return false;
     case FileFacts::Kind::Regular:
@@ -349,24 +418,28 @@ void RunCheck::checkCatalogue(const std::string& name) {
     return;
   }
   sameFileAsReport(name, facts, "the catalogue");
-  notTheTable(facts.identity, "the catalogue " + shown);
+  notAnOutput(facts.identity, "the catalogue " + shown);
   used_.emplace_back(facts.identity, "the catalogue " + shown);
   if (!holdForReading(shown, target.path)) return;
   checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
     findings_.warning(shown, "not in key order, so names will be missed (merv-catalogue check " +
-                                 shown + " says where)");
+                                 shown + " says where" +
+                                 recordLengthClause(*held_.opened.at(target.path), settings_) +
+                                 ")");
   }
 }
 
-// Step 1300 would end the run with Overflow, after the report was emptied.
+// Counting more records than a whole number holds would end the run with Overflow when the
+// compare file is opened, after the report was emptied (step 1300).
 void RunCheck::checkRecordCount(const std::string& shown, const std::string& path) {
   std::optional<std::uint64_t> records =
       recordsOf(held_.opened.at(path)->length(), settings_);
   if (!records || *records <= static_cast<std::uint64_t>(kMostRecords)) return;
   findings_.problem(shown, "holds " + std::to_string(*records) + " records of " +
                                std::to_string(settings_.recordLength) +
-                               " bytes, more than the 32767 merv counts (Overflow in line 1300)");
+                               " bytes, more than the 32767 merv counts (Overflow in line 1300" +
+                               recordLengthClause(*held_.opened.at(path), settings_) + ")");
 }
 
 void RunCheck::checkReportFile(const std::string& name, const std::string& path) {
@@ -411,11 +484,11 @@ void RunCheck::checkReportFile(const std::string& name, const std::string& path)
     held_.reportName = path;
     used_.emplace_back(facts.identity, "the report " + shown);
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot be written: " + reasonOf(failure));
+    findings_.problem(shown, "cannot be written: " + failureReason(failure));
   }
 }
 
-void RunCheck::checkReport(const std::string& name) {
+void RunCheck::checkReportTarget(const std::string& name) {
   if (name.empty()) {
     findings_.problem("no report named: give -o REPORT, or a default report in merv.par");
     return;
@@ -448,9 +521,12 @@ void RunCheck::checkReport(const std::string& name) {
   }
   reportName_ = name;
   report_ = files_.identify(target.path);
-  notTheTable(report_, "the report " + shown);
-  if (!report_ && !table_ && namesTheNewTable(target.path)) {
+  notAnOutput(report_, "the report " + shown);
+  if (!report_ && !table_ && namesTheNewFile(target.path, options_.matchesFile)) {
     findings_.problem(shown, "the report is the table of matches");
+  }
+  if (!report_ && !unseen_ && namesTheNewFile(target.path, options_.unseenFile)) {
+    findings_.problem(shown, "the report is the file of the unseen records");
   }
   if (report_ && report_ == files_.identify(kParameterFileName)) {
     findings_.problem(shown, "the report is merv.par; it would be emptied");
@@ -473,11 +549,6 @@ void RunCheck::checkCompareFile(const std::string& name) {
   ChannelName target = parseChannelName(name);
   switch (target.kind) {
     case ChannelName::Kind::BadName:
-      if (files_.inspect(target.path.empty() ? name : target.path).kind ==
-          FileFacts::Kind::Directory) {
-        findings_.problem(shown, "a directory, not a compare file");
-        return;
-      }
       findings_.problem(shown, "not a name merv takes: " + nameProblem(name) + linkHint(name));
       return;
     case ChannelName::Kind::Keyboard:
@@ -494,23 +565,47 @@ void RunCheck::checkCompareFile(const std::string& name) {
       break;
   }
   FileFacts facts;
-  if (!readableFile(name, target, "compare file", facts)) return;
+  if (!readableFile(name, target, kCompareFilePart, facts)) return;
   held_.compareFiles.emplace(target.path, facts.identity);
   used_.emplace_back(facts.identity, "the compare file " + shown);
   sameFileAsReport(name, facts, "the compare file");
-  notTheTable(facts.identity, "the compare file " + shown);
-  if (facts.kind == FileFacts::Kind::Regular) checkListingContent(shown, target.path);
+  notAnOutput(facts.identity, "the compare file " + shown);
+  if (facts.kind == FileFacts::Kind::Other || checkMedium(shown, target.path, facts)) return;
+  checkListingContent(shown, target.path);
+}
+
+// A folder, or a file whose content is a medium, is read before the run as the run will read
+// it, so that a medium that cannot be read whole is refused before anything is touched. True
+// when the compare file is a medium.
+bool RunCheck::checkMedium(const std::string& shown, const std::string& path,
+                           const FileFacts& facts) {
+  std::optional<MediumDirectory> medium;
+  try {
+    medium = readMediumNamed(files_, path, MediumLibraries{archives_});
+  } catch (const Failure& failure) {
+    // A file that cannot be read here fails in the run as it would have before, at its step.
+    if (facts.kind != FileFacts::Kind::Directory) return false;
+    findings_.problem(shown, "cannot be opened: " + failureReason(failure));
+    return true;
+  }
+  if (!medium) return false;
+  if (!medium->damage.empty()) {
+    findings_.problem(shown, medium->damage == kArchiveLibraryMissing
+                                 ? std::string(kArchiveLibraryMissing)
+                                 : mediumInWords(medium->kind) + " that cannot be read whole: " +
+                                       shownName(medium->damage));
+  }
+  return true;
 }
 
 // Two new names (neither names a file yet) name the same new file when they stand in the same
 // folder under the same last part.
-bool RunCheck::namesTheNewTable(const std::string& reportPath) {
-  const std::string& table = options_.matchesFile;
-  if (table.empty() || table == kStandardStreamName) return false;
+bool RunCheck::namesTheNewFile(const std::string& reportPath, const std::string& output) {
+  if (output.empty() || output == kStandardStreamName) return false;
   const std::string report = cp437ToUtf8(reportPath);
-  if (lastPartOf(report) != lastPartOf(table)) return false;
+  if (lastPartOf(report) != lastPartOf(output)) return false;
   std::optional<FileIdentity> folder = files_.identify(folderOf(reportPath));
-  return folder && folder == paths_.identify(folderOf(table));
+  return folder && folder == paths_.identify(folderOf(output));
 }
 
 // The table is opened last, once every other check has passed: a regular file held (locked,
@@ -537,7 +632,7 @@ void RunCheck::holdTable() {
   try {
     held_.heldTable = paths_.holdForWriting(path);
   } catch (const Failure& failure) {
-    findings_.problem(shown, "cannot create the table of matches: " + reasonOf(failure));
+    findings_.problem(shown, "cannot create the table of matches: " + failureReason(failure));
   }
 }
 
@@ -546,7 +641,8 @@ void RunCheck::holdTable() {
 // it is read, the catalogue would take the table.
 bool RunCheck::usesStandardOutput() const {
   return !options_.quiet || options_.reportToStandardOutput ||
-         options_.matchesFile == kStandardStreamName || options_.summary;
+         options_.matchesFile == kStandardStreamName || options_.summary ||
+         options_.unseenFile == kStandardStreamName;
 }
 
 void RunCheck::checkStandardOutput() {
@@ -554,6 +650,9 @@ void RunCheck::checkStandardOutput() {
   FileFacts output = files_.inspectStandardOutput();
   if (output.kind != FileFacts::Kind::Regular && !output.pipe) return;
   if (table_) used_.emplace_back(*table_, "the table of matches " + shownText(options_.matchesFile));
+  if (unseen_) {
+    used_.emplace_back(*unseen_, "the file of unseen records " + shownText(options_.unseenFile));
+  }
   for (const auto& [identity, what] : used_) {
     if (identity == output.identity) {
       findings_.problem("standard output", "is " + what + "; merv would write into a file it uses");
@@ -580,26 +679,21 @@ void RunCheck::checkStandardInput() {
   if (report_ && *report_ == facts.identity) {
     findings_.problem(shown, "the report " + shownName(reportName_) + "; it would be emptied");
   }
-  notTheTable(facts.identity, "standard input");
+  notAnOutput(facts.identity, "standard input");
   if (facts.kind == FileFacts::Kind::Regular) {
     checkListingContent(shown, std::string(kStandardInputName));
   }
 }
 
-// A file on disk is looked at before the run: a disk image or a file that is not text is no
+// A file on disk that is no medium is looked at before the run: a file that is not text is no
 // listing, and a listing with LF line ends is read as pieces unless --lf is given.
 void RunCheck::checkListingContent(const std::string& shown, const std::string& path) {
   const std::string head = firstBytes(files_, path, kLineEndSample);
-  if (looksLikeFatImage(head)) {
-    findings_.problem(shown, "a FAT disk image, not a listing; list it with mdir -/ -i " + shown +
-                                 " :: (from mtools)");
-    return;
-  }
   if (!looksLikeText(head)) {
     findings_.problem(shown, "not text (control bytes throughout), so not a listing");
     return;
   }
-  if (!options_.lineFeedEnds && hasLoneLineFeeds(head)) {
+  if (!options_.anyLineEnd() && hasLoneLineFeeds(head)) {
     findings_.warning(shown, "LF line ends, no CR; lines will run together (give --lf, or "
                              "convert with unix2dos)");
   }
@@ -608,9 +702,9 @@ void RunCheck::checkListingContent(const std::string& shown, const std::string& 
 }  // namespace
 
 ScriptCheck checkScriptedRun(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
-                             const ScriptOptions& options) {
+                             const ScriptOptions& options, ArchiveSupport* archives) {
   ScriptCheck result;
-  RunCheck(files, paths, answers, options, result).run();
+  RunCheck(files, paths, answers, options, archives, result).run();
   return result;
 }
 

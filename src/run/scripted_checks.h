@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives/archive_lister.h"
 #include "platform/files/file_system.h"
 #include "run/checked_files.h"
 #include "run/scripted_answers.h"
@@ -19,14 +20,17 @@ struct ScriptCheck {
   std::vector<std::string> problems;  // any one refuses the run
   std::vector<std::string> warnings;  // the run goes on
   CheckedFileSet files;               // what the run is to use (see checked_files.h)
+  bool withoutReport = false;         // the run writes no report (ScriptOptions::withoutReport)
 };
 
-// `paths` takes the table of matches, a path of the machine as it stands.
+// `paths` takes the table of matches, a path of the machine as it stands; `archives` reads the
+// archives and CD-ROM images among the compare files, as the run will.
 ScriptCheck checkScriptedRun(FileSystem& files, FileSystem& paths, const ScriptedAnswers& answers,
-                             const ScriptOptions& options);
+                             const ScriptOptions& options, ArchiveSupport* archives = nullptr);
 inline ScriptCheck checkScriptedRun(FileSystem& files, const ScriptedAnswers& answers,
-                                    const ScriptOptions& options) {
-  return checkScriptedRun(files, files, answers, options);
+                                    const ScriptOptions& options,
+                                    ArchiveSupport* archives = nullptr) {
+  return checkScriptedRun(files, files, answers, options, archives);
 }
 
 }  // namespace merv

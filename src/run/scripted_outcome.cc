@@ -6,6 +6,7 @@
 #include "matcher/search_key.h"
 #include "bytes/cp437.h"
 #include "run/compare_cycle.h"
+#include "run/listing_warnings.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "run/start_up.h"
@@ -121,6 +122,18 @@ std::string countsText(const MatchCounts& counts) {
          " looked up, " + std::to_string(counts.found) + " found, " +
          std::to_string(counts.entries) + " entries";
 }
+
+// "; medium: FAT12 "DISK017", 3 folders, 41 files; not looked up: 2 long names"
+std::string mediumText(const MediumSummary& medium) {
+  std::string text = "; medium: " + medium.kind;
+  if (!medium.label.empty()) text += " \"" + shownName(medium.label) + "\"";
+  text += ", " + std::to_string(medium.folders) + " folders, " + std::to_string(medium.files) +
+          " files";
+  if (medium.longNames > 0) {
+    text += "; not looked up: " + std::to_string(medium.longNames) + " long names";
+  }
+  return text;
+}
 }  // namespace
 
 std::vector<std::string> summaryLines(const RunOutcome& outcome) {
@@ -128,14 +141,13 @@ std::vector<std::string> summaryLines(const RunOutcome& outcome) {
   MatchCounts total;
   for (const ListingTally& listing : outcome.listings) {
     lines.push_back(shownText(listing.listing) + ": " + countsText(listing.counts) +
-                    (listing.readToEnd ? "" : " (cut short)"));
-    total.lines += listing.counts.lines;
-    total.lookedUp += listing.counts.lookedUp;
-    total.found += listing.counts.found;
-    total.entries += listing.counts.entries;
+                    (listing.medium ? mediumText(*listing.medium)
+                                    : notLookedUpText(listing.counts)) +
+                    (listing.cutShort() ? " (cut short)" : ""));
+    addCounts(total, listing.counts, !listing.medium);
   }
   lines.push_back("total: " + std::to_string(outcome.listings.size()) + " files, " +
-                  countsText(total));
+                  countsText(total) + notLookedUpText(total));
   return lines;
 }
 

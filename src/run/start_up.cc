@@ -32,7 +32,7 @@ void showBanner(OutputChannel& screen) {
   for (const std::string& line : bannerLines()) screen.writeTextLine(line);
 }
 
-// Step 320, the handler of the start-up guard: one message whatever failed.
+// What the start-up guard shows when reading merv.par failed, whatever failed (step 320).
 void showNoParameterFile(OutputChannel& screen) {
   screen.writeTextLine("no MERV.PAR file found");
   screen.writeTextLine("");

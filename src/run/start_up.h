@@ -1,5 +1,6 @@
 #pragma once
-// Start-up, steps 120 to 430: the banner, merv.par, the catalogue prompt, the catalogue.
+// Start-up: the banner, merv.par, the catalogue prompt and the catalogue opened (steps 120 to
+// 430).
 
 #include <array>
 #include <string>

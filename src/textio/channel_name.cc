@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/file_name_layout.h"
+#include "bytes/letter_case.h"
+
 namespace merv {
 
 namespace {
 constexpr unsigned char kFirstPrintable = 32;
-constexpr std::size_t kLongestBaseName = 8;
+constexpr std::size_t kLongestBaseName = file_name::kNameCharacters;
 
 struct Device {
   std::string_view name;
@@ -25,12 +28,6 @@ constexpr std::array<Device, 8> kDevices{{
     {"LPT2", ChannelName::Kind::Printer, 2},
     {"LPT3", ChannelName::Kind::Printer, 3},
 }};
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameWithoutCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return upper(x) == upper(y); });
-}
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < kFirstPrintable; }
 
@@ -61,7 +58,7 @@ ChannelName parseChannelName(std::string_view name) {
   std::string_view prefix = name.substr(0, colon);
   if (prefix.size() == 1) return diskFile(name.substr(colon + 1));
   for (const Device& device : kDevices) {
-    if (sameWithoutCase(prefix, device.name)) return {device.kind, device.printer, {}};
+    if (equalIgnoringCase(prefix, device.name)) return {device.kind, device.printer, {}};
   }
   return kBadName;
 }

@@ -5,13 +5,11 @@
 
 #include "failure/failure.h"
 #include "bytes/byte_words.h"
+#include "bytes/line_ends.h"
 
 namespace merv {
 
 namespace {
-constexpr char kCarriageReturn = 13;
-constexpr unsigned char kFirstPrintable = 32;
-constexpr int kColumnModulus = 256;
 constexpr char kFiller = 0;
 
 template <typename Action>
@@ -80,39 +78,27 @@ void DiskFileChannel::append(std::string_view bytes) {
 
 int DiskFileChannel::column() const {
   countColumns();
-  return column_;
+  return column_.value();
 }
 
-// CR sets the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone: the
-// column is the count of printable bytes behind the last CR. Bytes written as printable are
-// only counted; the others are looked over by words, as most of them hold no byte below 32.
+// Bytes written as printable are only counted; the others are looked over by words, as most
+// of them hold no byte below 32.
 void DiskFileChannel::countColumns() const {
   std::string_view uncounted(buffer_.data() + counted_, used() - counted_);
   counted_ = used();
-  std::size_t printable = uncounted.size();
   const bool scan = !uncountedPrintable_;
   uncountedPrintable_ = true;
   if (scan && byte_words::firstMarked(uncounted, byte_words::bytesBelow32) != uncounted.size()) {
-    std::size_t lastReturn = uncounted.rfind(kCarriageReturn);
-    if (lastReturn != std::string_view::npos) {
-      column_ = 0;
-      uncounted.remove_prefix(lastReturn + 1);
-    }
-    printable = static_cast<std::size_t>(std::count_if(
-        uncounted.begin(), uncounted.end(),
-        [](char c) { return static_cast<unsigned char>(c) >= kFirstPrintable; }));
+    column_.countBytes(uncounted);
+  } else {
+    column_.countPrintable(uncounted.size());
   }
-  column_ = columnAfterPrintable(column_, printable);
-}
-
-int DiskFileChannel::columnAfterPrintable(int column, std::size_t printable) {
-  return static_cast<int>((static_cast<std::size_t>(column) + printable) % kColumnModulus);
 }
 
 // After CR LF the column is 0, whatever came before.
 void DiskFileChannel::writeLineEnd() {
   writeAnyBytes(kLineEnd);
-  column_ = 0;
+  column_.lineEnded();
   counted_ = used();
   uncountedPrintable_ = true;
 }
@@ -128,8 +114,7 @@ void DiskFileChannel::flush() {
 
 void DiskFileChannel::close() {
   if (!isOpen()) return;
-  const char mark = kEndOfFileMark;
-  append(std::string_view(&mark, 1));
+  append(std::string_view(&line_ends::kEndMark, 1));
   std::size_t partial = used() % kBlockSize;
   if (partial != 0) {
     std::fill_n(buffer_.data() + used(), kBlockSize - partial, kFiller);

@@ -13,15 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/line_ends.h"
 #include "failure/failure.h"
 #include "platform/files/file_system.h"
+#include "textio/column_counter.h"
 #include "textio/output_channel.h"
 #include "failure/step_register.h"
 
 namespace merv {
 
 inline constexpr std::size_t kBlockSize = 128;
-inline constexpr char kEndOfFileMark = 0x1A;
 
 class DiskFileChannel final : public OutputChannel {
  public:
@@ -30,7 +31,7 @@ class DiskFileChannel final : public OutputChannel {
   ~DiskFileChannel() override;
 
   // The bytes of a line end in the file.
-  static constexpr std::string_view kLineEnd = "\r\n";
+  static constexpr std::string_view kLineEnd = line_ends::kCrLf;
 
   ChannelKind kind() const override { return ChannelKind::DiskFile; }
   int column() const override;
@@ -53,7 +54,7 @@ class DiskFileChannel final : public OutputChannel {
   LineSpace lineSpace() {
     const std::size_t limit = blocksBuffered_ * kBlockSize;
     const std::size_t at = used();
-    if (!isOpen() || counted_ != at || column_ != 0 || at >= limit) return LineSpace{};
+    if (!isOpen() || counted_ != at || column_.value() != 0 || at >= limit) return LineSpace{};
     return LineSpace{bufferNext(), limit - at - 1, kBlockSize - at % kBlockSize,
                      blockSteps_.get() + filledBlocks_};
   }
@@ -65,8 +66,6 @@ class DiskFileChannel final : public OutputChannel {
     counted_ = used();
     uncountedPrintable_ = true;
   }
-  // The column after `printable` bytes of 32 or above written from `column`.
-  static int columnAfterPrintable(int column, std::size_t printable);
   FileIdentity identity() const { return identity_; }
 
  protected:
@@ -105,7 +104,7 @@ class DiskFileChannel final : public OutputChannel {
   // The column is counted only when it is asked for (a tab) and before buffered bytes leave:
   // the bytes of buffer_ before `counted_` are in `column_`. A line end counts at once, and
   // so do the bytes behind `counted_` while all of them were written as printable.
-  mutable int column_ = 0;
+  mutable ColumnCounter column_;
   mutable std::size_t counted_ = 0;
   mutable bool uncountedPrintable_ = true;
 };

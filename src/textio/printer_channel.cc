@@ -1,21 +1,15 @@
 #include "textio/printer_channel.h"
 
+#include "bytes/line_ends.h"
 #include "failure/failure.h"
 
 namespace merv {
-
-namespace {
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kFirstPrintable = 32;
-constexpr int kColumnModulus = 256;
-}  // namespace
 
 void PrinterChannel::writeBytes(std::string_view bytes) {
   for (char c : bytes) print(static_cast<std::uint8_t>(c));
 }
 
-void PrinterChannel::writeLineEnd() { print(kCarriageReturn); }
+void PrinterChannel::writeLineEnd() { print(line_ends::kCarriageReturn); }
 
 void PrinterChannel::send(std::uint8_t byte) {
   switch (printer_.port.send(byte)) {
@@ -32,14 +26,9 @@ void PrinterChannel::send(std::uint8_t byte) {
 
 void PrinterChannel::print(std::uint8_t byte) {
   send(byte);
-  if (byte == kCarriageReturn) {
-    send(kLineFeed);
-    printer_.column = 0;
-    return;
-  }
-  if (byte < kFirstPrintable) return;
-  printer_.column = (printer_.column + 1) % kColumnModulus;
-  if (printer_.column == width() && width() != kNoLineLimit) writeLineEnd();
+  if (byte == static_cast<std::uint8_t>(line_ends::kCarriageReturn)) send(line_ends::kLineFeed);
+  if (!printer_.column.count(byte)) return;
+  if (printer_.column.value() == width() && width() != kNoLineLimit) writeLineEnd();
 }
 
 }  // namespace merv

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/printers/printer_port.h"
+#include "textio/column_counter.h"
 #include "textio/output_channel.h"
 
 namespace merv {
@@ -15,7 +16,7 @@ inline constexpr int kPrinterDefaultWidth = 80;
 
 struct Printer {
   PrinterPort& port;
-  int column = 0;
+  ColumnCounter column{};
 };
 
 class PrinterChannel final : public OutputChannel {
@@ -24,7 +25,7 @@ class PrinterChannel final : public OutputChannel {
       : OutputChannel(kPrinterDefaultWidth), printer_(printer) {}
 
   ChannelKind kind() const override { return ChannelKind::Printer; }
-  int column() const override { return printer_.column; }
+  int column() const override { return printer_.column.value(); }
   void close() override {}
 
  protected:
@@ -32,7 +33,8 @@ class PrinterChannel final : public OutputChannel {
   void writeLineEnd() override;
 
  private:
-  // Sends one byte; raises 27, 25 or 24 from the printer's status.
+  // Sends one byte; a printer out of paper, in a device fault or timed out raises that
+  // failure (27, 25, 24).
   void send(std::uint8_t byte);
   // The printer write: the byte, LF after CR, the column, the line end at the width.
   void print(std::uint8_t byte);

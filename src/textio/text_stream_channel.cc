@@ -1,6 +1,7 @@
 #include "textio/text_stream_channel.h"
 
 #include "bytes/cp437.h"
+#include "bytes/line_ends.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 
@@ -8,42 +9,34 @@ namespace merv {
 
 namespace {
 constexpr std::size_t kHeldBytes = 64 * 1024;
-constexpr int kColumnModulus = 256;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kFirstPrintable = 32;
 constexpr std::string_view kPageEnd = "\f\n";
 }  // namespace
 
 TextStreamChannel::TextStreamChannel(std::unique_ptr<OutputFile> file)
     : OutputChannel(kNoLineLimit), file_(std::move(file)) {}
 
-// The columns are counted as on a disk file, so that the lines are the disk file's: CR sets
-// the column to 0, a byte of 32 or above adds 1, any other byte leaves it alone.
+// The columns are counted as on a disk file, so that the lines are the disk file's.
 void TextStreamChannel::writeBytes(std::string_view bytes) {
   if (!isOpen()) raiseFailure(kBadFileNumber);
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     held_ += cp437GlyphUtf8(byte);
-    if (byte == kCarriageReturn) {
-      column_ = 0;
-    } else if (byte >= kFirstPrintable) {
-      column_ = (column_ + 1) % kColumnModulus;
-    }
+    column_.count(byte);
   }
   flushWhenFull();
 }
 
 void TextStreamChannel::writeLineEnd() {
   if (!isOpen()) raiseFailure(kBadFileNumber);
-  held_ += '\n';
-  column_ = 0;
+  held_ += line_ends::kLineFeed;
+  column_.lineEnded();
   flushWhenFull();
 }
 
 void TextStreamChannel::writePageEnd() {
   if (!isOpen()) raiseFailure(kBadFileNumber);
   held_ += kPageEnd;
-  column_ = 0;
+  column_.lineEnded();
   flushWhenFull();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/files/file_system.h"
+#include "textio/column_counter.h"
 #include "textio/output_channel.h"
 
 namespace merv {
@@ -18,7 +19,7 @@ class TextStreamChannel final : public OutputChannel {
   explicit TextStreamChannel(std::unique_ptr<OutputFile> file);
 
   ChannelKind kind() const override { return ChannelKind::DiskFile; }
-  int column() const override { return column_; }
+  int column() const override { return column_.value(); }
   void writePageEnd() override;
   // Hands the lines held to the stream. A write that fails is standard output lost
   // (ScreenLost), which ends the run as it ends it for the screen.
@@ -36,7 +37,7 @@ class TextStreamChannel final : public OutputChannel {
 
   std::unique_ptr<OutputFile> file_;
   std::string held_;
-  int column_ = 0;
+  ColumnCounter column_;
 };
 
 }  // namespace merv

@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "bytes/line_ends.h"
 #include "catalogue/key_order.h"
+#include "catalogue/record_count.h"
+#include "catalogue/record_length_fit.h"
 
 namespace merv {
 
 namespace {
 constexpr std::size_t kBlockBytes = 64 * 1024;
-constexpr std::string_view kLineEnds = "\r\n";
-
-// The record count as merv makes it: the whole records, and a part record when it holds at
-// least half a record.
-std::uint64_t mervsRecordCount(const CatalogueCheck& check, std::uint64_t recordLength) {
-  return check.wholeRecords + (2 * check.surplusBytes >= recordLength ? 1 : 0);
-}
 }  // namespace
 
 CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
@@ -25,7 +21,7 @@ CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
   check.wholeRecords = check.fileLength / recordLength;
   check.surplusBytes = check.fileLength % recordLength;
   check.countOverflows =
-      mervsRecordCount(check, recordLength) > static_cast<std::uint64_t>(kMaxCatalogueRecords);
+      recordsInLength(check.fileLength, recordLength) > static_cast<std::uint64_t>(kMaxCatalogueRecords);
   check.beyondReach = !check.countOverflows && check.wholeRecords > maxCatalogueRecords(layout);
   KeyOrder order = checkKeyOrder(file, check.wholeRecords, static_cast<std::size_t>(recordLength),
                                  static_cast<std::size_t>(layout.keyFieldBytes));
@@ -35,6 +31,9 @@ CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
   check.repeatedKeys = order.repeatedKeys;
   char beyond = 0;
   check.holdsMoreThanLength = file.readAt(check.fileLength, &beyond, 1) != 0;
+  if (!check.holdsMoreThanLength && (check.surplusBytes != 0 || check.firstOutOfOrder != 0)) {
+    check.recordLengthHint = recordLengthHint(file, layout.recordLength);
+  }
   return check;
 }
 
@@ -52,7 +51,7 @@ std::string notLikeACatalogue(InputFile& file, RecordLayout layout) {
     file.readAt(offset, block.data(), block.size());
     for (std::size_t start = 0; start < block.size(); start += recordLength) {
       std::string_view key = std::string_view(block).substr(start, keyField);
-      if (key.find_first_of(kLineEnds) != std::string_view::npos) {
+      if (key.find_first_of(line_ends::kAnyLineEndBytes) != std::string_view::npos) {
         return "line ends stand inside its records";
       }
     }

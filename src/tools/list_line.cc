@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "bytes/letter_case.h"
+#include "matcher/dos_name.h"
 #include "matcher/search_key.h"
 
 namespace merv {
 
 namespace {
-constexpr std::size_t kNameLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-constexpr std::size_t kExtensionColumn = 9;  // column 10, counted from 0
 constexpr char kPoint = '.';
 constexpr char kCommentMark = '#';
 constexpr std::string_view kFolderMark = "<DIR>";
@@ -32,14 +31,6 @@ std::string_view columnsFrom(std::string_view line, std::size_t from) {
   return from < line.size() ? line.substr(from) : std::string_view();
 }
 
-std::string upperCased(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // The name and the rest of the line, split by the form the line is in, or the reason it is
 // in neither.
 struct NameField {
@@ -51,33 +42,14 @@ struct NameField {
 NameField unfit(std::string_view problem) { return NameField{{}, {}, problem}; }
 
 NameField dottedName(std::string_view line, std::string_view word) {
-  std::size_t point = word.find(kPoint);
-  if (point > kNameLength) return unfit("more than 8 characters before the point");
-  if (point == 0) return unfit("no name before the point");
-  std::string_view extension = word.substr(point + 1);
-  if (extension.find(kPoint) != std::string_view::npos) return unfit("more than one point");
-  if (extension.size() > kExtensionLength) {
-    return unfit("extension longer than 3 characters");
-  }
+  if (std::string_view problem = dosNameProblem(word); !problem.empty()) return unfit(problem);
   return NameField{word, line.substr(word.size()), {}};
-}
-
-// The line is laid out as a directory listing: the columns between the name and the
-// extension are blank, and the extension, if any, begins in column 10, holds no point and is
-// followed by a blank or the end of the line.
-bool fitsListingLayout(std::string_view line, std::size_t nameLength) {
-  std::string_view gap = line.substr(nameLength, kExtensionColumn - nameLength);
-  std::string_view extension = columnsFrom(line, kExtensionColumn).substr(0, kExtensionLength);
-  std::string_view after = columnsFrom(line, kFileNameKeyLength).substr(0, 1);
-  std::size_t extensionEnd = std::min(extension.find(' '), extension.size());
-  return isAllBlanks(gap) && isAllBlanks(extension.substr(extensionEnd)) &&
-         extension.find(kPoint) == std::string_view::npos && isAllBlanks(after);
 }
 
 // A first word without a point: a listing line's name and extension, or else a name
 // without an extension followed by its description.
 NameField undottedName(std::string_view line, std::string_view word) {
-  if (word.size() > kNameLength) return unfit("name longer than 8 characters");
+  if (std::string_view problem = dosNameProblem(word); !problem.empty()) return unfit(problem);
   if (!fitsListingLayout(line, word.size())) return NameField{word, line.substr(word.size()), {}};
   return NameField{line.substr(0, kFileNameKeyLength), columnsFrom(line, kFileNameKeyLength), {}};
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/file_name_layout.h"
+
 namespace merv {
 
 // A file name in the catalogue's key layout: the name left-aligned in 8 positions, a blank,
 // the extension left-aligned in 3.
-inline constexpr std::size_t kFileNameKeyLength = 12;
+inline constexpr std::size_t kFileNameKeyLength = file_name::kLaidOutLength;
 
 struct ListLine {
   enum class Kind { Entry, Ignored, Skipped };

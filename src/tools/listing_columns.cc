@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "bytes/letter_case.h"
+
 namespace merv {
 
 namespace {
@@ -25,22 +27,15 @@ bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string_view::size_type digitRun(std::string_view text) {
-  return std::min(text.find_first_not_of("0123456789"), text.size());
-}
-
-bool equalsFolded(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() &&
-         std::equal(text.begin(), text.end(), lower.begin(),
-                    [](char a, char b) { return lowerCase(a) == b; });
+  return static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), isDigit) -
+                                  text.begin());
 }
 
 template <std::size_t N>
 bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
   return std::any_of(words.begin(), words.end(),
-                     [word](std::string_view w) { return equalsFolded(word, w); });
+                     [word](std::string_view w) { return equalIgnoringCase(word, w); });
 }
 
 std::vector<std::string_view> wordsOf(std::string_view text) {
@@ -110,17 +105,25 @@ bool isSize(std::string_view word) {
 
 }  // namespace
 
+ColumnWord columnWord(std::string_view word) {
+  if (isDate(word)) return ColumnWord::Date;
+  if (isTime(word)) return ColumnWord::Time;
+  if (isSize(word)) return ColumnWord::Size;
+  if (isOneOf(word, kMeridiems)) return ColumnWord::Meridiem;
+  if (isOneOf(word, kSizeUnits)) return ColumnWord::SizeUnit;
+  return ColumnWord::Other;
+}
+
 ListingColumns listingColumns(std::string_view text) {
   ListingColumns columns;
   for (std::string_view word : wordsOf(text)) {
-    if (isDate(word)) {
-      columns.date = true;
-    } else if (isTime(word)) {
-      columns.time = true;
-    } else if (isSize(word)) {
-      columns.size = true;
-    } else if (!isOneOf(word, kMeridiems) && !isOneOf(word, kSizeUnits)) {
-      columns.nothingElse = false;
+    switch (columnWord(word)) {
+      case ColumnWord::Date: columns.date = true; break;
+      case ColumnWord::Time: columns.time = true; break;
+      case ColumnWord::Size: columns.size = true; break;
+      case ColumnWord::Meridiem:
+      case ColumnWord::SizeUnit: break;
+      case ColumnWord::Other: columns.nothingElse = false; break;
     }
   }
   return columns;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bytes/byte_words.h"
+#include "bytes/line_ends.h"
 #include "catalogue/catalogue.h"
 #include "run/parameter_file.h"
 #include "failure/failure.h"
@@ -12,7 +13,7 @@
 namespace merv {
 
 namespace {
-constexpr std::string_view kRecordEnd = "\r\n";
+constexpr std::string_view kRecordEnd = line_ends::kCrLf;
 
 // A key width as the user wrote it: 32, 31.5, 1e+10.
 std::string numberText(double value) {

@@ -18,6 +18,7 @@
 #include "support/other_user.h"
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -30,7 +31,7 @@ const std::string kMerv = MERV_EXECUTABLE;
 using testing::kNobody;
 
 void writeLibrary(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nR.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "R.TXT"}));
   dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
   dir.write("WANTED.LST", "ALPHA.DAT\r\n");
 }
@@ -167,7 +168,8 @@ TEST(CheckedFiles, MervParIsReadOnceAndTheRunUsesTheTextThatWasChecked) {
   auto result = runProcess(kMerv, {"-q", "-n", "12", "WANTED.LST"}, "", dir.path(),
                            std::chrono::seconds(10), [&](pid_t, const std::string&) {
                              if (fed) return;
-                             fed = parameters.openAndWrite("34,32,80\r\nLIB.DAT\r\nR.TXT\r\n");
+                             fed = parameters.openAndWrite(
+                                 testing::parameterFile({"LIB.DAT", "R.TXT"}));
                              parameters.close();
                            });
   EXPECT_EQ(result.exitStatus, 0) << result.err;

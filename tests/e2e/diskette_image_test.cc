@@ -10,10 +10,12 @@
 
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
+using testing::foundLines;
 using testing::ProcessResult;
 using testing::runProcess;
 using testing::TemporaryDirectory;
@@ -46,16 +48,6 @@ const std::map<std::string, std::vector<std::string>> kEntries = {
     {"BRICKS   BAS", {"BRICKS   BAS wall game          "}},
     {"PXFILE   CPP", {"PXFILE   CPP C++ source 95 W    "}},
 };
-
-// What the report holds for one listing line that is looked up and found: the line, the dot
-// leader, and every entry from column 85.
-std::string foundLines(const std::string& line, const std::vector<std::string>& entries) {
-  std::string text = line + "  " + std::string(81 - line.size(), '.') + " " + entries[0] + "\r\n";
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    text += std::string(84, ' ') + entries[i] + "\r\n";
-  }
-  return text;
-}
 
 std::vector<std::string> crlfLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -97,7 +89,7 @@ TEST(DisketteImage, ListingsOfTwoImagesAreCheckedInOneRun) {
       kMerv, {"-q", "-c", "LIB.DAT", "-o", "REPORT.TXT", "-n", "12", "DISK1.DIR", "DISK2.DIR"},
       "", dir.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "merv: DISK1.DIR: 1 name in lower case was not looked up; -i looks it up\n");
   const std::string report = testing::reportText(dir.read("REPORT.TXT"));
 
   // Every line of both listings is in the report, in their order: a name the catalogue holds

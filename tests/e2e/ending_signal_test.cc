@@ -30,6 +30,7 @@
 #include "support/sanitizers.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -45,7 +46,7 @@ const EndingSignal kEndingSignals[] = {
     {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
 
 void writeMachine(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
   dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n"
                        "BETA     DAT  second entry      \r\n");
 }

@@ -70,7 +70,7 @@ TEST(ExampleScript, RunsOnTheExampleListings) {
       dir.path());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out, "checked 2 listings: the report is in RECEIVED.TXT\n");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "merv: WANTED.LST: 1 name in lower case was not looked up; -i looks it up\n");
 
   std::string report = testing::reportText(dir.read("RECEIVED.TXT"));
   EXPECT_NE(report.find("      Compare filename: PAPA.DIR\r\n"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "support/background_job.h"
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -24,7 +25,7 @@ using testing::BackgroundJob;
 class JobControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+    dir_.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
     dir_.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n"
                           "BETA     DAT  second entry      \r\n");
     dir_.write("ONE.LST", "ALPHA.DAT\r\n");

@@ -10,10 +10,12 @@
 
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
+using testing::foundLine;
 using testing::TemporaryDirectory;
 
 const std::string kMerv = MERV_EXECUTABLE;
@@ -29,8 +31,9 @@ struct FinishedRun {
 // with `significant` characters, then the stop.
 FinishedRun runOn(const TemporaryDirectory& dir, const std::string& compareFile,
           const std::string& significant = "12",
-          const std::string& numbers = "34,32,80") {
-  dir.write("merv.par", numbers + "\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+          std::string_view numbers = testing::kParameterNumbers) {
+  dir.write("merv.par",
+            testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}, numbers));
   FinishedRun run;
   run.result = testing::runProcess(kMerv, {}, "\n\n" + compareFile + "\n" + significant + "\n\n",
                                    dir.path(), std::chrono::seconds(60));
@@ -55,12 +58,6 @@ void expectStopped(const FinishedRun& run) {
   EXPECT_TRUE(run.report.ends_with("\f\r\nclosing\r\n"));
 }
 
-std::string found(const std::string& line, const std::string& entry) {
-  std::string out = line + "  " + std::string(81 - line.size(), '.');
-  out.resize(84, ' ');
-  return out + entry + "\r\n";
-}
-
 std::string repeated(const std::string& piece, int times) {
   std::string out;
   out.reserve(piece.size() * static_cast<std::size_t>(times));
@@ -73,7 +70,7 @@ std::string repeated(const std::string& piece, int times) {
 // is never held whole.
 TEST(LargeInput, MillionLineCompareFileIsReportedWholeInMemoryThatDoesNotGrow) {
   const std::string block = repeated("-- a line --\r\n", 99) + "ALPHA.DAT\r\n";
-  const std::string blockReport = repeated("-- a line --\r\n", 99) + found("ALPHA.DAT", kAlpha);
+  const std::string blockReport = repeated("-- a line --\r\n", 99) + foundLine("ALPHA.DAT", kAlpha);
   TemporaryDirectory dir;
   dir.write("LIB.DAT", kAlpha + "\r\n" + kBeta + "\r\n");
   dir.write("SMALL.DIR", repeated(block, 10));
@@ -145,7 +142,7 @@ TEST(LargeInput, CatalogueOf32767RecordsIsSearchedAnd32768Overflow) {
   EXPECT_NE(full.result.out.find(testing::recordCount(32767)), std::string::npos);
   std::string expected;
   for (int i : {1, 16384, 32767}) {
-    expected += found("A" + std::to_string(100000 + i).substr(1) + ".DAT",
+    expected += foundLine("A" + std::to_string(100000 + i).substr(1) + ".DAT",
                       numberedRecord(i).substr(0, 32));
   }
   EXPECT_EQ(body(full.report), expected + "B00001.DAT\r\n");
@@ -166,7 +163,7 @@ TEST(LargeInput, RecordLengthOf32767ReadsWholeRecordsAndShowsTheirKeyFields) {
   FinishedRun run = runOn(dir, "DISK.DIR", "12", "32767,32,80");
   expectStopped(run);
   EXPECT_NE(run.result.out.find(testing::recordCount(2)), std::string::npos);
-  EXPECT_EQ(body(run.report), found("ALPHA.DAT", kAlpha) + found("BETA.DAT", kBeta) +
+  EXPECT_EQ(body(run.report), foundLine("ALPHA.DAT", kAlpha) + foundLine("BETA.DAT", kBeta) +
                                   "GAMMA.DAT\r\n");
 }
 
@@ -181,7 +178,7 @@ TEST(LargeInput, KeyFieldWidthZeroFindsOnlyTheEmptyKey) {
   EXPECT_EQ(body(twelve.report), "ALPHA.DAT\r\n");
   FinishedRun none = runOn(dir, "DISK.DIR", "0", "34,0,80");
   expectStopped(none);
-  EXPECT_EQ(body(none.report), found("ALPHA.DAT", "") + std::string(84, ' ') + "\r\n");
+  EXPECT_EQ(body(none.report), foundLine("ALPHA.DAT", "") + std::string(84, ' ') + "\r\n");
 }
 
 }  // namespace

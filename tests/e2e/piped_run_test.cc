@@ -8,6 +8,7 @@
 
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -38,7 +39,7 @@ TEST(PipedRun, AnyOtherArgumentIsRefusedWithExitTwoAndOpensNothing) {
 
 TEST(PipedRun, ShowsBannerAndPromptAndEndsWithBreakWhenInputRunsOut) {
   TemporaryDirectory dir;
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT"}));
   auto result = runProcess(kMerv, {}, "", dir.path());
   EXPECT_EQ(result.exitStatus, 130);
   EXPECT_EQ(result.out,
@@ -47,7 +48,7 @@ TEST(PipedRun, ShowsBannerAndPromptAndEndsWithBreakWhenInputRunsOut) {
 
 TEST(PipedRun, StopEndsWithExitZeroAndTheReportHasItsEndMark) {
   TemporaryDirectory dir;
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nhello\r\nbye\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "hello", "bye"}));
   auto result = runProcess(kMerv, {}, "\r\n\r\n\r\n12\r\n", dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("\nSTOP in line 560\n\n"), std::string::npos);
@@ -58,7 +59,7 @@ TEST(PipedRun, StopEndsWithExitZeroAndTheReportHasItsEndMark) {
 
 TEST(PipedRun, FatalFailureGivesItsReportAndExitOne) {
   TemporaryDirectory dir;
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
   auto result = runProcess(kMerv, {}, "\n\nNOSUCH.DIR\n8\n", dir.path());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.out.find("NOSUCH.DIR\n" + testing::kSignificantCharsPrompt +
@@ -79,7 +80,7 @@ std::string today() {
 
 TEST(PipedRun, ReportAndScreenOfOneCompareFileByteForByte) {
   TemporaryDirectory dir;
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
   const std::string entry = "ALERT    BAS alarm clock        ";
   dir.write("LIB.DAT", entry + "\r\n" + "BRICKS   BAS wall game          \r\n");
   const std::string found = "ALERT    BAS     1122  11-25-98  11:17a";
@@ -95,14 +96,9 @@ TEST(PipedRun, ReportAndScreenOfOneCompareFileByteForByte) {
                             testing::recordCount(2) + "\n" + testing::kNextFilePrompt + "\n" +
                             "\nSTOP in line 560\n\n");
   auto report = [&](const std::string& date) {
-    std::string text = "opening\r\nMERV - TRAVEN Library filename compare program -   " + date +
-                       "\r\n\r\nSorted random filename: LIB.DAT\r\n"
-                       "      Compare filename: DISK.DIR\r\n"
-                       "       Output filename: REP.TXT\r\n"
-                       " # of significant char:  12 \r\n \r\n"
-                       " Volume in drive A is TEST\r\n" +
-                       found + "  " + std::string(42, '.') + " " + entry + "\r\n" + missing +
-                       "\r\n\f\r\nclosing\r\n\x1A";
+    std::string text = "opening\r\n" + testing::heading("DISK.DIR", " 12 ", date) +
+                       " Volume in drive A is TEST\r\n" + testing::foundLine(found, entry) +
+                       missing + "\r\n\f\r\nclosing\r\n\x1A";
     text.resize((text.size() + 127) / 128 * 128, '\0');
     return text;
   };

@@ -15,6 +15,7 @@
 #include "support/sanitizers.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -29,7 +30,7 @@ const std::string kAnswers = "\n\nLIST.DIR\n12\n\n";
 const std::string kLine = "-- a line passed through --\r\n";
 
 void writeMachine(const TemporaryDirectory& dir, int lines) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
   dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n"
                        "BETA     DAT  second entry      \r\n");
   std::string list = "ALPHA.DAT\r\nGAMMA.DAT\r\n";

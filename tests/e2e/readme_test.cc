@@ -129,8 +129,8 @@ TEST(ReadmeSamples, TheSessionIsARealRunOfTheExample) {
             withoutDates(asShown(dir.read("REPORT.TXT"))));
 }
 
-// Two diskette images as the section "Checking diskette images" lists them: fixed volume
-// serial numbers, file times and folder times, in UTC.
+// Two diskette images and a folder as the section "Checking disks and folders" lists them:
+// fixed volume serial numbers, file times and folder times, in UTC.
 const std::string kImages = R"(
 export TZ=UTC MTOOLS_SKIP_CHECK=1
 export SOURCE_DATE_EPOCH=$(date -d '2026-12-23 15:09' +%s)
@@ -153,6 +153,12 @@ mformat -C -f 1440 -v MAILING2 -N 48354A64 -i ../DISK2.IMG ::
 mcopy -m -i ../DISK2.IMG PXFILE.CPP W11CALC.CPP ::
 cd ..
 rm -r files
+mkdir -p FLOPPY/utils
+floppy() { head -c "$2" /dev/zero | tr '\0' x > "FLOPPY/$1"; touch -d "$3" "FLOPPY/$1"; }
+floppy BRICKS.BAS 2210 '1997-03-08 09:15'
+floppy 'read me first.txt' 310 '1997-03-08 09:20'
+floppy utils/pkunzip.exe 29378 '1993-02-01 02:04'
+floppy utils/CIRC.BAS 845 '1997-02-11 17:30'
 )";
 
 // The commands of a block and what they write to standard output: its other lines.
@@ -193,20 +199,70 @@ TEST(ReadmeSamples, TheDisketteImageRunsAndTheTableReadByScriptsAreRealRuns) {
   ProcessResult images = shell(kImages, dir);
   ASSERT_EQ(images.exitStatus, 0) << "making the images (mtools):\n" << images.err;
   const std::string markdown = readme();
-  const Session pipeline = sessionOf(blockAfter(markdown, "## Checking diskette images"));
+  const Session pipeline = sessionOf(blockAfter(markdown, "## Checking disks and folders"));
   ASSERT_NE(pipeline.commands, "");
   ProcessResult run = shell("export TZ=UTC\n" + pipeline.commands, dir);
   ASSERT_EQ(run.exitStatus, 0) << pipeline.commands << run.err;
-  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report DISK1.TXT")),
-            withoutDates(asShown(dir.read("DISK1.TXT"))));
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report DISKS.TXT")),
+            withoutDates(asShown(dir.read("DISKS.TXT"))));
   for (const char* marker : {"The same check as a table", "with a hand-written list whose",
                              "sqlite3 loads the table", "awk reads it"}) {
     expectTheBlockIsARealRun(markdown, marker, dir);
   }
-  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\n"),
+  EXPECT_NE(dir.read("MATCHES.TSV").find("\n" "WISH.LST\t1\t\"WANTED\" LIS\t0\t\t\"WANTED\".LIS\n"),
             std::string::npos);
   EXPECT_NE(sessionOf(blockAfter(markdown, "sqlite3 loads the table")).output.find("\t\"WANTED\""),
             std::string::npos);
+}
+
+// The two questions of the section on what the library lacks, each answered by its command
+// in a copy of the example folder.
+TEST(ReadmeSamples, WhatTheLibraryLacksAndWhatNoDiskHoldsAreRealRuns) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  const std::string markdown = readme();
+  ASSERT_NE(markdown.find("\n## What the library lacks, and what no disk holds\n"),
+            std::string::npos);
+  for (const char* marker : {"the first keeps the table to the names", "The second lists the"}) {
+    expectTheBlockIsARealRun(markdown, marker, dir);
+  }
+}
+
+// The archives and the CD-ROM image of the section "Archives and CD-ROM images": fixed file
+// times, in UTC.
+const std::string kArchives = R"(
+export TZ=UTC
+mkdir -p zip/docs zip/GAMES arc cd/QBASIC
+file() { head -c "$2" /dev/zero | tr '\0' x > "$1"; touch -d "$3" "$1"; }
+file zip/BASIC.ZIP 48213 '1998-12-02 08:00'
+file zip/ALERT.BAS 1122 '1998-11-25 11:17'
+file 'zip/docs/Read me first.txt' 2210 '1998-12-01 10:15'
+file zip/GAMES/BRICKS.BAS 2876 '1998-10-11 19:42'
+file arc/ASTRO.BAS 1277 '1998-09-04 18:04'
+file arc/BUBBLES.BAS 3012 '1988-03-14 21:30'
+file arc/SPACEWAR.EXE 20480 '1987-10-02 09:30'
+file cd/readme.txt 412 '1998-11-30 20:00'
+file 'cd/Long file names.txt' 980 '1998-12-01 10:15'
+file cd/QBASIC/CIRCLES.BAS 1730 '1998-05-20 13:05'
+file cd/QBASIC/COLOR1.BAS 804 '1997-02-17 16:50'
+(cd zip && zip -qX ../SHARE.ZIP BASIC.ZIP ALERT.BAS docs/ 'docs/Read me first.txt' GAMES/ GAMES/BRICKS.BAS)
+(cd arc && arc a ../OLDIES.ARC ASTRO.BAS BUBBLES.BAS SPACEWAR.EXE > /dev/null)
+xorriso -as mkisofs -quiet -R -J -V SHAREWARE -o CDROM.ISO cd 2> /dev/null
+rm -r zip arc cd
+)";
+
+// The run the section shows, in a copy of the example folder with the archives: its summary
+// and the report it writes.
+TEST(ReadmeSamples, TheArchiveRunIsARealRun) {
+  TemporaryDirectory dir;
+  copyExamples(dir);
+  ProcessResult archives = shell(kArchives, dir);
+  ASSERT_EQ(archives.exitStatus, 0) << "making the archives (zip, arc, xorriso):\n"
+                                    << archives.err;
+  const std::string markdown = readme();
+  expectTheBlockIsARealRun(markdown, "### Archives and CD-ROM images", dir);
+  EXPECT_EQ(withoutDates(blockAfter(markdown, "The report ARCHIVES.TXT")),
+            withoutDates(asShown(dir.read("ARCHIVES.TXT"))));
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 #include "support/process.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
+using testing::foundLine;
 using testing::runProcess;
 using testing::TemporaryDirectory;
 
@@ -30,7 +32,7 @@ const std::string kCatalogue =
     "BETA     DAT  second entry      \r\n";
 
 void writeMachine(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
   dir.write("LIB.DAT", kCatalogue);
   dir.write("ONE.LST", "ALPHA.DAT\r\nGAMMA.DAT\r\n");
 }
@@ -76,6 +78,15 @@ Fault directoryNamed(const std::string& name) {
   };
 }
 
+// A folder that may not be listed: a folder is read as a medium, so this one cannot be opened.
+Fault unreadableFolder(const std::string& name) {
+  return [name](const TemporaryDirectory& dir) {
+    std::filesystem::create_directory(dir.path() / name);
+    std::filesystem::permissions(dir.path() / name, std::filesystem::perms::none);
+    return access((dir.path() / name).c_str(), R_OK) != 0;
+  };
+}
+
 Fault unreadableFile(const std::string& name, const std::string& bytes) {
   return [name, bytes](const TemporaryDirectory& dir) {
     dir.write(name, bytes);
@@ -99,7 +110,7 @@ struct CompareFileCase {
 TEST(RealFileFaults, CompareFileThatCannotBeReadEndsTheRunWithTheReportClosed) {
   const std::string heading = "opening\r\nMERV - TRAVEN Library filename compare program -   ";
   const CompareFileCase cases[] = {
-      {"SUB", directoryNamed("SUB"), "File not found in line 570", "opening\r\n"},
+      {"SUB", unreadableFolder("SUB"), "File not found in line 570", "opening\r\n"},
       {"/proc/self/mem", none(), "Disk Media Error in line 700", heading},
       {"SECRET.LST", unreadableFile("SECRET.LST", "ALPHA.DAT\r\n"), "File not found in line 570",
        "opening\r\n"},
@@ -175,21 +186,15 @@ struct ChangedCatalogue {
   std::string gammaLine;  // ... and of GAMMA.DAT in the second pages
 };
 
-std::string found(const std::string& line, const std::string& entry) {
-  std::string out = line + "  " + std::string(81 - line.size(), '.');
-  out.resize(84, ' ');
-  return out + entry + "\r\n";
-}
-
 TEST(RealFileFaults, CatalogueChangedByAnotherProcessIsCountedAndReadAsItIsNow) {
   const std::string alpha = kCatalogue.substr(0, 32);
   const std::string gamma = "GAMMA    DAT  third entry       ";
   const ChangedCatalogue cases[] = {
       {"truncated to nothing", "", 0, "ALPHA.DAT\r\n", "GAMMA.DAT\r\n"},
-      {"cut inside its second record", kCatalogue.substr(0, 40), 1, found("ALPHA.DAT", alpha),
+      {"cut inside its second record", kCatalogue.substr(0, 40), 1, foundLine("ALPHA.DAT", alpha),
        "GAMMA.DAT\r\n"},
-      {"grown by a record", kCatalogue + gamma + "\r\n", 3, found("ALPHA.DAT", alpha),
-       found("GAMMA.DAT", gamma)},
+      {"grown by a record", kCatalogue + gamma + "\r\n", 3, foundLine("ALPHA.DAT", alpha),
+       foundLine("GAMMA.DAT", gamma)},
   };
   for (const ChangedCatalogue& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -34,10 +35,10 @@ const std::string kCapitals =
     "ALERT    BAS     1122  11-25-98  11:17a\r\n"
     "BRICKS.BAS\r\n"
     "MISSING  BAS      100   1-01-98  12:00p\r\n";
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\n";
+const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 
 void writeLibrary(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
   dir.write("LIB.DAT", kCatalogue);
   dir.write("CAPS.DIR", kCapitals);
 }
@@ -58,7 +59,7 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 TEST(RealListings, OptionsThatChangeNothingGiveTheScreenAndReportOfTheRunWithout) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--lf"}, {"-i"}, {"--ignore-case", "--lf"},
-        {"--matches", "T.TSV"}}) {
+        {"--matches", "T.TSV"}, {"--dedent=4"}, {"--paths"}, {"--unseen", "U.TSV"}}) {
     SCOPED_TRACE(::testing::PrintToString(options));
     TemporaryDirectory plain, optioned;
     writeLibrary(plain);
@@ -85,15 +86,16 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
   EXPECT_EQ(found.exitStatus, 0);
   EXPECT_EQ(found.err, "");
   EXPECT_EQ(found.out, kHeader +
-                           "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\n"
-                           "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\n"
-                           "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\n");
+                           "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                           "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                           "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n");
   EXPECT_NE(dir.read("REP.TXT").find("      Compare filename: -\r\n"), std::string::npos);
 
   ProcessResult piped = runProcess(kMerv, {"-q", "-n", "12", "-"}, listing, dir.path());
   EXPECT_EQ(piped.exitStatus, 0);
   EXPECT_EQ(piped.err, "merv: -: LF line ends, no CR; its lines ran together (give --lf, or "
-                       "convert with unix2dos)\n");
+                       "convert with unix2dos)\n"
+                       "merv: -: 1 name in lower case was not looked up; -i looks it up\n");
 
   ASSERT_EQ(mkfifo((dir.path() / "LF.FIFO").c_str(), 0600), 0);
   ProcessResult fifo = shell("printf 'BRICKS.BAS\\n' > LF.FIFO & " + kMerv +
@@ -107,7 +109,9 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
 TEST(RealListings, AFileThatIsNoListingIsRefusedWithWhatItLooksLike) {
   TemporaryDirectory dir;
   writeLibrary(dir);
-  ProcessResult made = shell("mformat -C -f 1440 -N 12345678 -v DISK1 -i DISK1.IMG ::", dir);
+  // An image cut short after its first sectors: the root folder lies beyond its end.
+  ProcessResult made = shell("mformat -C -f 1440 -N 12345678 -v DISK1 -i WHOLE.IMG :: && "
+                             "head -c 4096 WHOLE.IMG > DISK1.IMG", dir);
   ASSERT_EQ(made.exitStatus, 0) << "mformat (Debian's mtools) is needed: " << made.err;
   std::string program(4096, '\0');
   for (std::size_t i = 0; i < program.size(); i += 3) program[i] = 'A';
@@ -116,8 +120,8 @@ TEST(RealListings, AFileThatIsNoListingIsRefusedWithWhatItLooksLike) {
     std::string file;
     std::string line;
   } cases[] = {
-      {"DISK1.IMG", "merv: DISK1.IMG: a FAT disk image, not a listing; list it with mdir -/ -i "
-                    "DISK1.IMG :: (from mtools)\n"},
+      {"DISK1.IMG", "merv: DISK1.IMG: a FAT12 volume that cannot be read whole: the image ends "
+                    "inside the root folder (byte 9728)\n"},
       {"PROG.EXE", "merv: PROG.EXE: not text (control bytes throughout), so not a listing\n"},
   };
   for (const auto& c : cases) {
@@ -220,10 +224,10 @@ TEST(RealListings, TheSummaryAtTheStopAtAFailureAndAtABreak) {
       "total: 2 files, 4 lines, 3 looked up, 2 found, 3 entries\n"))
       << broken.out;
   EXPECT_EQ(dir.read("T.TSV"),
-            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\n"
-                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\n"
-                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\n"
-                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\n");
+            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\tMISSING.BAS\n");
 }
 
 TEST(RealListings, StandardInputIsACompareFileOnceAndNeitherATerminalNorTheReport) {

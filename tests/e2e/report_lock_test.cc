@@ -9,6 +9,7 @@
 #include "support/process.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -19,7 +20,7 @@ const std::string kMerv = MERV_EXECUTABLE;
 const std::string kAnswers = "\n\nONE.LST\n12\n\n";
 
 void writeMachine(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
   dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
   std::string lines;
   for (int i = 0; i < 20; ++i) lines += "ALPHA.DAT\r\n";

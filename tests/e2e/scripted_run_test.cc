@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "support/fifo_writer.h"
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -27,7 +29,7 @@ using testing::TemporaryDirectory;
 const std::string kMerv = MERV_EXECUTABLE;
 
 const std::string kParameters =
-    "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n\"Check of the December mailing\"\r\nend\r\n";
+    testing::parameterFile({"LIB.DAT", "REP.TXT", "\"Check of the December mailing\"", "end"});
 const std::string kCatalogue =
     "ALERT    BAS QBasic source 98 Q \r\n"
     "ALERT    BAS backup copy, disk B\r\n"
@@ -72,6 +74,9 @@ std::string withoutDates(std::string text) {
   return text;
 }
 
+const std::string kWantedWarning =
+    "merv: WANTED.LST: 1 name in lower case was not looked up; -i looks it up\n";
+
 struct EqualityCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -102,7 +107,9 @@ TEST(ScriptedRun, ScreenAndReportAreThoseOfTheSameAnswersPipedIn) {
     ProcessResult byArguments = runProcess(kMerv, c.arguments, "", scripted.path());
     EXPECT_EQ(byArguments.exitStatus, 0);
     EXPECT_EQ(byArguments.exitStatus, byPipe.exitStatus);
-    EXPECT_EQ(byArguments.err, "");
+    // The only word on standard error: the lower-case name of WANTED.LST, not looked up.
+    const bool wanted = std::ranges::find(c.arguments, "WANTED.LST") != c.arguments.end();
+    EXPECT_EQ(byArguments.err, wanted ? kWantedWarning : "");
     EXPECT_EQ(withoutDates(byArguments.out), withoutDates(byPipe.out));
     if (!c.report.empty()) {
       EXPECT_EQ(withoutDates(scripted.read(c.report)), withoutDates(piped.read(c.report)));
@@ -121,7 +128,7 @@ TEST(ScriptedRun, QuietWritesNothingToStandardOutputAndTheSameReport) {
                                    scripted.path());
   EXPECT_EQ(quiet.exitStatus, 0);
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.err, kWantedWarning);
   EXPECT_EQ(withoutDates(scripted.read("REP.TXT")), withoutDates(piped.read("REP.TXT")));
 }
 
@@ -149,11 +156,10 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
        {"merv: SUB: a directory, not a catalogue"}},
       {"catalogue a device", {"-c", "SCRN:", "-n", "12", "DISK1.DIR"},
        {"merv: SCRN:: a device, not a catalogue file"}},
-      {"no catalogue named", {"-n", "12", "DISK1.DIR"}, {"no catalogue named"}, "34,32,80\r\n"},
+      {"no catalogue named", {"-n", "12", "DISK1.DIR"}, {"no catalogue named"},
+       testing::parameterFile()},
       {"missing compare file", {"-n", "12", "DISK1.DIR", "NONE.DIR", "WANTED.LST"},
        {"merv: NONE.DIR: no such compare file: No such file or directory"}},
-      {"compare file a directory", {"-n", "12", "SUB"},
-       {"merv: SUB: a directory, not a compare file"}},
       {"eight characters before the point", {"-n", "12", "futura-club-raima_DIR.TXT"},
        {"merv: futura-club-raima_DIR.TXT: not a name merv takes: more than eight characters "
         "before the point in its last part"}},
@@ -171,7 +177,7 @@ TEST(ScriptedRun, AnswersThatCannotWorkAreRefusedBeforeAnyFileIsTouched) {
       {"UTF-8 that code page 437 lacks", {"-n", "12", "\xe6\x97\xa5\xe6\x9c\xac.DIR"},
        {"merv: \xe6\x97\xa5\xe6\x9c\xac.DIR: holds characters that code page 437 lacks;"}},
       {"the current folder as compare file", {"-n", "12", "."},
-       {"merv: .: a directory, not a compare file\n"}},
+       {"merv: .: not a name merv takes: "}},
       {"a shorter name helps", {"-n", "12", "futura-club-raima_DIR.TXT"},
        {"in its last part (a link or copy with a shorter name works)\n"}},
       {"a reply the question refuses", {"-n", "12", "DISK1.DIR", "A,B"},
@@ -259,6 +265,25 @@ TEST(ScriptedRun, WarningsNameTheFileAndTheFixAndTheRunGoesOn) {
             "merv: LF.DIR: LF line ends, no CR; lines will run together (give --lf, or "
             "convert with unix2dos)\n");
   EXPECT_NE(dir.read("OUT.TXT").find("Compare filename: DISK1.DIR"), std::string::npos);
+}
+
+// A catalogue of 82-byte records read with merv.par's 34: the warning names the length that fits.
+TEST(ScriptedRun, TheKeyOrderWarningNamesTheRecordLengthThatFits) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  std::string wide;
+  for (int i = 10; i < 27; ++i) {
+    std::string keyField = "F" + std::to_string(i) + "      DAT a wide record";
+    wide += keyField + std::string(80 - keyField.size(), ' ') + "\r\n";
+  }
+  dir.write("WIDE.DAT", wide);
+  ProcessResult result = runProcess(
+      kMerv, {"-c", "WIDE.DAT", "-o", "OUT.TXT", "-n", "12", "DISK1.DIR"}, "", dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "merv: WIDE.DAT: not in key order, so names will be missed (merv-catalogue check "
+            "WIDE.DAT says where; is 82 bytes a record? merv.par's record length must be the "
+            "catalogue's)\n");
 }
 
 // A failure of the run shows its report on the screen as the dialogue does, and one more line

@@ -16,6 +16,7 @@
 
 #include "support/process.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 extern char** environ;
 
@@ -36,7 +37,7 @@ const std::string kRecordCount = "Number of records in file:";
 // WAIT.DIR is a FIFO: merv shows its screen before it waits for the compare file, with the
 // report open.
 void writeMachine(const TemporaryDirectory& dir) {
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
   dir.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
   ASSERT_EQ(mkfifo((dir.path() / "WAIT.DIR").c_str(), 0600), 0);
 }
@@ -110,7 +111,7 @@ TEST(StandardOutput, AClosedPipeEndsMervBySigpipeWithTheReportClosedWhole) {
 // through the report question, so the compare-file question is the first write that fails.
 TEST(StandardOutput, AScreenFileThatFillsEndsTheRunWithTheReportClosedWhole) {
   TemporaryDirectory probe;
-  probe.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+  probe.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
   probe.write("LIB.DAT", "");
   probe.write("WAIT.DIR", "");
   const std::size_t room = runProcess(kMerv, kScripted, "", probe.path()).out.find(kCompareQuestion);

@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "support/terminal_session.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -22,7 +23,7 @@ using testing::TerminalSession;
 class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+    dir_.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
     dir_.write("LIB.DAT", "ALPHA    DAT  first entry       \r\n"
                           "BETA     DAT  second entry      \r\n");
   }

@@ -1,45 +1,51 @@
 #!/bin/sh
-# The shape of the source tree: a folder includes only the folders below it (the order of the
-# README's source layout; inside src/platform, process/ below the other concepts and machine/
-# above them, the fakes on top), and nothing outside src/platform includes an
-# operating-system header.
+# The shape of the source tree: a file includes only the files of its own folder and of the
+# folders below it in src/layers.txt, every folder of src/ holding code stands in that list,
+# and nothing outside src/platform includes an operating-system header.
 set -eu
 cd "$1/src"
 
-rank() {
-  case $1 in
-    failure) echo 0 ;; bytes) echo 1 ;; numbers) echo 2 ;;
-    platform/process) echo 3 ;;
-    platform/files | platform/console | platform/printers | platform/clock | \
-      platform/threads) echo 4 ;;
-    platform/machine) echo 5 ;; platform/fakes) echo 6 ;;
-    textio) echo 7 ;; catalogue) echo 8 ;; matcher) echo 9 ;; run) echo 10 ;;
-    tools) echo 11 ;; tools/main | .) echo 12 ;;
-    *) echo "unknown folder $1" >&2; echo 99 ;;
-  esac
-}
-
-folderOf() {
-  case $1 in
-    platform/*/*) echo "${1%/*}" ;;
-    */*) echo "${1%/*}" ;;
-    *) echo . ;;
-  esac
-}
-
-bad=0
 for file in $(find . -name '*.h' -o -name '*.cc' | sed 's|^\./||' | sort); do
-  from=$(folderOf "$file")
-  fromRank=$(rank "$from")
-  for included in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
-    to=$(folderOf "$included")
-    toRank=$(rank "$to")
-    if [ "$toRank" -gt "$fromRank" ] || { [ "$toRank" -eq "$fromRank" ] && [ "$to" != "$from" ]; }; then
-      echo "$file includes $included: $to is not below $from"
-      bad=1
-    fi
-  done
-done
+  echo "$file"
+  sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | sed "s|^|$file |"
+done | awk -v layers=layers.txt '
+  function folderOf(path) {
+    if (index(path, "/") == 0) return "."
+    sub(/\/[^\/]*$/, "", path)
+    return path
+  }
+  BEGIN {
+    while ((getline line < layers) > 0) {
+      sub(/#.*/, "", line)
+      words = split(line, word)
+      if (words < 2) continue
+      ++floor
+      for (i = 2; i <= words; i++) rank[word[i]] = floor
+    }
+  }
+  NF == 1 {
+    folder = folderOf($1)
+    if (!(folder in rank) && !(folder in told)) {
+      print "src/" folder " stands in no line of src/layers.txt"
+      told[folder] = 1
+      bad = 1
+    }
+    next
+  }
+  {
+    from = folderOf($1)
+    to = folderOf($2)
+    if (!(from in rank) || !(to in rank)) {
+      if (!(to in rank)) { print $1 " includes " $2 ", whose folder stands in no layer"; bad = 1 }
+      next
+    }
+    if (rank[to] > rank[from] || (rank[to] == rank[from] && to != from)) {
+      print $1 " includes " $2 ": " to " is not below " from
+      bad = 1
+    }
+  }
+  END { exit bad }
+' || bad=1
 
 system=$(grep -rlE '#include <(unistd|fcntl|termios|poll|signal\.h|sys/|pthread|linux/|getopt)' . |
   grep -v '^\./platform/' || true)
@@ -48,4 +54,4 @@ if [ -n "$system" ]; then
   echo "$system"
   bad=1
 fi
-exit $bad
+exit "${bad:-0}"

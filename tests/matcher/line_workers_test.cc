@@ -129,7 +129,9 @@ TEST(LineWorkers, GiveTheSerialRunForEveryLineEndAndBatchSize) {
   const LineWork shapes[] = {{true, 1, 1}, {true, 3, 3}, {true, 7, 2}, {true, 256, 4}};
   for (bool lineFeedEnds : {false, true}) {
     for (bool endMark : {false, true}) {
-      const std::string compareFile = listing(900, endMark ? 7 : 11, endMark);
+      // A byte-order mark, which the first line alone loses, and only with any line end.
+      const std::string compareFile =
+          (endMark ? "\xEF\xBB\xBF" : "") + listing(900, endMark ? 7 : 11, endMark);
       const RunResult serial = runOver(compareFile, {false}, lineFeedEnds);
       ASSERT_EQ(serial.outcome.exitStatus, 0);
       for (const LineWork& shape : shapes) {

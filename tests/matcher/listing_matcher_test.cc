@@ -149,7 +149,7 @@ std::string listingOf(const std::vector<std::string>& names, std::size_t lines,
 struct Job {
   std::string catalogue;
   std::string listing;
-  LineLayout layout;
+  LineRules rules;
   std::uint64_t capacity = std::uint64_t{1} << 30;
   std::size_t blocksBuffered = 512;
 };
@@ -166,7 +166,7 @@ std::string reportOf(const Job& job, std::size_t piece, bool varied,
   files.setCapacity(job.capacity);
   StepRegister steps;
   DiskFileChannel report(files.createForWriting(kReportName), steps, job.blocksBuffered);
-  ListingMatcher matcher(*catalogue, report, steps, job.layout, writes);
+  ListingMatcher matcher(*catalogue, report, steps, job.rules, writes);
   MatchCounts counts;
   matcher.beginFile(counts, nullptr);
   CompareFile listing(std::make_unique<PieceByPieceFile>(job.listing, piece, varied, 970));
@@ -212,14 +212,14 @@ TEST(ListingMatcher, LinesLookedUpSideBySideGiveTheReportOfLinesLookedUpOneByOne
   const std::string listing = listingOf(names, 6000, random);
   for (bool shuffled : {false, true}) {
     const std::string catalogue = catalogueOf(names, shuffled, random);
-    for (const LineLayout layout : {LineLayout{80.0, 12}, LineLayout{80.0, 8}, LineLayout{40.0, 10},
-                                    LineLayout{120.0, 9}, LineLayout{80.0, 13},
-                                    LineLayout{80.0, 12, true}}) {
+    for (const LineRules rules : {LineRules{80.0, 12}, LineRules{80.0, 8}, LineRules{40.0, 10},
+                                  LineRules{120.0, 9}, LineRules{80.0, 13},
+                                  LineRules{80.0, 12, true}}) {
       SCOPED_TRACE(::testing::Message() << (shuffled ? "shuffled" : "ordered") << ", width "
-                                        << layout.lineWidth << ", " << layout.significantChars
+                                        << rules.lineWidth << ", " << rules.significantChars
                                         << " significant characters"
-                                        << (layout.foldCase ? ", case folded" : ""));
-      const Job job{catalogue, listing, layout};
+                                        << (rules.foldCase ? ", case folded" : ""));
+      const Job job{catalogue, listing, rules};
       ASSERT_NE(referenceReportOf(job).find("copy 1"), std::string::npos) << "names are found";
       expectTheReportOfLinesOneByOne(job);
     }
@@ -237,13 +237,13 @@ TEST(ListingMatcher, FormattedLinesGiveTheItemWritesAtEveryWidthAndBufferSize) {
   for (const double width : {253.0, 252.5, 300.0, 600.0, 0.4, -5.0, 1e10}) {
     for (const std::size_t blocks : std::vector<std::size_t>{1, 2, 3, 512}) {
       SCOPED_TRACE(::testing::Message() << "width " << width << ", " << blocks << " blocks");
-      const Job job{catalogue, listing, LineLayout{width, 12}, std::uint64_t{1} << 30, blocks};
+      const Job job{catalogue, listing, LineRules{width, 12}, std::uint64_t{1} << 30, blocks};
       expectTheReportOfLinesOneByOne(job);
     }
   }
-  const Job failing{catalogue, listing, LineLayout{-5.0, 12}};
+  const Job failing{catalogue, listing, LineRules{-5.0, 12}};
   EXPECT_EQ(referenceReportOf(failing).rfind("failure 5 in 960", 0), 0u) << "the cut fails";
-  const Job overflowing{catalogue, listing, LineLayout{1e10, 12}};
+  const Job overflowing{catalogue, listing, LineRules{1e10, 12}};
   EXPECT_EQ(referenceReportOf(overflowing).rfind("failure 6 in 1000", 0), 0u)
       << "the leader overflows";
 }
@@ -255,7 +255,7 @@ TEST(ListingMatcher, ADiskThatFillsStopsAtTheBlockOfLinesLookedUpOneByOne) {
   const std::string catalogue = catalogueOf(names, false, random);
   for (std::uint64_t capacity = 1000; capacity < 150000; capacity += 9973) {
     SCOPED_TRACE(capacity);
-    Job job{catalogue, listing, LineLayout{80.0, 12}, capacity};
+    Job job{catalogue, listing, LineRules{80.0, 12}, capacity};
     const std::string oneByOne = referenceReportOf(job);
     ASSERT_EQ(oneByOne.rfind("failure 61", 0), 0u) << "the disk fills";
     EXPECT_EQ(reportOf(job, 64 * 1024, false), oneByOne);
@@ -273,7 +273,7 @@ TEST(ListingMatcher, ADiskThatFillsAtAnyBlockStopsFormattedLinesAtTheSameBlock) 
   for (const std::size_t blocks : std::vector<std::size_t>{2, 3, 5}) {
     for (std::uint64_t report = 0; report < 60 * kBlockSize; report += kBlockSize / 2) {
       SCOPED_TRACE(::testing::Message() << blocks << " blocks, room for " << report);
-      const Job job{catalogue, listing, LineLayout{80.0, 12}, catalogue.size() + report, blocks};
+      const Job job{catalogue, listing, LineRules{80.0, 12}, catalogue.size() + report, blocks};
       const std::string oneByOne = referenceReportOf(job);
       ASSERT_EQ(oneByOne.rfind("failure 61", 0), 0u) << "the disk fills";
       EXPECT_EQ(reportOf(job, 64 * 1024, false), oneByOne);

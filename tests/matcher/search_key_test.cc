@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,9 +156,11 @@ TEST(SearchKey, AKeyLeftFromAnEarlierLineIsReplacedWhole) {
 
 // The key of a line that begins with it is taken in line; the scan of its name must give the
 // same key for every such line: lines of key characters, points, blanks and codes above 95, at
-// every count up to beyond the line.
+// every count up to beyond the line, a quarter of them with an extension in columns 10 to 12
+// that the extension rules turn on.
 TEST(SearchKey, TheKeyTakenInLineIsTheKeyTheScanBuilds) {
   static constexpr std::string_view kCharacters = "ABLQRZ09_ .-\x7F\x80\xE1";
+  static constexpr std::array<std::string_view, 4> kExtensions = {"LBR", "LQR", "AQB", "ABC"};
   std::mt19937 random(1480);
   std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
   std::uniform_int_distribution<std::size_t> length(0, 16);
@@ -165,6 +168,9 @@ TEST(SearchKey, TheKeyTakenInLineIsTheKeyTheScanBuilds) {
   for (int n = 0; n < 20000; ++n) {
     std::string line(length(random), ' ');
     for (char& c : line) c = kCharacters[pick(random)];
+    if (line.size() >= 12 && n % 4 == 0) {
+      line.replace(9, 3, kExtensions[static_cast<std::size_t>(n / 4) % kExtensions.size()]);
+    }
     for (int count = 0; count <= 14; ++count) {
       std::string_view inLine;
       if (!plainSearchKey(line, count, inLine)) continue;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class Harness {
   virtual void makeDirectory(const std::string& name) = 0;
   virtual void makeReadOnly(const std::string& name) = 0;
   virtual void link(const std::string& existing, const std::string& name) = 0;
+  // A symbolic link of that name to the folder above it.
+  virtual void symbolicLink(const std::string& name) = 0;
   virtual std::optional<std::string> contents(const std::string& name) const = 0;
 };
 
@@ -68,6 +71,9 @@ class PosixHarness final : public Harness {
   void link(const std::string& existing, const std::string& name) override {
     std::filesystem::create_hard_link(existing, name);
   }
+  void symbolicLink(const std::string& name) override {
+    std::filesystem::create_directory_symlink("..", name);
+  }
   std::optional<std::string> contents(const std::string& name) const override {
     std::ifstream in(name, std::ios::binary);
     if (!in) return std::nullopt;
@@ -91,6 +97,7 @@ class MemoryHarness final : public Harness {
   void link(const std::string& existing, const std::string& name) override {
     files_.linkFile(existing, name);
   }
+  void symbolicLink(const std::string& name) override { files_.makeSymbolicLink(name); }
   std::optional<std::string> contents(const std::string& name) const override {
     return files_.contents(name);
   }
@@ -179,6 +186,34 @@ TEST_P(FileSystemContract, ADirectoryIsRefusedWhereAFileIsExpected) {
   EXPECT_EQ(failureOf([&] { files().openForReading(dir); }), kFileNotFound);
   EXPECT_EQ(failureOf([&] { files().openRecordFile(dir); }), kTooManyFiles);
   EXPECT_EQ(failureOf([&] { files().createForWriting(dir); }), kTooManyFiles);
+}
+
+// A folder's entries with their kind and size, "." and ".." left out; a link is listed as a
+// link and never opened as the folder it names.
+TEST_P(FileSystemContract, AFolderListsItsEntriesWithoutFollowingLinks) {
+  harness().makeDirectory(name("TOP"));
+  harness().makeDirectory(name("TOP/SUB"));
+  harness().put(name("TOP/A.TXT"), "abc");
+  harness().put(name("TOP/SUB/B.TXT"), "b");
+  harness().symbolicLink(name("TOP/UP"));
+  std::unique_ptr<FolderListing> top = files().listFolder(name("TOP"));
+  std::map<std::string, std::pair<FolderEntry::Kind, std::uint64_t>> entries;
+  while (std::optional<FolderEntry> entry = top->next()) {
+    entries[entry->name] = {entry->kind, entry->kind == FolderEntry::Kind::File ? entry->size : 0};
+  }
+  using Kind = FolderEntry::Kind;
+  EXPECT_EQ(entries, (std::map<std::string, std::pair<Kind, std::uint64_t>>{
+                         {"A.TXT", {Kind::File, 3}}, {"SUB", {Kind::Folder, 0}},
+                         {"UP", {Kind::Link, 0}}}));
+  std::unique_ptr<FolderListing> sub = top->listFolder("SUB");
+  std::optional<FolderEntry> inside = sub->next();
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->name, "B.TXT");
+  EXPECT_FALSE(sub->next());
+  EXPECT_NE(sub->identity(), top->identity());
+  EXPECT_EQ(failureOf([&] { top->listFolder("UP"); }), kFileNotFound);
+  EXPECT_EQ(failureOf([&] { top->listFolder("A.TXT"); }), kFileNotFound);
+  EXPECT_EQ(failureOf([&] { files().listFolder(name("NONE")); }), kFileNotFound);
 }
 
 TEST_P(FileSystemContract, SameFileHasOneIdentityAndDifferentFilesDiffer) {

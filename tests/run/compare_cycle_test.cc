@@ -8,11 +8,15 @@
 
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
 using testing::FakeMachine;
+using testing::foundLine;
+using testing::furtherEntry;
+using testing::heading;
 using testing::kCompareFilePrompt;
 using testing::kNextFilePrompt;
 using testing::kSignificantCharsPrompt;
@@ -37,32 +41,10 @@ const std::string kCatalogue = record("ALERT    BAS", "alarm clock") +
                                record("BRICKS   BAS", "wall game") +
                                record("X        BAS", "tiny test");
 
-const std::string kHeadingTail =
-    "\r\n"
-    "Sorted random filename: LIB.DAT\r\n";
-
-std::string heading(const std::string& compareFile, const std::string& significant) {
-  return "MERV - TRAVEN Library filename compare program -   03-05-1986\r\n" + kHeadingTail +
-         "      Compare filename: " + compareFile + "\r\n" +
-         "       Output filename: REP.TXT\r\n" + " # of significant char: " + significant +
-         "\r\n \r\n";
-}
-
 std::string padToBlocks(std::string text) {
   text += '\x1A';
   text.resize((text.size() + 127) / 128 * 128, '\0');
   return text;
-}
-
-// The bytes of a found line with W = 80: line, two blanks, the points, the entry column.
-std::string foundLine(const std::string& line, const std::string& entry) {
-  std::string out = line + "  " + std::string(81 - line.size(), '.');
-  out.resize(84, ' ');
-  return out + entry + "\r\n";
-}
-
-std::string furtherEntry(const std::string& entry) {
-  return std::string(84, ' ') + entry + "\r\n";
 }
 
 class CompareCycle : public ::testing::Test {
@@ -70,7 +52,7 @@ class CompareCycle : public ::testing::Test {
   FakeMachine& machine(const std::string& input) {
     machine_ = std::make_unique<FakeMachine>(input);
     machine_->files.setFile("merv.par",
-                            "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+                            testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
     machine_->files.setFile("LIB.DAT", kCatalogue);
     return *machine_;
   }
@@ -122,7 +104,7 @@ TEST_F(CompareCycle, WorkedEntryLineExampleGivesTwoLinesOf118Bytes) {
   std::string second = report.substr(start + 118, 118);
   EXPECT_EQ(first, line + "  " + std::string(42, '.') + " " + keyField("COMMAND  COM", "first") +
                        "\r\n");
-  EXPECT_EQ(second, std::string(84, ' ') + keyField("COMMAND  COM", "second") + "\r\n");
+  EXPECT_EQ(second, furtherEntry(keyField("COMMAND  COM", "second")));
   EXPECT_EQ(report.substr(start + 236, 3), "\f\r\n");
 }
 
@@ -264,14 +246,14 @@ TEST_F(CompareCycle, LineWidthBelowMinusHalfFailsAtTheCut) {
 
 TEST_F(CompareCycle, DefaultReportNameOver26CharactersFailsAt440) {
   FakeMachine& m = machine("\n");
-  m.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\n" + std::string(27, 'R') + "\r\n");
+  m.files.setFile("merv.par", testing::parameterFile({"LIB.DAT", std::string(27, 'R')}));
   EXPECT_EQ(m.run(), 1);
   EXPECT_NE(m.screen().find("\n\nIllegal function call in line 440\n\n"), std::string::npos);
 }
 
 TEST_F(CompareCycle, EmptyReportNameWithoutDefaultIsABadFileNumber) {
   FakeMachine& m = machine("\n\n");
-  m.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\n");
+  m.files.setFile("merv.par", testing::parameterFile({"LIB.DAT"}));
   EXPECT_EQ(m.run(), 1);
   EXPECT_NE(m.screen().find("Bad file number in line 460\n"), std::string::npos);
 }

@@ -13,11 +13,15 @@
 #include "support/fake_machine.h"
 #include "support/transcript.h"
 #include "failure/failure.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
 using testing::FakeMachine;
+using testing::foundLine;
+using testing::furtherEntry;
+using testing::heading;
 using testing::reportText;
 
 const std::string kEntryLine = "COMMAND  COM      512   3-08-85   1:10p";
@@ -29,7 +33,7 @@ const std::string kCompareFile =
     " Volume in drive A\r\n" + kEntryLine + "\r\n" + "MISSING.BAS\r\n";
 
 std::string parameterFile(const std::string& openingText) {
-  return "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n" + openingText + "\r\nclosing\r\n";
+  return testing::parameterFile({"LIB.DAT", "REP.TXT", openingText, "closing"});
 }
 
 // A machine with merv.par, the catalogue LIB.DAT and the compare file DISK.DIR.
@@ -50,24 +54,6 @@ std::uint64_t bytesBesideTheReport(const FakeMachine& m) {
   return held;
 }
 
-std::string heading(const std::string& compareFile, const std::string& significant) {
-  return "MERV - TRAVEN Library filename compare program -   03-05-1986\r\n\r\n"
-         "Sorted random filename: LIB.DAT\r\n"
-         "      Compare filename: " + compareFile + "\r\n"
-         "       Output filename: REP.TXT\r\n"
-         " # of significant char: " + significant + "\r\n \r\n";
-}
-
-// A found line with W = 80: the line, two blanks, the points, the entry at column 85.
-std::string found(const std::string& line, const std::string& entry) {
-  std::string out = line + "  " + std::string(81 - line.size(), '.');
-  out.resize(84, ' ');
-  return out + entry + "\r\n";
-}
-
-std::string furtherEntry(const std::string& entry) {
-  return std::string(84, ' ') + entry + "\r\n";
-}
 
 std::string failureLine(int failure, int step) {
   return std::string(failureMessage(failure)) + " in line " + std::to_string(step);
@@ -286,7 +272,7 @@ class ChangingClock final : public Clock {
 // The fetches read the records as the count left them or as the file is now, the bytes it no
 // longer holds as 00h; either way the run goes on to its stop.
 TEST(FaultInjection, CatalogueChangedDuringACompareFileNeverBreaksTheRun) {
-  const std::string asCounted = found(kEntryLine, kFirstEntry) + furtherEntry(kSecondEntry);
+  const std::string asCounted = foundLine(kEntryLine, kFirstEntry) + furtherEntry(kSecondEntry);
   const std::string notFound = kEntryLine + "\r\n";
   struct ChangeCase {
     const char* name;
@@ -296,7 +282,7 @@ TEST(FaultInjection, CatalogueChangedDuringACompareFileNeverBreaksTheRun) {
   const ChangeCase cases[] = {
       {"truncated to nothing", "", {asCounted, notFound}},
       {"cut inside the first record", kCatalogue.substr(0, 20),
-       {asCounted, found(kEntryLine, kFirstEntry.substr(0, 20) + std::string(12, '\0'))}},
+       {asCounted, foundLine(kEntryLine, kFirstEntry.substr(0, 20) + std::string(12, '\0'))}},
       {"grown by a record", kCatalogue + kFirstEntry + "\r\n", {asCounted}},
   };
   for (const ChangeCase& c : cases) {
@@ -401,7 +387,7 @@ TEST(FaultInjection, EveryFatalFailureShowsItsStepAndLeavesTheReportAsWritten) {
   for (int i = 0; i < 258; ++i) bigCatalogue += std::string(32767, i < 257 ? ' ' : 'Z');
   const FatalCase cases[] = {
       {"default report name too long", "\n",
-       withParameters("34,32,80\r\nLIB.DAT\r\n" + std::string(27, 'R') + "\r\n"),
+       withParameters(testing::parameterFile({"LIB.DAT", std::string(27, 'R')})),
        "Illegal function call in line 440", std::nullopt},
       {"report name not acceptable", "\nNINECHARS.TXT\n", nothing, "Bad file number in line 460",
        std::nullopt},

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "support/fake_machine.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
 TEST(HeldReport, AReportThatAnotherRunHoldsIsRefusedAt460AndKept) {
   testing::FakeMachine machine("\n\nONE.LST\n12\n\n");
-  machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+  machine.files.setFile("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
   machine.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
   machine.files.setFile("ONE.LST", "ALPHA.DAT\r\n");
   std::unique_ptr<OutputFile> otherRun = machine.files.createForWriting("REP.TXT");

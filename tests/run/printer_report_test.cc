@@ -14,6 +14,7 @@
 
 #include "platform/printers/linux_printer_port.h"
 #include "support/fake_machine.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -29,7 +30,7 @@ std::string catalogue() {
 }
 
 FakeMachine& prepare(FakeMachine& m, const std::string& compareFile) {
-  m.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\n");
+  m.files.setFile("merv.par", testing::parameterFile({"LIB.DAT"}));
   m.files.setFile("LIB.DAT", catalogue());
   m.files.setFile("DISK.DIR", compareFile);
   return m;

@@ -8,6 +8,7 @@
 
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -38,17 +39,17 @@ struct PartRecordCase {
 
 TEST(RecordAfterTheLast, IsComparedAndListedWhenItCarriesTheKey) {
   const std::string line = "ZZLAST.COM";
-  const std::string firstEntry =
-      line + "  " + std::string(71, '.') + ' ' + kLastKeyField + "\r\n";
+  const std::string firstEntry = testing::foundLine(line, kLastKeyField);
   const PartRecordCase cases[] = {
       {"part record with the key", "ZZLAST   COM par",
-       firstEntry + std::string(84, ' ') + "ZZLAST   COM par" + std::string(16, '\0') + "\r\n"},
+       firstEntry + testing::furtherEntry("ZZLAST   COM par" + std::string(16, '\0'))},
       {"part record without the key", "ZZLAST   EXE par", firstEntry},
   };
   for (const PartRecordCase& c : cases) {
     SCOPED_TRACE(c.what);
     FakeMachine m("\n\nDISK.DIR\n12\n\n");
-    m.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\nclosing\r\n");
+    m.files.setFile("merv.par",
+                    testing::parameterFile({"LIB.DAT", "REP.TXT", "opening", "closing"}));
     m.files.setFile("LIB.DAT", catalogueEndingIn(c.partRecord));
     m.files.setFile("DISK.DIR", line + "\r\n");
 
@@ -59,15 +60,8 @@ TEST(RecordAfterTheLast, IsComparedAndListedWhenItCarriesTheKey) {
                               testing::kSignificantCharsPrompt + "12\n" +
                               testing::recordCount(kLargestCount) + "\n" +
                               testing::kNextFilePrompt + "\n" + "\nSTOP in line 560\n\n");
-    std::string report = "opening\r\n"
-                         "MERV - TRAVEN Library filename compare program -   03-05-1986\r\n"
-                         "\r\n"
-                         "Sorted random filename: LIB.DAT\r\n"
-                         "      Compare filename: DISK.DIR\r\n"
-                         "       Output filename: REP.TXT\r\n"
-                         " # of significant char:  12 \r\n"
-                         " \r\n" +
-                         c.entries + "\f\r\nclosing\r\n\x1A";
+    std::string report = "opening\r\n" + testing::heading("DISK.DIR", " 12 ") + c.entries +
+                         "\f\r\nclosing\r\n\x1A";
     report.resize((report.size() + 127) / 128 * 128, '\0');
     EXPECT_EQ(m.file("REP.TXT"), report);
   }

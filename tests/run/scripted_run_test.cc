@@ -16,6 +16,7 @@
 #include "run/scripted_outcome.h"
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -64,6 +65,14 @@ TEST(ScriptedAnswers, WhatTheCommandLineAsksFor) {
        "-c - is not taken: the catalogue is read by record, so it must be a file"},
       {{"--matches=", "-n", "12", "A.DIR"}, Kind::UsageError,
        "--matches needs a FILE (or - for standard output)"},
+      {{"--unseen=-", "--matches=-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen - and --matches - would both write to standard output"},
+      {{"--unseen=-", "-o-", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen - and -o - would both write to standard output"},
+      {{"--unseen=", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--unseen needs a FILE (or - for standard output)"},
+      {{"--only=all", "-n", "12", "A.DIR"}, Kind::UsageError,
+       "--only takes found or missing, not 'all'"},
       {{"--lf", "--version"}, Kind::Version, ""},
   };
   for (const Case& c : cases) {
@@ -85,9 +94,11 @@ TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
     if (option.shortName != 0) forms.push_back(std::string{'-', option.shortName});
     for (const std::string& form : forms) {
       SCOPED_TRACE(form);
+      // The lines kept take a word, every other value "8".
+      const bool keptLines = std::holds_alternative<KeptLines ScriptOptions::*>(row.field);
       std::vector<std::string> arguments = needed;
       arguments.push_back(form);
-      if (option.takesValue()) arguments.push_back("8");
+      if (option.takesValue()) arguments.push_back(keptLines ? "missing" : "8");
       Invocation expected = parseInvocation(needed);
       std::visit(
           [&expected](auto field) {
@@ -98,6 +109,10 @@ TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
               expected.options.*field = "8";
             } else if constexpr (std::is_same_v<Field, std::string ScriptedAnswers::*>) {
               expected.answers.*field = "8";
+            } else if constexpr (std::is_same_v<Field, KeptLines ScriptOptions::*>) {
+              expected.options.*field = KeptLines::Missing;
+            } else if constexpr (std::is_same_v<Field, int ScriptOptions::*>) {
+              expected.options.*field = 8;
             }
           },
           row.field);
@@ -118,6 +133,7 @@ TEST(ScriptedAnswers, TheStandardStreamsSetWhatTheyImply) {
       {{}, {}},
       {{"--matches=-"}, {.quiet = true, .matchesFile = "-"}},
       {{"-o", "-"}, {.quiet = true, .reportToStandardOutput = true}},
+      {{"--unseen", "-"}, {.quiet = true, .unseenFile = "-"}},
       {{"-"}, {.compareFromStandardInput = true}},
       {{"./-"}, {}},
   };
@@ -157,7 +173,7 @@ TEST(ScriptedRun, AQuestionAskedAgainEndsTheRunAndNoAnswerShifts) {
   for (const AskedAgainCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeMachine machine(c.answers);
-    machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopening\r\n");
+    machine.files.setFile("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT", "opening"}));
     machine.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
     machine.files.setFile("ONE.LST", "ALPHA.DAT\r\n");
     Platform platform = machine.platform();
@@ -175,7 +191,7 @@ TEST(ScriptedRun, AQuestionAskedAgainEndsTheRunAndNoAnswerShifts) {
 // Typed answers are asked again, as ever.
 TEST(ScriptedRun, TheDialogueAsksAgainWhenTheAnswersAreTyped) {
   FakeMachine machine("\nA,B\nREP.TXT\n\n12\n");
-  machine.files.setFile("merv.par", "34,32,80\r\nLIB.DAT\r\n");
+  machine.files.setFile("merv.par", testing::parameterFile({"LIB.DAT"}));
   machine.files.setFile("LIB.DAT", "");
   EXPECT_EQ(machine.run(), 0);
   EXPECT_NE(machine.screen().find("A,B\n?Redo from start\n? REP.TXT\n"), std::string::npos);
@@ -280,7 +296,7 @@ TEST(ScriptedRun, TheRunUsesTheFilesItCheckedWhateverTheirNamesNameSince) {
     answers.significantChars = "12";
     answers.compareFiles = {"WANTED.LST"};
     FakeMachine m(pipedInput(answers));
-    m.files.setFile("merv.par", "34,32,80\r\n");
+    m.files.setFile("merv.par", testing::parameterFile());
     m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
     m.files.setFile("WANTED.LST", wanted);
     m.files.setFile("R.TXT", "an old report\r\n");
@@ -295,6 +311,44 @@ TEST(ScriptedRun, TheRunUsesTheFilesItCheckedWhateverTheirNamesNameSince) {
     EXPECT_EQ(outcome.changedFile, c.changedFile);
     c.expect(m);
   }
+}
+
+// A medium that cannot be read whole when the run comes to it (here a folder grown too deep
+// since the checks) is listed as far as it reads, with the line that says where it stopped;
+// the run goes on with the next compare file and stops with exit status 1.
+TEST(ScriptedRun, AMediumDamagedSinceTheChecksIsListedAsFarAsItReads) {
+  ScriptedAnswers answers;
+  answers.catalogue = "LIB.DAT";
+  answers.report = "R.TXT";
+  answers.significantChars = "12";
+  answers.compareFiles = {"TOP", "WANTED.LST"};
+  FakeMachine m(pipedInput(answers));
+  m.files.setFile("LIB.DAT", "ALPHA    DAT  first entry       \r\n");
+  m.files.setFile("WANTED.LST", "ALPHA.DAT\r\n");
+  m.files.makeDirectory("TOP");
+  m.files.setFile("TOP/ALPHA.DAT", "x");
+  ScriptCheck check = checkScriptedRun(m.files, answers, ScriptOptions{});
+  ASSERT_TRUE(check.problems.empty()) << check.problems.front();
+  std::string deep = "TOP";
+  for (int level = 0; level < 70; ++level) m.files.makeDirectory(deep += "/D");
+  CheckedFiles checked(m.files, std::move(check.files));
+  Platform platform{checked, m.display, m.keyboard, {&m.printer1, &m.printer2, &m.printer3},
+                    m.clock};
+  RunOutcome outcome = runMerv(platform, RunOptions{.answersGivenInAdvance = true});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_FALSE(outcome.failure);
+  const std::string report = m.file("R.TXT");
+  EXPECT_NE(report.find("ALPHA    DAT          1  "), std::string::npos);
+  EXPECT_NE(report.find(" lies deeper than 64 folders\r\n\f"), std::string::npos);
+  EXPECT_NE(report.find("\r\n *** the rest of TOP could not be read: folder \\D\\D"),
+            std::string::npos);
+  EXPECT_NE(report.find("Compare filename: WANTED.LST"), std::string::npos);
+  const std::vector<std::string> summary = summaryLines(outcome);
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_TRUE(summary[0].starts_with("TOP: ")) << summary[0];
+  EXPECT_TRUE(summary[0].ends_with("; medium: folder, 64 folders, 1 files (cut short)"))
+      << summary[0];
+  EXPECT_FALSE(summary[1].ends_with("(cut short)"));
 }
 
 // A report that was not there at the check is made new at 460; a file of that name that

@@ -4,6 +4,7 @@
 
 #include "support/fake_machine.h"
 #include "support/transcript.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -37,7 +38,7 @@ TEST(StartUp, WithoutParameterFileShowsTheMessageAndAsksAgainAfterAnEmptyName) {
 
 TEST(StartUp, ParameterFileFillsTheDefaultCatalogueNameAndAnEmptyReplyTakesIt) {
   FakeMachine machine("  \n");
-  machine.files.setFile("merv.par", "34,32,80\r\nA:LIBRARY.DAT\r\n");
+  machine.files.setFile("merv.par", testing::parameterFile({"A:LIBRARY.DAT"}));
   machine.files.setFile("LIBRARY.DAT", std::string(34, 'X'));
   EXPECT_EQ(machine.run(), 130);
   EXPECT_EQ(machine.screen(), bannerText() + "\n" + cataloguePrompt("A:LIBRARY.DAT") + "  \n" +
@@ -46,7 +47,7 @@ TEST(StartUp, ParameterFileFillsTheDefaultCatalogueNameAndAnEmptyReplyTakesIt) {
 
 TEST(StartUp, MissingCatalogueIsCreatedEmpty) {
   FakeMachine machine("NEW.DAT\n");
-  machine.files.setFile("merv.par", "34,32,80\r\n");
+  machine.files.setFile("merv.par", testing::parameterFile());
   machine.run();
   ASSERT_TRUE(machine.files.exists("NEW.DAT"));
   EXPECT_EQ(machine.file("NEW.DAT"), "");
@@ -71,7 +72,7 @@ TEST(StartUp, DefaultCatalogueNameOf22CharactersStartsInColumnOne) {
 
 TEST(StartUp, ScreenAsCatalogueIsRefusedAndTheNextNameIsNotRefusedAsAlreadyOpen) {
   FakeMachine machine("SCRN:\nLIB.DAT\n");
-  machine.files.setFile("merv.par", "34,32,80\r\n");
+  machine.files.setFile("merv.par", testing::parameterFile());
   EXPECT_EQ(machine.run(), 130);
   std::string after = machine.screen().substr(bannerText().size());
   EXPECT_EQ(after, "\n" + cataloguePrompt("") + "SCRN:\n" + "no MERV.PAR file found\n\n\n" +

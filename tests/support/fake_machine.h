@@ -23,7 +23,7 @@ struct FakeMachine {
         printer1(printers), printer2(printers), printer3(printers) {}
 
   Platform platform() {
-    return Platform{files, display, keyboard, {&printer1, &printer2, &printer3}, clock};
+    return Platform{files, display, keyboard, {&printer1, &printer2, &printer3}, clock, nullptr};
   }
   int run() {
     Platform machine = platform();

@@ -178,4 +178,15 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
+// The commands of `tools` that this machine lacks, each after a blank; empty when it has them
+// all. A test that needs them fails with this, never skips.
+inline std::string missingCommands(std::initializer_list<const char*> tools) {
+  std::string missing;
+  for (const char* tool : tools) {
+    ProcessResult found = runProcess("/bin/sh", {"-c", std::string("command -v ") + tool}, "", ".");
+    if (found.exitStatus != 0) missing += std::string(" ") + tool;
+  }
+  return missing;
+}
+
 }  // namespace merv::testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/line_ends.h"
 #include "platform/fakes/fake_printer_port.h"
 #include "platform/fakes/fixed_clock.h"
 #include "platform/fakes/memory_file_system.h"
@@ -82,7 +83,7 @@ class DiskRig final : public Rig {
   std::string raw() override {
     channel_.close();
     std::string bytes = files_.contents("REPORT.TXT").value_or("");
-    return bytes.substr(0, bytes.find(kEndOfFileMark));
+    return bytes.substr(0, bytes.find(line_ends::kEndMark));
   }
   bool breaksAtWidth() const override { return false; }
 

@@ -15,6 +15,7 @@
 #include "tools/catalogue_builder.h"
 #include "tools/list_lines.h"
 #include "support/null_channel.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
@@ -77,7 +78,7 @@ TEST(BuiltCatalogueSearch, MervReportsEveryListedNameAsFoundInACatalogueTheToolB
   TemporaryDirectory dir;
   std::string list = fileBytes(kExampleList);
   dir.write("catalogue.txt", list);
-  dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\nREP.TXT\r\n");
+  dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
   auto build =
       runProcess(MERV_CATALOGUE_EXECUTABLE, {"build", "catalogue.txt", "LIB.DAT"}, "", dir.path());
   ASSERT_EQ(build.exitStatus, 0) << build.err;

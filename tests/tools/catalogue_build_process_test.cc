@@ -174,7 +174,9 @@ TEST(CatalogueBuildProcess, AListThatCannotBeReadLeavesTheOldCatalogueAsItWas) {
   };
   const Case cases[] = {
       {"/dev/zero", "/dev/zero: longer than 64 MiB, no list of a catalogue; nothing written"},
-      {"SUB", "SUB: cannot open: Is a directory"},
+      // A folder is read as a medium: an empty one names no file.
+      {"SUB", "SUB: 0 records\nmerv-catalogue: the lists name no file; LIB.DAT is as it was "
+              "(--allow-empty writes an empty catalogue)"},
       {"NONE.TXT", "NONE.TXT: cannot open: No such file or directory"},
   };
   for (const Case& c : cases) {

@@ -3,14 +3,14 @@
 #include <sys/ioctl.h>
 
 #include "bytes/cp437.h"
+#include "bytes/line_ends.h"
 
 namespace merv {
 
 namespace {
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
+using line_ends::kCarriageReturn;
+using line_ends::kLineFeed;
 constexpr std::string_view kInsertCursor = "\x1b[3 q";
 constexpr char kBell = '\a';
 constexpr int kWideMode = 80;
@@ -31,7 +31,7 @@ void AnsiDisplay::newLine() {
   if (lastDrawn() == kCarriageReturn) {
     draw(kLineFeed);
   } else {
-    draw(kLineEnd);
+    draw(line_ends::kCrLf);
   }
 }
 

@@ -1,12 +1,13 @@
 #include "platform/console/pipe_key_decoder.h"
 
 #include "bytes/cp437.h"
+#include "bytes/line_ends.h"
 
 namespace merv {
 
 namespace {
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
+using line_ends::kCarriageReturn;
+using line_ends::kLineFeed;
 
 Key keyForCharacter(char32_t c) {
   if (auto byte = unicodeToCp437(c)) return Key::character(*byte);

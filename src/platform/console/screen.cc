@@ -1,13 +1,15 @@
 #include "platform/console/screen.h"
 
+#include "bytes/line_ends.h"
+
 namespace merv {
 
 namespace {
+using line_ends::kCarriageReturn;
+using line_ends::kLineFeed;
 constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kCursorRight = 28;
 constexpr std::uint8_t kCursorLeft = 29;
 constexpr int kTabWidth = 8;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "failure/run_end.h"
 
@@ -17,6 +18,8 @@ struct MemoryNode {
   std::string bytes;
   bool directory = false;
   bool held = false;  // open for writing: another create is refused until it is closed
+  bool link = false;
+  LocalTime modified;
   FileIdentity identity;
 };
 
@@ -298,6 +301,72 @@ void MemoryFileSystem::makeDirectory(const std::string& name) {
   if (!node) node = newNode(name);
   node->directory = true;
   node->bytes.clear();
+}
+
+void MemoryFileSystem::makeSymbolicLink(const std::string& name) {
+  std::shared_ptr<MemoryNode> node = newNode(name);
+  node->link = true;
+  node->bytes = "target";
+}
+
+void MemoryFileSystem::setModified(const std::string& name, LocalTime modified) {
+  if (std::shared_ptr<MemoryNode> node = nodeFor(name)) node->modified = modified;
+}
+
+namespace {
+
+class MemoryFolderListing final : public FolderListing {
+ public:
+  MemoryFolderListing(std::shared_ptr<MemoryFileState> state, std::string path,
+                      FileIdentity identity)
+      : state_(std::move(state)), path_(std::move(path)), identity_(identity) {
+    const std::string prefix = path_ == "." ? "" : path_ + "/";
+    for (const auto& [name, node] : state_->files) {
+      if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+      const std::string inside = name.substr(prefix.size());
+      if (inside.find('/') != std::string::npos) continue;
+      const FolderEntry::Kind kind = node->link        ? FolderEntry::Kind::Link
+                                     : node->directory ? FolderEntry::Kind::Folder
+                                                       : FolderEntry::Kind::File;
+      entries_.push_back(FolderEntry{inside, kind, node->bytes.size(), node->modified,
+                                     node->identity});
+    }
+  }
+
+  std::optional<FolderEntry> next() override {
+    if (next_ == entries_.size()) return std::nullopt;
+    return entries_[next_++];
+  }
+
+  std::unique_ptr<FolderListing> listFolder(const std::string& name) override {
+    const std::string path = path_ == "." ? name : path_ + "/" + name;
+    auto found = state_->files.find(path);
+    if (found == state_->files.end() || found->second->link || !found->second->directory) {
+      raiseErrno(FileOperation::OpenForReading, ENOENT, path);
+    }
+    return std::make_unique<MemoryFolderListing>(state_, path, found->second->identity);
+  }
+
+  FileIdentity identity() const override { return identity_; }
+
+ private:
+  std::shared_ptr<MemoryFileState> state_;
+  std::string path_;
+  FileIdentity identity_;
+  std::vector<FolderEntry> entries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderListing> MemoryFileSystem::listFolder(const std::string& name) {
+  if (auto fault = state_->openFaults.find(name); fault != state_->openFaults.end()) {
+    raiseFailure(fault->second);
+  }
+  if (name == ".") return std::make_unique<MemoryFolderListing>(state_, name, FileIdentity{});
+  std::shared_ptr<MemoryNode> node = nodeFor(name);
+  if (!node || !node->directory) raiseErrno(FileOperation::OpenForReading, ENOENT, name);
+  return std::make_unique<MemoryFolderListing>(state_, name, node->identity);
 }
 
 void MemoryFileSystem::setCapacity(std::uint64_t bytes) { state_->capacity = bytes; }

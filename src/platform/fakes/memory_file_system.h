@@ -3,13 +3,15 @@
 // errors after so many bytes, read errors from an offset on, opens and closes that fail.
 // Files are shared by name like real ones: what one handle writes, a reader of the same file
 // sees at once. A handle keeps its file when the name is removed or given new contents. A file
-// open for writing is held as a real one is locked: creating it again is refused with 55.
+// open for writing is held as a real one is locked: creating it again is refused as already
+// open (55).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/process/errno_failures.h"
 #include "platform/files/file_system.h"
@@ -27,6 +29,9 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> holdForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> createNew(const std::string& name) override;
+  // The folder's entries are the names "FOLDER/NAME" (for ".", the names without "/"), in the
+  // order of their bytes.
+  std::unique_ptr<FolderListing> listFolder(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
@@ -48,6 +53,8 @@ class MemoryFileSystem final : public FileSystem {
   }
   // Standard output is the file kStandardOutputFile when it has been made, else a pipe.
   FileFacts inspectStandardOutput() override;
+  std::string currentFolderName() override { return currentFolderName_; }
+  void setCurrentFolderName(std::string name) { currentFolderName_ = std::move(name); }
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);
@@ -59,6 +66,11 @@ class MemoryFileSystem final : public FileSystem {
   void removeFile(const std::string& name);
   // A directory of that name: opening it as a file fails as a real directory does.
   void makeDirectory(const std::string& name);
+
+  // A symbolic link of that name, listed as a link and never opened as a folder.
+  void makeSymbolicLink(const std::string& name);
+  // The time of the last change that a folder's listing gives for the name.
+  void setModified(const std::string& name, LocalTime modified);
 
   // Total bytes that all files together may hold: an append writes what fits and reports 61.
   void setCapacity(std::uint64_t bytes);
@@ -77,6 +89,7 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t readCalls(const std::string& name) const;
 
  private:
+  std::string currentFolderName_;
   std::shared_ptr<MemoryNode> nodeFor(const std::string& name) const;
   std::shared_ptr<MemoryNode> newNode(const std::string& name);
   // The errno that keeps a file of that name from being made, or 0.

@@ -79,6 +79,35 @@ struct FileFacts {
   std::string writeProblem;  // ... and for why it may not be written
 };
 
+// A date and time of the local clock, as a folder gives the last change of an entry.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// One entry of a folder, as a look at it finds it: a symbolic link is the link, not what it
+// names.
+struct FolderEntry {
+  enum class Kind { File, Folder, Link, Other };  // Other: a FIFO, a device, a socket
+  std::string name;  // as the file system holds it, its bytes as they stand (no code page 437)
+  Kind kind = Kind::File;
+  std::uint64_t size = 0;
+  LocalTime modified;
+  FileIdentity identity;
+};
+
+// An open folder, read entry by entry in the file system's own order.
+class FolderListing {
+ public:
+  virtual ~FolderListing() = default;
+  // The next entry, "." and ".." left out; nothing after the last. A read that fails raises
+  // its failure; an ending signal ends the listing with TerminationRequested.
+  virtual std::optional<FolderEntry> next() = 0;
+  // A folder inside this one, by the name next gave it; never through a symbolic link (a
+  // link, or a name that is no folder any more, fails as an open of a missing file does).
+  virtual std::unique_ptr<FolderListing> listFolder(const std::string& name) = 0;
+  virtual FileIdentity identity() const = 0;
+};
+
 // Standard input opened again as a file of its own: the same pipe, FIFO or file.
 inline constexpr std::string_view kStandardInputName = "/dev/stdin";
 
@@ -111,11 +140,13 @@ class FileSystem {
   // Opens an existing regular file for writing and holds it as createForWriting does, but
   // without emptying it: for a report checked before the run, which `truncate(0)` empties
   // when it is used. Nothing is made, and nothing waits: a file that is not regular is refused
-  // with 67, as one that cannot be created.
+  // with "Too many files" (67), as one that cannot be created.
   virtual std::unique_ptr<OutputFile> holdForWriting(const std::string& name) = 0;
   // Creates a file that must be new, and holds it as createForWriting does; nothing when a
   // file of that name is there already.
   virtual std::unique_ptr<OutputFile> createNew(const std::string& name) = 0;
+  // Opens an existing folder for listing: 53 "File not found" when there is none.
+  virtual std::unique_ptr<FolderListing> listFolder(const std::string& name) = 0;
   // Opens a file for access by record number, read only; a missing file is created empty.
   virtual std::unique_ptr<InputFile> openRecordFile(const std::string& name) = 0;
   // The identity of the file of that name, or nothing when there is no such file.
@@ -163,6 +194,10 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> openExisting(const std::string& name) = 0;
   // Standard output: what inspect tells of a name (not whether it is readable).
   virtual FileFacts inspectStandardOutput() = 0;
+
+  // The last part of the current folder's path, as the system gives it; empty where it
+  // cannot be told (the root, a folder that is gone).
+  virtual std::string currentFolderName() { return {}; }
 };
 
 }  // namespace merv

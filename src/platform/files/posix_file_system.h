@@ -24,6 +24,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> holdForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> createNew(const std::string& name) override;
+  // posix_folder_listing.cc
+  std::unique_ptr<FolderListing> listFolder(const std::string& name) override;
   std::unique_ptr<InputFile> openRecordFile(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   FileFacts inspect(const std::string& name) override;
@@ -38,6 +40,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<HeldForReplacement> holdForReplacement(const std::string& name) override;
   std::unique_ptr<OutputFile> openExisting(const std::string& name) override;
   FileFacts inspectStandardOutput() override;
+  std::string currentFolderName() override;
 
  private:
   std::string pathOf(const std::string& name) const;

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/archives/archive_lister.h"
 #include "platform/clock/clock.h"
 #include "platform/console/display.h"
 #include "platform/files/file_system.h"
@@ -20,6 +21,7 @@ struct Platform {
   Keyboard& keyboard;
   std::array<PrinterPort*, kPrinterPorts> printers;  // ports 1 to 3
   Clock& clock;
+  ArchiveSupport* archives = nullptr;  // lists archives and CD-ROM images; none in some tests
   // Threads for the line work beside the run; none: the run keeps to one thread.
   Threads* threads = nullptr;
 };

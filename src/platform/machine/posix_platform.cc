@@ -105,7 +105,8 @@ PosixPlatform::PosixPlatform(const PlatformOptions& options)
       display_(makeDisplay(terminalOutput_, options.quiet, output_)),
       keyboard_(makeKeyboard(options.answers)),
       files_([this] { display_->flush(); }),
-      platform_{files_, *display_, *keyboard_, {&printer1_, &printer2_, &printer3_}, clock_, &threads_} {}
+      platform_{files_, *display_, *keyboard_, {&printer1_, &printer2_, &printer3_}, clock_,
+                &archives_, &threads_} {}
 
 // Allocates nothing, so that it also ends a run that ran out of memory; throws nothing, as
 // the run has ended.

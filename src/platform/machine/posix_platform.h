@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "failure/run_end.h"
+#include "platform/archives/libarchive_lister.h"
 #include "platform/console/display.h"
 #include "platform/printers/linux_printer_port.h"
 #include "platform/machine/platform.h"
@@ -60,6 +61,7 @@ class PosixPlatform {
   LinuxPrinterPort printer2_{2};
   LinuxPrinterPort printer3_{3};
   SystemClock clock_;
+  ArchiveLibrary archives_;
   PosixThreads threads_;
   Platform platform_;
 };

@@ -11,7 +11,8 @@
 
 namespace merv {
 
-std::vector<std::string> checkReport(std::string_view catalogue, const CatalogueCheck& result,
-                                     RecordLayout layout);
+std::vector<std::string> describeCatalogueCheck(std::string_view catalogue,
+                                                const CatalogueCheck& result,
+                                                RecordLayout layout);
 
 }  // namespace merv

@@ -54,17 +54,19 @@ path_without() {
   echo "$bin"
 }
 
-# make test with `hidden` off the PATH; `packages` are what the one line must name.
+# make TARGET with `hidden` off the PATH; `packages` are what the one line must name.
 refused() {
   case=$1
-  packages=$2
-  shift 2
+  target=$2
+  packages=$3
+  shift 3
   bin=$(path_without "$case" "$@")
   build="$work/build-$case"
   status=0
-  as_user env PATH="$bin" make -s -C "$copy" test BUILD="$build" >"$work/out" 2>&1 || status=$?
-  test "$status" -ne 0 || fail "$case: make test went on without $*"
-  test ! -e "$build" || fail "$case: make test configured or built before it stopped"
+  as_user env PATH="$bin" make -s -C "$copy" "$target" BUILD="$build" >"$work/out" 2>&1 ||
+    status=$?
+  test "$status" -ne 0 || fail "$case: make $target went on without $*"
+  test ! -e "$build" || fail "$case: make $target configured or built before it stopped"
   expected="merv: this machine lacks what the build and the tests need; as root run: apt-get update && apt-get install -y --no-install-recommends $packages"
   lines=$(grep -c "apt-get" "$work/out") || true
   test "$lines" -eq 1 && grep -qxF "$expected" "$work/out" ||
@@ -75,6 +77,9 @@ $(cat "$work/out")"
 }
 
 # No apt-get at all, nor sudo.
-refused no-apt-get "mtools dos2unix groff-base" mdir mcopy mformat mmd unix2dos groff apt-get sudo
+refused no-apt-get test "mtools dos2unix groff-base zip" mdir mcopy mformat mmd unix2dos groff \
+  zip apt-get sudo
 # apt-get, but no root and no sudo to run it with.
-refused no-sudo "mtools dos2unix groff-base" mdir mcopy mformat mmd unix2dos groff sudo
+refused no-sudo test "mtools dos2unix groff-base" mdir mcopy mformat mmd unix2dos groff sudo
+# make builds the programs only: it asks for what the build needs, not for the test tools.
+refused build-only build "cmake" cmake mdir zip sudo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives/libarchive_lister.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/machine/posix_platform.h"
 #include "platform/process/memory_reserve.h"
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     merv::PosixFileSystem files({}, merv::PosixFileSystem::Names::AsGiven);
-    status = merv::runCatalogueTool(arguments, files, out, std::cerr,
-                                    [] { merv::signals::endIfRequested(); });
+    merv::ArchiveLibrary archives;  // loaded at the first list that is an archive
+    status = merv::runCatalogueTool(
+        arguments, files, out, std::cerr, [] { merv::signals::endIfRequested(); }, &archives);
   } catch (const std::bad_alloc&) {
     merv::memory::reportOutOfMemory("merv-catalogue");
   } catch (const std::exception& error) {

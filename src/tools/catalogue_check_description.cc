@@ -1,4 +1,4 @@
-#include "tools/check_report.h"
+#include "tools/catalogue_check_description.h"
 
 #include <utility>
 
@@ -9,8 +9,9 @@
 
 namespace merv {
 
-std::vector<std::string> checkReport(std::string_view catalogue, const CatalogueCheck& result,
-                                     RecordLayout layout) {
+std::vector<std::string> describeCatalogueCheck(std::string_view catalogue,
+                                                const CatalogueCheck& result,
+                                                RecordLayout layout) {
   std::vector<std::string> lines;
   std::string recordLength = std::to_string(layout.recordLength);
   auto line = [&lines](std::string text) { lines.push_back(std::move(text)); };
@@ -27,6 +28,7 @@ std::vector<std::string> checkReport(std::string_view catalogue, const Catalogue
     line("the file ends in " + std::to_string(result.surplusBytes) +
          " bytes that are no whole record of " + recordLength + " bytes");
   }
+  if (!result.recordLengthHint.empty()) line(result.recordLengthHint);
   if (result.countOverflows) {
     line("merv counts more than " + std::to_string(kMaxCatalogueRecords) +
          " records and fails with \"" + std::string(failureMessage(kOverflow)) + " in line " +

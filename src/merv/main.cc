@@ -4,11 +4,13 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "failure/exit_status.h"
 #include "failure/run_end.h"
+#include "platform/archives/libarchive_lister.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/files/posix_file_system.h"
 #include "platform/machine/posix_platform.h"
@@ -20,6 +22,7 @@
 #include "run/scripted_checks.h"
 #include "run/scripted_outcome.h"
 #include "run/shown_text.h"
+#include "run/unseen_output.h"
 
 namespace {
 
@@ -47,17 +50,20 @@ std::unique_ptr<merv::MatchTable> openTable(merv::FileSystem& files, merv::FileS
                                             merv::CheckedFileSet& checked) {
   const std::string& path = options.matchesFile;
   if (path.empty()) return nullptr;
-  if (path == merv::kStandardStreamName) {
-    return std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
-                                              merv::MatchTable::Place::StandardOutput);
-  }
-  return std::make_unique<merv::MatchTable>(merv::takeCheckedTable(paths, path, checked), path);
+  auto table = path == merv::kStandardStreamName
+                   ? std::make_unique<merv::MatchTable>(files.standardOutput(), "standard output",
+                                                        merv::MatchTable::Place::StandardOutput)
+                   : std::make_unique<merv::MatchTable>(
+                         merv::takeCheckedTable(paths, path, checked), path);
+  table->keepOnly(options.only);
+  return table;
 }
 
 // Gives the exit status that a summary that could not be written whole leaves, or 0.
 int printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& options) {
-  const bool onStandardOutput =
-      !options.reportToStandardOutput && options.matchesFile != merv::kStandardStreamName;
+  const bool onStandardOutput = !options.reportToStandardOutput &&
+                                options.matchesFile != merv::kStandardStreamName &&
+                                options.unseenFile != merv::kStandardStreamName;
   std::string text;
   for (const std::string& line : merv::summaryLines(outcome)) text += line + "\n";
   if (!onStandardOutput) {
@@ -67,20 +73,39 @@ int printSummary(const merv::RunOutcome& outcome, const merv::ScriptOptions& opt
   return merv::writeStandardOutput(text, "merv");
 }
 
+// The records no name matched, or the line that says why they are not written; either ends
+// the run as failed that had not failed.
+void writeUnseen(merv::FileSystem& paths, const merv::ScriptOptions& options,
+                 merv::RunOutcome& outcome) {
+  try {
+    if (auto line = merv::writeUnseenRecords(paths, options.unseenFile, outcome)) {
+      printError(*line);
+      if (outcome.exitStatus == merv::kExitSuccess) outcome.exitStatus = merv::kExitFailure;
+    }
+  } catch (const merv::ScreenLost& lost) {
+    outcome.screenLost = lost;
+    if (outcome.exitStatus == merv::kExitSuccess) outcome.exitStatus = merv::kExitFailure;
+  }
+}
+
 // Every answer is checked before anything is emptied or created; then the dialogue runs on
 // them, with the files that were checked.
-int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions& options) {
+int runScripted(const merv::ScriptedAnswers& answers, merv::ScriptOptions options) {
   merv::signals::endWorkOnInterrupt();
   merv::PosixFileSystem files;
   merv::PosixFileSystem paths({}, merv::PosixFileSystem::Names::AsGiven);
+  merv::ArchiveLibrary archives;  // loaded at the first archive, by the checks or the run
   merv::ScriptCheck check;
   try {
-    check = merv::checkScriptedRun(files, paths, answers, options);
+    check = merv::checkScriptedRun(files, paths, answers, options, &archives);
   } catch (const merv::TerminationRequested&) {
     return merv::kExitBreak;  // as at the break, before anything was opened
   }
   for (const std::string& line : check.problems) printError(line);
   if (!check.problems.empty()) return merv::kExitUsage;
+  // Results without a report: nothing of the dialogue is shown either.
+  options.withoutReport = check.withoutReport;
+  if (options.withoutReport) options.quiet = true;
   std::unique_ptr<merv::MatchTable> table;
   try {
     table = openTable(files, paths, options, check.files);
@@ -99,22 +124,27 @@ int runScripted(const merv::ScriptedAnswers& answers, const merv::ScriptOptions&
   }
   for (const std::string& line : check.warnings) printError(line);
 
+  std::optional<merv::UnseenRecords> unseen;
+  if (!options.unseenFile.empty()) unseen.emplace();
   merv::RunOutcome outcome;
   {
     merv::PosixPlatform machine(merv::PlatformOptions{merv::pipedInput(answers), options.quiet});
     merv::Platform& real = machine.platform();
     merv::CheckedFiles checked(real.files, std::move(check.files));
-    merv::Platform platform{checked, real.display, real.keyboard, real.printers, real.clock,
+    merv::Platform platform{checked,       real.display, real.keyboard,
+                            real.printers, real.clock,   &archives,
                             real.threads};
     merv::RunOptions run{.answersGivenInAdvance = true,
                          .script = options,
                          .listings = answers.compareFiles,
                          .matches = table.get(),
+                         .unseen = unseen ? &*unseen : nullptr,
                          .warn = printError};
     outcome = merv::runMerv(platform, run);
   }
   if (auto line = merv::scriptedEndLine(outcome, answers)) printError(*line);
   if (outcome.tableFailure) printError(*outcome.tableFailure);
+  if (unseen && !outcome.screenLost) writeUnseen(paths, options, outcome);
   // A closed pipe ends merv without a word, as it ends any writer to a pipe.
   const bool pipeClosed = outcome.screenLost && outcome.screenLost->closedPipe();
   if (options.summary && !pipeClosed && !outcome.screenLost) {
