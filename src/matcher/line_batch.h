@@ -55,14 +55,20 @@ class LineBatch {
     noteRun(step);
   }
   void putLineEnd(int step) { put(step, DiskFileChannel::kLineEnd); }
-  void endLine(const MatchCounts& counts) {
+  // A line that was looked up, and found with `entries` entries, or passed through.
+  struct LineCounts {
+    bool lookedUp = false;
+    bool found = false;
+    std::uint32_t entries = 0;
+  };
+  void endLine(const LineCounts& counts) {
     formatted_.push_back(FormattedReport{bytes_.size(), runs_.size(), counts, true});
   }
   void leaveLine() {
     const FormattedReport before = formatted_.empty() ? FormattedReport{} : formatted_.back();
     bytes_.resize(before.bytesEnd);
     runs_.resize(before.runsEnd);
-    formatted_.push_back(FormattedReport{before.bytesEnd, before.runsEnd, MatchCounts{}, false});
+    formatted_.push_back(FormattedReport{before.bytesEnd, before.runsEnd, LineCounts{}, false});
   }
 
   // Every line left to the main thread (the worker ran out of memory).
@@ -104,11 +110,15 @@ class LineBatch {
     }
     return Copied{length, blocks};
   }
-  // The counts that lines `first` to `end` add.
-  MatchCounts counts(std::size_t first, std::size_t end) const {
-    MatchCounts sum;
-    for (std::size_t i = first; i < end; ++i) sum += formatted_[i].counts;
-    return sum;
+  // The counts that lines `first` to `end` add (they are counted by nothing else).
+  void addCounts(std::size_t first, std::size_t end, MatchCounts& sum) const {
+    sum.lines += end - first;
+    for (std::size_t i = first; i < end; ++i) {
+      const LineCounts& line = formatted_[i].counts;
+      sum.lookedUp += line.lookedUp ? 1 : 0;
+      sum.found += line.found ? 1 : 0;
+      sum.entries += line.entries;
+    }
   }
 
  private:
@@ -125,7 +135,7 @@ class LineBatch {
   struct FormattedReport {
     std::size_t bytesEnd = 0;  // of the line's report lines in bytes_
     std::size_t runsEnd = 0;   // of its runs in runs_
-    MatchCounts counts;
+    LineCounts counts;
     bool formatted = false;
   };
 

@@ -78,7 +78,6 @@ class LineWorkers {
     alignas(kApart) std::array<Slot, kBatchesPerWorker> slots;
     alignas(kApart) Sleeper sleeper;
     std::unique_ptr<StartedThread> thread;
-    char end alignas(kApart) = 0;  // nothing of the next worker's shares the sleeper's line
   };
 
   bool startWorkers(Threads& threads, int count);

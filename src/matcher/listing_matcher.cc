@@ -61,8 +61,7 @@ void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
 // are independent of each other, so one left to the main thread leaves the others alone.
 void ListingMatcher::formatLine(const CompareLine& line,
                                 std::span<const std::string_view> linesAhead, LineBatch& batch) {
-  MatchCounts counts;
-  counts.lines = 1;
+  LineBatch::LineCounts counts;
   try {
     steps_.enter(step::kReadLine);
     takeLine(line);
@@ -82,9 +81,9 @@ void ListingMatcher::formatLine(const CompareLine& line,
       }
       formattedEntries_ = 0;
       formatLookedUpLine(batch, record);
-      counts.lookedUp = 1;
-      counts.found = record != 0 ? 1 : 0;
-      counts.entries = formattedEntries_;
+      counts.lookedUp = true;
+      counts.found = record != 0;
+      counts.entries = static_cast<std::uint32_t>(formattedEntries_);
     }
   } catch (...) {
     batch.leaveLine();
@@ -104,7 +103,7 @@ void ListingMatcher::writeBatch(const LineBatch& batch) {
     }
     const LineBatch::Copied copied = batch.copyLines(line, end, space);
     diskReport_->takeLine(copied.bytes, copied.blocks);
-    *counts_ += batch.counts(line, end);
+    batch.addCounts(line, end, *counts_);
     line = end;
   }
 }

@@ -32,16 +32,6 @@ struct MatchCounts {
   std::array<std::uint64_t, kMissCauses> notLookedUp{};
   std::map<std::size_t, std::uint64_t> indentations{};
   LookAlike looksLike = LookAlike::None;  // what the first lines show
-
-  // The counts of the lines `more` counted, added: those of the plain counts only, which are
-  // all that line workers count.
-  MatchCounts& operator+=(const MatchCounts& more) {
-    lines += more.lines;
-    lookedUp += more.lookedUp;
-    found += more.found;
-    entries += more.entries;
-    return *this;
-  }
 };
 
 class MatchListener {
