@@ -42,6 +42,12 @@ void writeLibrary(const TemporaryDirectory& dir) {
   dir.write("CAPS.DIR", kListing);
 }
 
+// merv run in `dir` with `options` and then "-n 12 CAPS.DIR".
+ProcessResult runOnCapitals(const TemporaryDirectory& dir, std::vector<std::string> options) {
+  options.insert(options.end(), {"-n", "12", "CAPS.DIR"});
+  return runProcess(kMerv, options, "", dir.path());
+}
+
 std::set<std::string> filesIn(const TemporaryDirectory& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -64,9 +70,7 @@ TEST(Results, WithoutADefaultReportTheResultsAloneAreWrittenAndNothingIsShown) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     TemporaryDirectory dir;
     writeLibrary(dir);
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"-n", "12", "CAPS.DIR"});
-    ProcessResult run = runProcess(kMerv, arguments, "", dir.path());
+    ProcessResult run = runOnCapitals(dir, c.options);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, c.out);
@@ -159,9 +163,7 @@ TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFile) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     TemporaryDirectory dir;
     writeLibrary(dir);
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"-n", "12", "CAPS.DIR"});
-    ProcessResult run = runProcess(kMerv, arguments, "", dir.path());
+    ProcessResult run = runOnCapitals(dir, c.options);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_EQ(filesIn(dir), (std::set<std::string>{"merv.par", "LIB.DAT", "CAPS.DIR"}));
