@@ -12,7 +12,7 @@ ENSURE_TOOLS = sh scripts/ensure-tools
 ENSURE_BUILD_TOOLS = sh scripts/ensure-tools build
 
 .PHONY: all build test test-sanitize test-tsan run install clean bench bench-diskettes \
-  bench-archives
+  bench-archives bench-catalogue
 
 all: build
 
@@ -66,6 +66,13 @@ bench-archives:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv merv-catalogue example_catalogue
 	sh bench/archives.sh $(CURDIR)/$(BENCH_BUILD)/merv $(CURDIR)/$(BENCH_BUILD)/merv-catalogue \
 	  $(CURDIR)/examples $(CURDIR)/$(BENCH_BUILD)/archives
+
+# merv-catalogue build on a CD-ROM-wide index and on lists up to its 64 MiB limit; Release.
+bench-catalogue:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMERV_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target merv-catalogue
+	sh bench/catalogue_build.sh $(CURDIR)/$(BENCH_BUILD)/merv-catalogue \
+	  $(CURDIR)/$(BENCH_BUILD)/catalogue-workload
 
 # merv on the copy of the example folder in the build folder, where its report lands too.
 run: build

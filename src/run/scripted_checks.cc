@@ -7,6 +7,7 @@
 
 #include "catalogue/key_order.h"
 #include "catalogue/record_count.h"
+#include "catalogue/record_length_fit.h"
 #include "bytes/cp437.h"
 #include "bytes/line_ends.h"
 #include "bytes/text_content.h"
@@ -138,6 +139,18 @@ bool inKeyOrder(FileSystem& files, const std::string& path, const Settings& sett
                .firstOutOfOrder == 0;
   } catch (const Failure&) {
     return true;
+  }
+}
+
+// The record lengths that would fit a catalogue better than merv.par's, as a clause to add to
+// what the checks say of it ("; is 82 bytes a record? ..."), or nothing.
+std::string recordLengthClause(InputFile& file, const Settings& settings) {
+  if (settings.recordLength <= 0) return {};
+  try {
+    std::string hint = recordLengthHint(file, settings.recordLength);
+    return hint.empty() ? hint : "; " + hint;
+  } catch (const Failure&) {
+    return {};
   }
 }
 
@@ -411,7 +424,9 @@ void RunCheck::checkCatalogue(const std::string& name) {
   checkRecordCount(shown, target.path);
   if (!inKeyOrder(files_, target.path, settings_)) {
     findings_.warning(shown, "not in key order, so names will be missed (merv-catalogue check " +
-                                 shown + " says where)");
+                                 shown + " says where" +
+                                 recordLengthClause(*held_.opened.at(target.path), settings_) +
+                                 ")");
   }
 }
 
@@ -423,7 +438,8 @@ void RunCheck::checkRecordCount(const std::string& shown, const std::string& pat
   if (!records || *records <= static_cast<std::uint64_t>(kMostRecords)) return;
   findings_.problem(shown, "holds " + std::to_string(*records) + " records of " +
                                std::to_string(settings_.recordLength) +
-                               " bytes, more than the 32767 merv counts (Overflow in line 1300)");
+                               " bytes, more than the 32767 merv counts (Overflow in line 1300" +
+                               recordLengthClause(*held_.opened.at(path), settings_) + ")");
 }
 
 void RunCheck::checkReportFile(const std::string& name, const std::string& path) {

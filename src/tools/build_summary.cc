@@ -27,6 +27,14 @@ void BuildSummary::countNote(const ListLineNote& note) {
 
 std::string BuildSummary::listLine(std::string_view list, const ListTally& tally) {
   std::string line = std::string(list) + ": " + counted(tally.records, "record");
+  if (tally.heldAlready != 0 && tally.heldAlready == tally.records) {
+    line = std::string(list) +
+           (tally.records == 1 ? ": its record is"
+                               : ": all " + counted(tally.records, "record") + " are") +
+           " in the catalogue already";
+  } else if (tally.heldAlready != 0) {
+    line += ", " + std::to_string(tally.heldAlready) + " of them in the catalogue already";
+  }
   if (tally.lowerCaseNames == 0) return line;
   lowerCaseNames_ = true;
   return line + ", " + std::to_string(tally.lowerCaseNames) +

@@ -6,6 +6,7 @@
 #include "bytes/line_ends.h"
 #include "catalogue/key_order.h"
 #include "catalogue/record_count.h"
+#include "catalogue/record_length_fit.h"
 
 namespace merv {
 
@@ -30,6 +31,9 @@ CatalogueCheck checkCatalogue(InputFile& file, RecordLayout layout) {
   check.repeatedKeys = order.repeatedKeys;
   char beyond = 0;
   check.holdsMoreThanLength = file.readAt(check.fileLength, &beyond, 1) != 0;
+  if (!check.holdsMoreThanLength && (check.surplusBytes != 0 || check.firstOutOfOrder != 0)) {
+    check.recordLengthHint = recordLengthHint(file, layout.recordLength);
+  }
   return check;
 }
 

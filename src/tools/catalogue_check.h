@@ -27,6 +27,9 @@ struct CatalogueCheck {
   bool beyondReach = false;
   // Reading gives bytes beyond the file's length (a file of /proc): no disk file.
   bool holdsMoreThanLength = false;
+  // Where the records are not whole or not in order: the record lengths that would fit
+  // (recordLengthHint), or empty.
+  std::string recordLengthHint;
 
   bool good() const {
     return surplusBytes == 0 && firstOutOfOrder == 0 && !countOverflows && !beyondReach &&

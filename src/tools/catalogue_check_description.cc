@@ -28,6 +28,7 @@ std::vector<std::string> describeCatalogueCheck(std::string_view catalogue,
     line("the file ends in " + std::to_string(result.surplusBytes) +
          " bytes that are no whole record of " + recordLength + " bytes");
   }
+  if (!result.recordLengthHint.empty()) line(result.recordLengthHint);
   if (result.countOverflows) {
     line("merv counts more than " + std::to_string(kMaxCatalogueRecords) +
          " records and fails with \"" + std::string(failureMessage(kOverflow)) + " in line " +

@@ -6,6 +6,7 @@
 
 #include "bytes/cp437.h"
 #include "bytes/text_content.h"
+#include "catalogue/record_length_fit.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "media/medium_source.h"
@@ -15,6 +16,7 @@
 #include "tools/catalogue_builder.h"
 #include "tools/catalogue_check.h"
 #include "tools/catalogue_check_description.h"
+#include "tools/list_entries.h"
 #include "tools/list_source.h"
 #include "tools/record_layout.h"
 #include "tools/tool_invocation.h"
@@ -24,11 +26,17 @@ namespace merv {
 namespace {
 
 using Command = ToolInvocation::Command;
+using DiskSource = ToolInvocation::DiskSource;
 
 constexpr std::string_view kProgram = "merv-catalogue";
 // Far more than the lines of any catalogue merv can reach; a list without end (/dev/zero)
 // stops here.
 constexpr std::size_t kMostListBytes = std::size_t{64} << 20;
+
+// " (text)", or nothing for an empty text.
+std::string inParentheses(const std::string& text) {
+  return text.empty() ? text : " (" + text + ")";
+}
 
 class ToolRun {
  public:
@@ -46,13 +54,22 @@ class ToolRun {
   struct NamedList {
     std::string argument;  // as given
     std::string name;      // the file to read, as given (standard input under its path)
+    std::optional<std::string> tag = {};  // from its name or folder, where one is asked for
   };
 
   int usageError(std::string_view message);
   std::optional<RecordLayout> layout(const ToolInvocation& invocation, int& status);
   std::optional<std::string> fileName(const std::string& argument);
   std::optional<std::vector<NamedList>> namedLists(const ToolInvocation& invocation);
+  bool tagsFromNames(const ToolInvocation& invocation, std::vector<NamedList>& lists);
   std::optional<std::optional<std::string>> givenDisk(const ToolInvocation& invocation);
+  std::optional<std::optional<std::string>> listTag(const ToolInvocation& invocation,
+                                                    const NamedList& named,
+                                                    const std::optional<std::string>& label,
+                                                    const std::optional<std::string>& given);
+  std::optional<std::vector<std::string>> heldRecords(const std::string& catalogueArgument,
+                                                      HeldForReplacement& catalogue,
+                                                      RecordLayout layout);
   int fileFailure(std::string_view name, const Failure& failure);
   void reportNote(const std::string& listArgument, const ListLineNote& note);
   std::optional<std::string> readList(const NamedList& list);
@@ -128,7 +145,7 @@ std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
         usageError("standard input can be read as one list only");
         return std::nullopt;
       }
-      if (invocation.diskFromList) {
+      if (invocation.diskFrom && *invocation.diskFrom != DiskSource::Volume) {
         usageError("'" + *argument + "' is standard input, which has no name of its own: " +
                    "give its disk with --disk=NAME");
         return std::nullopt;
@@ -139,14 +156,38 @@ std::optional<std::vector<ToolRun::NamedList>> ToolRun::namedLists(
     }
     std::optional<std::string> name = fileName(*argument);
     if (!name) return std::nullopt;
-    if (invocation.diskFromList && !utf8ToCp437(listOwnName(*name))) {
-      usageError("'" + *argument + "' gives no disk name in code page 437: give its disk with " +
-                 "--disk=NAME");
-      return std::nullopt;
-    }
     lists.push_back({*argument, std::move(*name)});
   }
+  if (!tagsFromNames(invocation, lists)) return std::nullopt;
   return lists;
+}
+
+// The tags that the lists' names and folders give (--disk-from=list, folder or path), in code
+// page 437; false, after a usage error, where a name gives none. A folder that cannot be told
+// gives the list's own name.
+bool ToolRun::tagsFromNames(const ToolInvocation& invocation, std::vector<NamedList>& lists) {
+  if (!invocation.diskFrom || *invocation.diskFrom == DiskSource::Volume) return true;
+  std::vector<std::string> names;
+  for (const NamedList& list : lists) names.push_back(list.name);
+  const std::string currentFolder = files_.currentFolderName();
+  const std::vector<std::string> paths = *invocation.diskFrom == DiskSource::Path
+                                             ? listPathsBelowTop(names, currentFolder)
+                                             : std::vector<std::string>(lists.size());
+  for (std::size_t index = 0; index < lists.size(); ++index) {
+    NamedList& list = lists[index];
+    std::string source = *invocation.diskFrom == DiskSource::Folder
+                             ? listFolderName(list.name, currentFolder)
+                             : paths[index];
+    if (source.empty()) source = listOwnName(list.name);
+    std::optional<std::string> tag = utf8ToCp437(source);
+    if (!tag) {
+      usageError("'" + list.argument + "' gives no disk name in code page 437: give its disk " +
+                 "with --disk=NAME");
+      return false;
+    }
+    list.tag = derivedTag(*tag);
+  }
+  return true;
 }
 
 // The text of --disk in code page 437; nothing inside when it is not given, nothing at all
@@ -160,7 +201,38 @@ std::optional<std::optional<std::string>> ToolRun::givenDisk(const ToolInvocatio
     usageError("--disk needs a text of printable characters in code page 437");
     return std::nullopt;
   }
+  if (disk->size() > kMostTagCharacters) {
+    usageError("--disk takes at most " + std::to_string(kMostTagCharacters) +
+               " characters, which stand in the key field after the name");
+    return std::nullopt;
+  }
   return disk;
+}
+
+// The label of a medium, where it has one.
+std::optional<std::string> mediumLabel(const MediumDirectory& medium) {
+  if (medium.label.empty()) return std::nullopt;
+  return medium.label;
+}
+
+// The tag of the disk a list stands for: the one given, one from its name or folder, or the
+// volume label of the list or medium; nothing inside where no tag is asked for, nothing at
+// all (reported) where it cannot be told.
+std::optional<std::optional<std::string>> ToolRun::listTag(
+    const ToolInvocation& invocation, const NamedList& named,
+    const std::optional<std::string>& label, const std::optional<std::string>& given) {
+  if (!invocation.diskFrom) return given;
+  if (*invocation.diskFrom != DiskSource::Volume) return named.tag;
+  if (label) return derivedTag(*label);
+  // Where the list has no label, its own name stands for the disk.
+  std::optional<std::string> name =
+      readsStandardInput(named.argument) ? std::nullopt : utf8ToCp437(listOwnName(named.name));
+  if (!name) {
+    report(named.argument + ": no Volume in drive line with a label, and no name in code " +
+           "page 437; give its disk with --disk=NAME; nothing written");
+    return std::nullopt;
+  }
+  return derivedTag(*name);
 }
 
 // The operating system's words when it caused the failure, else merv's message.
@@ -254,18 +326,21 @@ bool ToolRun::mayReplace(const ToolInvocation& invocation, const std::vector<Nam
       return false;
     }
   }
-  if (invocation.force) return true;
+  // add checks the catalogue it adds to more closely itself.
+  if (invocation.force || invocation.command == Command::Add) return true;
   std::string unlike;
+  std::string hint;
   try {
     StoppableInput stoppable(*existing, stopPoint_);
     unlike = notLikeACatalogue(stoppable, layout);
+    if (!unlike.empty()) hint = recordLengthHint(stoppable, layout.recordLength);
   } catch (const Failure& failure) {
     fileFailure(catalogueArgument, failure);
     return false;
   }
   if (unlike.empty()) return true;
   report(catalogueArgument + " does not look like a catalogue (" + unlike +
-         "); it is not overwritten without --force");
+         "); it is not overwritten without --force" + (hint.empty() ? "" : "; " + hint));
   return false;
 }
 
@@ -309,30 +384,47 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
     return kExitFailure;
   }
 
-  CatalogueBuilder builder(*recordLayout);
+  const bool adding = invocation.command == Command::Add;
+  CatalogueBuilder builder(*recordLayout, !invocation.noDescription);
+  if (adding) {
+    std::optional<std::vector<std::string>> held =
+        heldRecords(catalogueArgument, *catalogue, *recordLayout);
+    if (!held) return kExitFailure;
+    builder.addToCatalogue(std::move(*held));
+  }
   BuildSummary summary;
   for (const NamedList& named : *lists) {
     std::optional<MediumDirectory> medium;
     if (!readMediumList(named, medium)) return kExitFailure;
     std::optional<std::string> list = medium ? std::optional<std::string>("") : readList(named);
     if (!list) return kExitFailure;
+    std::optional<std::string> label;
+    if (invocation.diskFrom == DiskSource::Volume) {
+      label = medium ? mediumLabel(*medium) : listVolumeLabel(*list);
+    }
+    std::optional<std::optional<std::string>> tag = listTag(invocation, named, label, *disk);
+    if (!tag) return kExitFailure;
     auto note = [&](const ListLineNote& line) {
       summary.countNote(line);
       if (verbosity_ == ToolInvocation::Verbosity::EveryLine) reportNote(named.argument, line);
     };
-    std::optional<std::string> location =
-        invocation.diskFromList ? utf8ToCp437(listOwnName(named.name)) : *disk;
-    inform(summary.listLine(named.argument, medium ? builder.addMedium(*medium, location, note)
-                                                   : builder.addList(*list, location, note)));
+    inform(summary.listLine(named.argument, medium ? builder.addMedium(*medium, *tag, note)
+                                                   : builder.addList(*list, *tag, note)));
   }
   for (const std::string& line : summary.closingLines()) inform(line);
-  if (builder.namedFiles() == 0 && !invocation.allowEmpty) {
+  if (adding && builder.addedRecords() == 0) {
+    inform("nothing to add; " + catalogueArgument + " is as it was");
+    return kExitSuccess;
+  }
+  if (builder.records() == 0 && !invocation.allowEmpty) {
     report("the lists name no file; " + catalogueArgument +
            " is as it was (--allow-empty writes an empty catalogue)");
     return kExitFailure;
   }
-  if (!withinReach(builder.namedFiles(), *recordLayout)) return kExitFailure;
+  if (!withinReach(builder.records(), *recordLayout)) return kExitFailure;
 
+  const std::size_t records = builder.records();
+  const std::size_t added = builder.addedRecords();
   std::string bytes;
   for (const std::string& record : std::move(builder).sortedRecords()) bytes += record;
   FileReplacement replacement;
@@ -348,10 +440,44 @@ int ToolRun::writeCatalogue(const ToolInvocation& invocation) {
            counted(replacement.otherLinks, "other hard link") +
            ", which still give the old catalogue");
   }
-  inform("wrote " + counted(builder.namedFiles(), "record") + " to " + catalogueArgument +
-         " (record length " + std::to_string(recordLayout->recordLength) + ", key width " +
-         std::to_string(recordLayout->keyFieldBytes) + ")");
+  inform("wrote " + counted(records, "record") +
+         (adding ? ", " + std::to_string(added) + " of them new," : "") + " to " +
+         catalogueArgument + " (record length " + std::to_string(recordLayout->recordLength) +
+         ", key width " + std::to_string(recordLayout->keyFieldBytes) + ")");
   return kExitSuccess;
+}
+
+// The records of the catalogue that lists are added to, as it is held for its replacement:
+// only a good catalogue of the layout, so that its records are whole and stay in order.
+std::optional<std::vector<std::string>> ToolRun::heldRecords(const std::string& catalogueArgument,
+                                                             HeldForReplacement& catalogue,
+                                                             RecordLayout layout) {
+  InputFile* existing = catalogue.existing();
+  if (existing == nullptr) {
+    report(catalogueArgument + ": no such catalogue (build makes one)");
+    return std::nullopt;
+  }
+  std::vector<std::string> records;
+  try {
+    StoppableInput stoppable(*existing, stopPoint_);
+    CatalogueCheck check = checkCatalogue(stoppable, layout);
+    if (!check.good()) {
+      report(catalogueArgument + ": not a good catalogue of " +
+             std::to_string(layout.recordLength) + "-byte records (merv-catalogue check says " +
+             "why); nothing added" + inParentheses(check.recordLengthHint));
+      return std::nullopt;
+    }
+    std::string bytes(check.fileLength, '\0');
+    bytes.resize(stoppable.readAt(0, bytes.data(), bytes.size()));
+    const auto length = static_cast<std::size_t>(layout.recordLength);
+    for (std::size_t offset = 0; offset + length <= bytes.size(); offset += length) {
+      records.push_back(bytes.substr(offset, length));
+    }
+  } catch (const Failure& failure) {
+    fileFailure(catalogueArgument, failure);
+    return std::nullopt;
+  }
+  return records;
 }
 
 // A catalogue is a disk file: a FIFO, a device or a folder is refused before it is opened.
@@ -393,7 +519,8 @@ int ToolRun::run(const std::vector<std::string>& arguments) {
   switch (invocation.command) {
     case Command::Help: out_ << toolUsageText(); return kExitSuccess;
     case Command::Version: out_ << kProgram << ' ' << MERV_VERSION << '\n'; return kExitSuccess;
-    case Command::Build: return build(invocation);
+    case Command::Build:
+    case Command::Add: return build(invocation);
     case Command::Check: break;
   }
   return check(invocation);

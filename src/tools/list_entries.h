@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,15 @@ using ListEntrySink = std::function<void(ListEntry&&)>;
 // listing's totals. Continuations join the entry's text with one blank; where the entry line
 // holds nothing but the date, the time and the size, the continuations are its description.
 // The continuations of a skipped line are skipped with it.
+//
+// Where more than half of the entry lines share columns behind their names (a size and a date,
+// or a date, a time and a size), only the lines in that layout are entries, and an entry's text
+// is what follows the columns, or the columns where nothing does. Headings (column names,
+// rules, path: and Directory of lines) are never entries.
 void readListEntries(std::string_view list, std::size_t descriptionLimit,
                      const ListLineNotes& notes, const ListEntrySink& entries);
+
+// The label of the first " Volume in drive A is LABEL" line of `list`, or nothing.
+std::optional<std::string> listVolumeLabel(std::string_view list);
 
 }  // namespace merv

@@ -15,9 +15,14 @@ ListLines::ListLines(std::string_view bytes) : rest_(bytes) {
   rest_ = rest_.substr(0, rest_.find(line_ends::kEndMark));
 }
 
-// A last line without a line end counts only when it holds more than bytes 00h.
+// A last line without a line end counts only when it holds more than bytes 00h. The line end
+// is looked for byte by byte: find_first_of searches the set of line ends anew for every byte.
 bool ListLines::next(std::string& line) {
-  std::size_t end = std::min(rest_.find_first_of(line_ends::kAnyLineEndBytes), rest_.size());
+  const std::size_t end = static_cast<std::size_t>(
+      std::find_if(
+          rest_.begin(), rest_.end(),
+          [](char c) { return c == line_ends::kCarriageReturn || c == line_ends::kLineFeed; }) -
+      rest_.begin());
   line.clear();
   std::copy_if(rest_.begin(), rest_.begin() + static_cast<std::ptrdiff_t>(end),
                std::back_inserter(line), [](char c) { return c != '\0'; });

@@ -28,7 +28,8 @@ bool allDigits(std::string_view text) {
 }
 
 std::string_view::size_type digitRun(std::string_view text) {
-  return std::min(text.find_first_not_of("0123456789"), text.size());
+  return static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), isDigit) -
+                                  text.begin());
 }
 
 template <std::size_t N>
@@ -104,17 +105,25 @@ bool isSize(std::string_view word) {
 
 }  // namespace
 
+ColumnWord columnWord(std::string_view word) {
+  if (isDate(word)) return ColumnWord::Date;
+  if (isTime(word)) return ColumnWord::Time;
+  if (isSize(word)) return ColumnWord::Size;
+  if (isOneOf(word, kMeridiems)) return ColumnWord::Meridiem;
+  if (isOneOf(word, kSizeUnits)) return ColumnWord::SizeUnit;
+  return ColumnWord::Other;
+}
+
 ListingColumns listingColumns(std::string_view text) {
   ListingColumns columns;
   for (std::string_view word : wordsOf(text)) {
-    if (isDate(word)) {
-      columns.date = true;
-    } else if (isTime(word)) {
-      columns.time = true;
-    } else if (isSize(word)) {
-      columns.size = true;
-    } else if (!isOneOf(word, kMeridiems) && !isOneOf(word, kSizeUnits)) {
-      columns.nothingElse = false;
+    switch (columnWord(word)) {
+      case ColumnWord::Date: columns.date = true; break;
+      case ColumnWord::Time: columns.time = true; break;
+      case ColumnWord::Size: columns.size = true; break;
+      case ColumnWord::Meridiem:
+      case ColumnWord::SizeUnit: break;
+      case ColumnWord::Other: columns.nothingElse = false; break;
     }
   }
   return columns;

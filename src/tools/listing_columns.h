@@ -20,6 +20,11 @@ struct ListingColumns {
 // What the blank-separated words of `text` are.
 ListingColumns listingColumns(std::string_view text);
 
+// What one word of a listing's columns is: a date, a time, a size, "AM" or "PM" behind a
+// time, "Bytes" behind a size, or none of them.
+enum class ColumnWord { Date, Time, Size, Meridiem, SizeUnit, Other };
+ColumnWord columnWord(std::string_view word);
+
 // A line of a listing's totals: indented, a count first, and nothing but counts and the words
 // file(s), files, dir(s), dirs, bytes and free in any case ("       29 file(s)   305,586
 // bytes", "  2 Dir(s)  1,234 bytes free", mdir's "        2 files    246 bytes" and

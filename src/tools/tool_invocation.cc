@@ -16,6 +16,7 @@ namespace {
 
 using Command = ToolInvocation::Command;
 using Verbosity = ToolInvocation::Verbosity;
+using DiskSource = ToolInvocation::DiskSource;
 
 using Scope = ToolOption::Scope;
 
@@ -27,14 +28,24 @@ constexpr const char* kRecordShapeHelp =
 // value's name, or nullptr for none; its help lines, '\n' between them, short enough that the
 // text stays within 80 columns), the field it sets (none: --help and --version, which stand
 // for the whole command and have no help line, as the synopsis shows them), and the commands
-// it is for (Build unless told). Rows side by side with the same help share one entry of the
-// list. The command line is parsed by this table and --help lists it in its order; a new
-// option is its row here, what it does, and its test.
+// it is for (Build, which is build and add, unless told). Rows side by side with the same
+// help share one entry of the list. The command line is parsed by this table and --help lists
+// it in its order; a new option is its row here, what it does, and its test.
 constexpr ToolOption kTable[] = {
-    {{"disk", 'd', "NAME", "NAME after each file name, in place of its text"},
+    {{"disk", 'd', "NAME",
+      "NAME (up to 12 characters) after each file's name,\n"
+      "the description after it"},
      &ToolInvocation::disk},
-    {{"disk-from-list", 0, nullptr, "there each list's own name (DISK017 for disk017.dir)"},
-     &ToolInvocation::diskFromList},
+    {{"disk-from", 0, "SOURCE",
+      "there a tag of each list's own, upper-cased, cut to\n"
+      "12 characters: SOURCE list (its name: DISK017 for\n"
+      "disk017.dir), folder (its folder's name), path (its\n"
+      "folder's path below the folder all lists share) or\n"
+      "volume (the label of its Volume in drive line)"},
+     &ToolInvocation::diskFrom},
+    {{"disk-from-list", 0, nullptr, "--disk-from=list"}, DiskSource::List},
+    {{"no-description", 0, nullptr, "the name and the tag alone"},
+     &ToolInvocation::noDescription},
     {{"force", 'f', nullptr, "replace a CATALOGUE that does not look like one"},
      &ToolInvocation::force},
     {{"allow-empty", 0, nullptr, "write no records when the lists name no file"},
@@ -53,6 +64,7 @@ static_assert(listsEachWithItsHelp(kTable), "an option that sets a field needs i
 
 constexpr const OptionDefinition& kDisk = definitionNamed(kOptions, "disk");
 constexpr const OptionDefinition& kDiskFromList = definitionNamed(kOptions, "disk-from-list");
+constexpr const OptionDefinition& kDiskFrom = definitionNamed(kOptions, "disk-from");
 constexpr const OptionDefinition& kQuiet = definitionNamed(kOptions, "quiet");
 constexpr const OptionDefinition& kVerbose = definitionNamed(kOptions, "verbose");
 constexpr const OptionDefinition& kHelp = definitionNamed(kOptions, "help");
@@ -70,14 +82,23 @@ constexpr std::string_view kWhatItDoes =
     "       description (README  read me first). Indented lines that begin with |\n"
     "       or +, and any indented lines under an entry that carries a date, a time\n"
     "       and a size (BBS file lists), continue the entry's description.\n"
+    "       Where most entry lines of a list carry a size and a date, or a date, a\n"
+    "       time and a size, behind the name, only lines laid out so are entries,\n"
+    "       and the text after those columns is the description. Column headings,\n"
+    "       rules, path: and Directory of lines are never entries.\n"
     "       It writes CATALOGUE: one record of R bytes a file, its first K bytes\n"
     "       the key field (the name in upper case, laid out as merv searches for\n"
-    "       it, and the description), the records of all lists sorted together by\n"
-    "       key field. UTF-8 lines become code page 437. Blank lines and lines\n"
-    "       beginning with # are ignored; folders (<DIR>) and lines that name no\n"
-    "       file merv can look up are skipped and counted. CATALOGUE is replaced in\n"
-    "       one step once the new one is whole and on the disk; after any failure,\n"
-    "       or a signal that comes before the new one is in place, it is as it was.\n"
+    "       it, the disk's tag where one is asked for, and the description), the\n"
+    "       records of all lists sorted together by key field. UTF-8 lines become\n"
+    "       code page 437. Blank lines and lines beginning with # are ignored;\n"
+    "       folders (<DIR>) and lines that name no file merv can look up are\n"
+    "       skipped and counted. CATALOGUE is replaced in one step once the new one\n"
+    "       is whole and on the disk; after any failure, or a signal that comes\n"
+    "       before the new one is in place, it is as it was.\n"
+    "add    adds the records of each LIST to those of CATALOGUE, sorted together, as\n"
+    "       build makes them; a record the catalogue holds byte for byte already is\n"
+    "       not added again. CATALOGUE must be a good catalogue; it is replaced as\n"
+    "       build replaces it.\n"
     "check  verifies that CATALOGUE holds whole records in ascending order of\n"
     "       their key fields, and counts its records and repeated key fields.\n"
     "       Exit status 0 for a good catalogue, 1 otherwise, 130 when a signal\n"
@@ -124,6 +145,32 @@ std::optional<int> optionValue(std::string_view text) {
   return value;
 }
 
+struct NamedSource {
+  std::string_view name;
+  DiskSource source;
+};
+constexpr NamedSource kDiskSources[] = {{"list", DiskSource::List},
+                                        {"folder", DiskSource::Folder},
+                                        {"path", DiskSource::Path},
+                                        {"volume", DiskSource::Volume}};
+
+std::optional<DiskSource> diskSource(std::string_view name) {
+  for (const NamedSource& named : kDiskSources) {
+    if (named.name == name) return named.source;
+  }
+  return std::nullopt;
+}
+
+// The source of the tag; the reason when it is unknown or a second, other one.
+std::string takeDiskSource(std::optional<DiskSource> source, ToolInvocation& invocation) {
+  if (!source) return "--disk-from takes list, folder, path or volume";
+  if (invocation.diskFrom && invocation.diskFrom != source) {
+    return "--disk-from names two sources of the tag";
+  }
+  invocation.diskFrom = source;
+  return {};
+}
+
 ToolInvocation usageError(std::string error) {
   ToolInvocation invocation;
   invocation.error = std::move(error);
@@ -132,19 +179,21 @@ ToolInvocation usageError(std::string error) {
 
 // The command and its files from the operands.
 ToolInvocation commandOf(const std::vector<std::string>& operands) {
-  if (operands.empty()) return usageError("needs a command, build or check");
+  if (operands.empty()) return usageError("needs a command, build, add or check");
   ToolInvocation invocation;
   const std::string& command = operands[0];
   if (command == "build") {
     invocation.command = Command::Build;
+  } else if (command == "add") {
+    invocation.command = Command::Add;
   } else if (command == "check") {
     invocation.command = Command::Check;
   } else {
     return usageError("unknown command '" + command + "'");
   }
   invocation.files.assign(operands.begin() + 1, operands.end());
-  if (invocation.command == Command::Build && invocation.files.size() < 2) {
-    return usageError("build needs at least one LIST and the CATALOGUE");
+  if (invocation.command != Command::Check && invocation.files.size() < 2) {
+    return usageError(command + " needs at least one LIST and the CATALOGUE");
   }
   if (invocation.command == Command::Check && invocation.files.size() != 1) {
     return usageError("check needs CATALOGUE");
@@ -160,8 +209,8 @@ std::string optionName(const OptionDefinition& definition) {
 // wrong.
 std::string takeOption(const ParsedOption& option, ToolInvocation& invocation) {
   const ToolOption& row = kTable[option.index];
-  if (row.scope == Scope::Build && invocation.command != Command::Build) {
-    return optionName(row.option) + " is for build";
+  if (row.scope == Scope::Build && invocation.command == Command::Check) {
+    return optionName(row.option) + " is for build and add";
   }
   auto take = [&invocation, &option, &row](auto field) -> std::string {
     using Field = decltype(field);
@@ -175,6 +224,10 @@ std::string takeOption(const ParsedOption& option, ToolInvocation& invocation) {
       invocation.*field = option.value;
     } else if constexpr (std::is_same_v<Field, Verbosity>) {
       invocation.verbosity = field;
+    } else if constexpr (std::is_same_v<Field, std::optional<DiskSource> ToolInvocation::*>) {
+      return takeDiskSource(diskSource(option.value), invocation);
+    } else if constexpr (std::is_same_v<Field, DiskSource>) {
+      return takeDiskSource(field, invocation);
     }
     return {};
   };
@@ -190,7 +243,9 @@ std::string conflictOf(const std::vector<ParsedOption>& options) {
     return false;
   };
   if (given(kQuiet) && given(kVerbose)) return "--quiet and --verbose exclude each other";
-  if (given(kDisk) && given(kDiskFromList)) return "--disk and --disk-from-list exclude each other";
+  if (given(kDisk) && (given(kDiskFromList) || given(kDiskFrom))) {
+    return "--disk and --disk-from exclude each other";
+  }
   return {};
 }
 
@@ -200,9 +255,10 @@ std::span<const ToolOption> toolOptionTable() { return kTable; }
 
 std::string toolUsageText() {
   return "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
+         "       merv-catalogue add [options] LIST... CATALOGUE\n"
          "       merv-catalogue check" + synopsisOf(Scope::Both) + " CATALOGUE\n"
          "       merv-catalogue " + aloneSynopsis(kTable) + "\n" + std::string(kWhatItDoes) +
-         "Options of build:\n" + optionList(Scope::Build) + "Options of both:\n" +
+         "Options of build and add:\n" + optionList(Scope::Build) + "Options of all:\n" +
          optionList(Scope::Both) + std::string(kOptionsAnywhere);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/process.h"
 #include "support/transcript.h"
@@ -31,9 +32,10 @@ TEST(LibraryCatalogue, TheReportNamesTheDiskThatHoldsEachFile) {
   dir.write("DISK018.DIR", listing("ALERT    BAS      1300   4-01-86   9:30a\r\n"
                                    "TETRIS   EXE     40000   4-01-86   9:30a\r\n",
                                    2));
-  auto built =
-      runProcess(kTool, {"build", "--disk-from-list", "disk017.dir", "DISK018.DIR", "LIBRARY.DAT"},
-                 "", dir.path());
+  auto built = runProcess(kTool,
+                          {"build", "--disk-from-list", "--no-description", "disk017.dir",
+                           "DISK018.DIR", "LIBRARY.DAT"},
+                          "", dir.path());
   ASSERT_EQ(built.exitStatus, 0) << built.err;
   EXPECT_EQ(built.err,
             "merv-catalogue: disk017.dir: 2 records\n"
@@ -61,6 +63,23 @@ TEST(LibraryCatalogue, TheReportNamesTheDiskThatHoldsEachFile) {
                             "TETRIS   EXE     40000   4-01-86   9:30a  " + leader + " " +
                             entry("TETRIS   EXE DISK018") + "\r\n";
   EXPECT_NE(report.find(found), std::string::npos) << report;
+
+  // The arrived disk joins the library without the other disks' lists, once.
+  const std::vector<std::string> add = {"add", "--disk-from-list", "--no-description",
+                                        "ARRIVED.DIR", "LIBRARY.DAT"};
+  auto added = runProcess(kTool, add, "", dir.path());
+  ASSERT_EQ(added.exitStatus, 0) << added.err;
+  EXPECT_NE(added.err.find("wrote 7 records, 3 of them new, to LIBRARY.DAT"), std::string::npos)
+      << added.err;
+  const std::string catalogue = dir.read("LIBRARY.DAT");
+  EXPECT_NE(catalogue.find("SPACEWAR EXE ARRIVED"), std::string::npos);
+  auto again = runProcess(kTool, add, "", dir.path());
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_NE(again.err.find("ARRIVED.DIR: all 3 records are in the catalogue already"),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(dir.read("LIBRARY.DAT"), catalogue);
+  EXPECT_EQ(runProcess(kTool, {"check", "LIBRARY.DAT"}, "", dir.path()).exitStatus, 0);
 }
 
 }  // namespace

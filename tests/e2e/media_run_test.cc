@@ -215,7 +215,8 @@ TEST(MediaRun, ADamagedMediumInTheDialogueIsListedAsFarAsItReads) {
 }
 
 // merv-catalogue takes the same media as lists: one record a file, made from the directory,
-// the medium's own name as the disk; a damaged medium writes nothing.
+// the medium's own name or its label as the disk, the file's place after it; a damaged
+// medium writes nothing.
 TEST(MediaRun, MediaAreListsForMervCatalogue) {
   TemporaryDirectory dir;
   makeLibrary(dir);
@@ -231,13 +232,23 @@ TEST(MediaRun, MediaAreListsForMervCatalogue) {
             "merv-catalogue: 1 line skipped: no 8.3 name (a long name only)\n"
             "merv-catalogue: wrote 7 records to CAT.DAT (record length 34, key width 32)\n");
   EXPECT_EQ(dir.read("CAT.DAT"),
+            "ALERT    BAS DISK1 ALERT.BAS    \r\n"
+            "ALERT    BAS FLOPPY ALERT.BAS   \r\n"
+            "ALERT    LNK FLOPPY SUB\\ALERT.LN\r\n"
+            "BRICKS   BAS DISK1 GAMES\\BRICKS.\r\n"
+            "BRICKS   BAS FLOPPY SUB\\BRICKS.B\r\n"
+            "README   TXT DISK1 README.TXT   \r\n"
+            "SPACEWAR EXE DISK1 SPACEWAR.EXE \r\n");
+  // The image's label, whatever the file is called; a folder has none, so its name stands.
+  dir.write("SHELF.IMG", dir.read("DISK1.IMG"));
+  ProcessResult labelled = runProcess(
+      kCatalogueTool, {"build", "-q", "--disk-from=volume", "--no-description", "SHELF.IMG",
+                       "FLOPPY", "VOL.DAT"},
+      "", dir.path());
+  ASSERT_EQ(labelled.exitStatus, 0) << labelled.err;
+  EXPECT_EQ(dir.read("VOL.DAT").substr(0, 68),
             "ALERT    BAS DISK1              \r\n"
-            "ALERT    BAS FLOPPY             \r\n"
-            "ALERT    LNK FLOPPY             \r\n"
-            "BRICKS   BAS DISK1              \r\n"
-            "BRICKS   BAS FLOPPY             \r\n"
-            "README   TXT DISK1              \r\n"
-            "SPACEWAR EXE DISK1              \r\n");
+            "ALERT    BAS FLOPPY             \r\n");
 
   kDamage[0].damage(dir);
   ProcessResult refused =

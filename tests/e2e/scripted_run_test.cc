@@ -264,6 +264,25 @@ TEST(ScriptedRun, WarningsNameTheFileAndTheFixAndTheRunGoesOn) {
   EXPECT_NE(dir.read("OUT.TXT").find("Compare filename: DISK1.DIR"), std::string::npos);
 }
 
+// A catalogue of 82-byte records read with merv.par's 34: the warning names the length that fits.
+TEST(ScriptedRun, TheKeyOrderWarningNamesTheRecordLengthThatFits) {
+  TemporaryDirectory dir;
+  writeLibrary(dir);
+  std::string wide;
+  for (int i = 10; i < 27; ++i) {
+    std::string keyField = "F" + std::to_string(i) + "      DAT a wide record";
+    wide += keyField + std::string(80 - keyField.size(), ' ') + "\r\n";
+  }
+  dir.write("WIDE.DAT", wide);
+  ProcessResult result = runProcess(
+      kMerv, {"-c", "WIDE.DAT", "-o", "OUT.TXT", "-n", "12", "DISK1.DIR"}, "", dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "merv: WIDE.DAT: not in key order, so names will be missed (merv-catalogue check "
+            "WIDE.DAT says where; is 82 bytes a record? merv.par's record length must be the "
+            "catalogue's)\n");
+}
+
 // A failure of the run shows its report on the screen as the dialogue does, and one more line
 // on standard error: the file, what was being done and the system's cause.
 struct FailureCase {

@@ -29,7 +29,9 @@ namespace merv::testing {
 
 using SteadyClock = std::chrono::steady_clock;
 
-inline constexpr auto kPatience = std::chrono::seconds(10);
+// How long a session waits for a text before it gives up: only a hang takes this long, so it is
+// generous enough for a machine loaded by parallel builds and sanitizers.
+inline constexpr auto kPatience = std::chrono::seconds(30);
 inline constexpr int kPollMs = 50;
 
 inline bool sameAttributes(const termios& a, const termios& b) {

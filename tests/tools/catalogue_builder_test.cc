@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,9 +180,9 @@ std::vector<EntryCase> entryCases() {
       {"BBS entry without continuation keeps its columns",
        "lonely.zip  01/01/1995 01:00 AM  100 Bytes\r\nnext.zip  01/01/1995 01:00 AM  1 Bytes\r\n",
        {record("LONELY   ZIP 01/01/1995 01:00 AM"), record("NEXT     ZIP 01/01/1995 01:00 AM")}},
-      {"entry of columns and text: continuations join its text",
+      {"entry of columns and text: its text after the columns, continuations joined",
        "GAME.ZIP  12/15/2010 06:34 PM  9000 Bytes  Space game\n       with sound\n",
-       {wide("GAME     ZIP 12/15/2010 06:34 PM  9000 Bytes  Space game with")}, {}, kWide},
+       {wide("GAME     ZIP Space game with sound")}, {}, kWide},
       {"a description that speaks of bytes is no listing's totals",
        "BIG.ZIP  12/15/2010 06:34 PM  9 Bytes\n     Reads up to\n     800,000 bytes) fast\n",
        {wide("BIG      ZIP Reads up to 800,000 bytes) fast")}, {}, kWide},
@@ -231,6 +232,124 @@ TEST(CatalogueBuilder, JoinsContinuationLinesToTheirEntry) {
   }
 }
 
+// One line read among the entry lines of a list of one layout: its record, or why it gives
+// none.
+struct ListLayoutCase {
+  const char* name;
+  const char* list;  // the lines the layout comes from
+  std::string line;
+  std::string keyField;  // empty: no record
+  const char* reason = nullptr;
+};
+
+constexpr char kFolderIndex[] =
+    "2SOUNDS.ARC     12672  05-02-93  Two voices of music\r\n"
+    "BLACKJAC.ARC    27776  08-06-90  Cards against the house\r\n"
+    "CRAM36.ARC      19576  08-01-90  Snake game\r\n";
+constexpr char kDirListing[] =
+    " Volume in drive C is 540_MB\r\n Directory of C:\\WCLUB\r\n\r\n"
+    "PXFILE   CPP        12,368 09-21-95   6:46p\r\n"
+    "W11CALC  CPP         5,245 10-03-95   5:53p\r\n"
+    "       2 file(s)         17,613 bytes\r\n";
+constexpr char kBbsList[] =
+    "2all.zip  12/15/2010 06:34 PM  11258 Bytes\r\n" "   converts archives\r\n"
+    "4decomp.zip  12/15/2010 06:34 PM  8185 Bytes\r\n" "   batch files back\r\n";
+constexpr char kDescribed[] =
+    "ANIMAL.ARC   Guessing game\nDNS          Name service notes\nLADDER.ARC   Climbing game\n";
+constexpr char kDescriptIon[] =
+    "ANIMAL.ARC Guessing game\nCRAM36.ARC Snake game\nLANDER.ARC Lunar lander\n";
+constexpr char kNoLayout[] =
+    "ANIMAL.ARC   Guessing game\nLADDER.ARC   Climbing game\nCRAM36.ARC  19576  08-01-90  Snake\n";
+
+constexpr char kNotSizeDate[] = "not in the list's layout (name, size, date)";
+constexpr char kHeading[] = "a heading (column names, a rule, path: or Directory of)";
+
+std::vector<ListLayoutCase> layoutCases() {
+  return {
+      // A folder index: name, size, date, description.
+      {"index: the text after the columns", kFolderIndex,
+       "ANIMAL.ARC      15343  08-01-90  Guess the animal", "ANIMAL   ARC Guess the animal"},
+      {"index: a text that begins with a number", kFolderIndex,
+       "POKIE4.ARC      10499  09-21-90  1 armed bandit", "POKIE4   ARC 1 armed bandit"},
+      {"index: a text that begins with A, no time's AM", kFolderIndex,
+       "ZCHESS.COM       8192  08-01-90  A chess game", "ZCHESS   COM A chess game"},
+      {"index: nothing after the columns keeps them", kFolderIndex,
+       "FILEQQ.COM       8832  11-30-90", "FILEQQ   COM 8832  11-30-90"},
+      {"index: column heading", kFolderIndex, "Name          Size  Date      Description", "",
+       kNotSizeDate},
+      {"index: rule of =", kFolderIndex, "============  =====  ========  ===========", "",
+       kNotSizeDate},
+      {"index: path line", kFolderIndex, "path: \\beehive\\basic", "", kNotSizeDate},
+      {"index: folder title", kFolderIndex, "BASIC  Beehive files", "", kNotSizeDate},
+      {"index: title with a slash", kFolderIndex, "SIG/M  user group volumes", "", kNotSizeDate},
+      {"index: prose", kFolderIndex, "All files here are public domain.", "", kNotSizeDate},
+      {"index: a file called NAME in the layout is kept", kFolderIndex,
+       "NAME        2048  03-01-91  Name tags", "NAME         Name tags"},
+      {"index: a file called PATH.COM in the layout is kept", kFolderIndex,
+       "PATH.COM     512  03-01-91  Search path", "PATH     COM Search path"},
+      // A DIR listing: name, extension, size, date, time.
+      {"DIR: the columns, nothing following", kDirListing,
+       "W11DATE  CPP        14,095 10-03-95   5:41p", "W11DATE  CPP 14,095 10-03-95   5:41p"},
+      {"DIR: name without extension", kDirListing, "X                     63 06-11-97  20:31",
+       "X            63 06-11-97  20:31"},
+      {"DIR: prose", kDirListing, "Sources of the club program", "", kNotSizeDate},
+      // A BBS list: name, date, time, size.
+      {"BBS: the text after the columns", kBbsList,
+       "zapper.zip  03/02/1994 11:20 PM  20480 Bytes  Zaps files", "ZAPPER   ZIP Zaps files"},
+      {"BBS: column heading", kBbsList, "Filename      Date       Time     Size", "",
+       "not in the list's layout (name, date, time, size)"},
+      // A name and a description: headings are no records, every other line is one.
+      {"described: column heading", kDescribed, "Name         Description", "", kHeading},
+      {"described: heading with Name.Ext", kDescribed, "Filename.Ext  Bytes  Date", "", kHeading},
+      {"described: rule of =", kDescribed, "=====================", "", kHeading},
+      {"described: rule of -", kDescribed, "-------- ---", "", kHeading},
+      {"described: Directory of line", kDescribed, "Directory of C:\\GAMES", "", kHeading},
+      {"described: path line", kDescribed, "path: \\beehive\\games", "", kHeading},
+      {"described: a line with columns keeps them", kDescribed,
+       "OLD.ARC  1234  01-01-90  old things", "OLD      ARC 1234  01-01-90  old thi"},
+      {"described: a name alone", kDescribed, "NOTES", "NOTES"},
+      {"described: a title, its text out of the column", kDescribed, "Games  from the club", "",
+       "a title (its text not in the column of the descriptions)"},
+      {"described: prose", kDescribed, "All files here are free.", "",
+       "a title (its text not in the column of the descriptions)"},
+      {"described: a name without extension in the column", kDescribed,
+       "README       Read me first", "README       Read me first"},
+      {"described: a dotted name out of the column", kDescribed, "OTHELLO.COM Othello",
+       "OTHELLO  COM Othello"},
+      {"one blank after each name: no column, no title", kDescriptIon, "README Read me",
+       "README       Read me"},
+      // No layout shared by most lines: read line by line.
+      {"no layout: a line with columns keeps them", kNoLayout, "FOO.ARC  1  01-01-90  x",
+       "FOO      ARC 1  01-01-90  x"},
+      {"no layout: a column heading is still none", kNoLayout, "Name Size Date", "", kHeading},
+  };
+}
+
+TEST(CatalogueBuilder, TakesTheEntriesOfTheListsLayoutAndNoHeadings) {
+  for (const ListLayoutCase& c : layoutCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string list = std::string(c.list) + c.line + "\r\n";
+    const std::size_t listRecords = build(c.list).records.size();
+    const int lineNumber = static_cast<int>(std::count(list.begin(), list.end(), '\n'));
+    Build built = build(list);
+    std::vector<ListLineNote> ofLine;
+    for (const ListLineNote& note : built.notes) {
+      if (note.lineNumber == lineNumber) ofLine.push_back(note);
+    }
+    if (c.reason) {
+      EXPECT_EQ(built.records.size(), listRecords);
+      ASSERT_EQ(ofLine.size(), 1u);
+      EXPECT_EQ(ofLine[0].reason, c.reason);
+    } else {
+      EXPECT_EQ(built.records.size(), listRecords + 1);
+      EXPECT_NE(std::find(built.records.begin(), built.records.end(), record(c.keyField)),
+                built.records.end())
+          << record(c.keyField);
+      EXPECT_TRUE(ofLine.empty());
+    }
+  }
+}
+
 TEST(CatalogueBuilder, WarnsOfAContinuationThatLostCharacters) {
   Build built = build("A.ZIP  12/15/2010 06:34 PM  9 Bytes\n  caf\xC3\xA9 \xE2\x9C\x93\n");
   EXPECT_EQ(built.records, std::vector<std::string>{record("A        ZIP caf\x82 ?")});
@@ -239,16 +358,30 @@ TEST(CatalogueBuilder, WarnsOfAContinuationThatLostCharacters) {
   EXPECT_FALSE(built.notes[0].skipped);
 }
 
-// The disk that holds the files in place of their text; names upper-cased are counted.
-TEST(CatalogueBuilder, PutsTheLocationInPlaceOfTheTextAndCountsLowerCaseNames) {
-  Build built = build("alert.bas  QBasic alert\nBoard.BAS\nX.BAS  text\n"
-                      "old.zip  12/15/2010 06:34 PM  9 Bytes\n   described\n",
-                      kBuiltIn, "DISK017");
+// The disk that holds the files after their names, their text after it or, without
+// descriptions, nothing; names upper-cased are counted.
+TEST(CatalogueBuilder, PutsTheTagAfterTheNameAndTheTextAfterTheTag) {
+  const std::string list = "alert.bas  QBasic alert\nBoard.BAS\nX.BAS  text\n"
+                           "old.zip  12/15/2010 06:34 PM  9 Bytes\n   described\n";
+  Build built = build(list, kBuiltIn, "DISK017");
   EXPECT_EQ(built.records,
-            (std::vector<std::string>{record("ALERT    BAS DISK017"), record("BOARD    BAS DISK017"),
-                                      record("OLD      ZIP DISK017"), record("X        BAS DISK017")}));
+            (std::vector<std::string>{record("ALERT    BAS DISK017 QBasic alert"),
+                                      record("BOARD    BAS DISK017"),
+                                      record("OLD      ZIP DISK017 described"),
+                                      record("X        BAS DISK017 text")}));
   EXPECT_EQ(built.tally.records, 4u);
   EXPECT_EQ(built.tally.lowerCaseNames, 3u);
+
+  for (const std::optional<std::string>& tag : {std::optional<std::string>("DISK017"),
+                                                std::optional<std::string>()}) {
+    CatalogueBuilder bare(kBuiltIn, false);
+    bare.addList(list, tag, [](const ListLineNote&) {});
+    const std::string after = tag ? " " + *tag : "";
+    EXPECT_EQ(std::move(bare).sortedRecords(),
+              (std::vector<std::string>{
+                  record("ALERT    BAS" + after), record("BOARD    BAS" + after),
+                  record("OLD      ZIP" + after), record("X        BAS" + after)}));
+  }
 }
 
 // Records of all lists sorted together by their key fields, the disk names in them; an empty
@@ -259,7 +392,7 @@ TEST(CatalogueBuilder, SortsTheRecordsOfAllListsTogether) {
   builder.addList("B.BAS\nA.BAS\n", std::string("DISK2"), none);
   EXPECT_EQ(builder.addList("", std::string("DISK3"), none).records, 0u);
   builder.addList("C.BAS\nA.BAS\n", std::string("DISK1"), none);
-  EXPECT_EQ(builder.namedFiles(), 4u);
+  EXPECT_EQ(builder.records(), 4u);
   EXPECT_EQ(std::move(builder).sortedRecords(),
             (std::vector<std::string>{record("A        BAS DISK1"), record("A        BAS DISK2"),
                                       record("B        BAS DISK2"), record("C        BAS DISK1")}));
@@ -289,7 +422,7 @@ TEST(CatalogueBuilder, KeepsNoMoreRecordsThanMervReachesButCountsThemAll) {
   for (int twice = 0; twice < 2; ++twice) {
     EXPECT_EQ(builder.addList(list, std::nullopt, [](const ListLineNote&) {}).records, 16385u);
   }
-  EXPECT_EQ(builder.namedFiles(), 32770u);
+  EXPECT_EQ(builder.records(), 32770u);
   EXPECT_EQ(std::move(builder).sortedRecords().size(), 32768u);
 }
 

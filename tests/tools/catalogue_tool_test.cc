@@ -89,9 +89,9 @@ TEST_F(CatalogueToolTest, BuildTellsTheDiskOfEachFileByTheListsNameOrAGivenText)
   EXPECT_EQ(run({"build", "--disk-from-list", "lists/disk017.dir", "lists/DISK018.DIR",
                  kCatalogue}),
             kExitSuccess);
-  EXPECT_EQ(files.contents(kCatalogue), record("ALERT    BAS DISK017") +
-                                            record("ALERT    BAS DISK018") +
-                                            record("BOARD    BAS DISK017"));
+  EXPECT_EQ(files.contents(kCatalogue), record("ALERT    BAS DISK017 1234 3-08-8") +
+                                            record("ALERT    BAS DISK018 1234 3-08-8") +
+                                            record("BOARD    BAS DISK017 512 3-08-85"));
   EXPECT_EQ(err.str(), "merv-catalogue: lists/disk017.dir: 2 records\n"
                        "merv-catalogue: lists/DISK018.DIR: 1 record\n"
                        "merv-catalogue: wrote 3 records to LIB.DAT (record length 34, key width "
@@ -99,7 +99,60 @@ TEST_F(CatalogueToolTest, BuildTellsTheDiskOfEachFileByTheListsNameOrAGivenText)
 
   files.setFile(kStandardInput, "SPACEWAR.EXE  game\n");
   EXPECT_EQ(run({"build", "-d", "SHELF 3", "-", kCatalogue}), kExitSuccess);
-  EXPECT_EQ(files.contents(kCatalogue), record("SPACEWAR EXE SHELF 3"));
+  EXPECT_EQ(files.contents(kCatalogue), record("SPACEWAR EXE SHELF 3 game"));
+}
+
+// The tag of each list from where it is: its name, its folder, its path below the folder all
+// lists share, its volume label; upper-cased and cut to 12. A given tag is kept as given.
+TEST_F(CatalogueToolTest, BuildTakesEachListsTagFromWhereTheListIs) {
+  files.setCurrentFolderName("basic");
+  files.setFile("cd/BEEHIVE/GAMES/00-INDEX.TXT", "LADDER.ARC  53632  08-01-90  Climb\n");
+  files.setFile("cd/SIMTEL/00-INDEX.TXT", "ZCHESS.COM   8192  08-01-90  Chess\n");
+  files.setFile("00-INDEX.TXT", "OTHELLO.COM  11520  08-01-90  Othello\n");
+  files.setFile("games-for-the-microbee/disk.dir", "RACER.ARC  49504  03-10-91  Cars\n");
+  files.setFile("VOL.DIR", " Volume in drive A is LIBDISK 17 \nTETRIS   EXE  40000 4-01-86\n");
+  files.setFile("NOVOL.DIR", " Volume in drive A has no label\nTETRIS   EXE  40000 4-01-86\n");
+  auto record = [](const std::string& keyField) {
+    return (keyField + std::string(32, ' ')).substr(0, 32) + "\r\n";
+  };
+  struct TagCase {
+    std::vector<std::string> arguments;
+    std::string records;
+  };
+  const std::vector<TagCase> cases = {
+      {{"--disk-from=list", "cd/SIMTEL/00-INDEX.TXT"}, record("ZCHESS   COM 00-INDEX Chess")},
+      {{"--disk-from=folder", "cd/BEEHIVE/GAMES/00-INDEX.TXT", "cd/SIMTEL/00-INDEX.TXT"},
+       record("LADDER   ARC GAMES Climb") + record("ZCHESS   COM SIMTEL Chess")},
+      {{"--disk-from=folder", "00-INDEX.TXT"}, record("OTHELLO  COM BASIC Othello")},
+      {{"--disk-from=folder", "games-for-the-microbee/disk.dir"},
+       record("RACER    ARC GAMES-FOR-TH Cars")},
+      {{"--disk-from=path", "cd/BEEHIVE/GAMES/00-INDEX.TXT", "cd/SIMTEL/00-INDEX.TXT"},
+       record("LADDER   ARC BEEHIVE\\GAME Climb") + record("ZCHESS   COM SIMTEL Chess")},
+      {{"--disk-from=path", "cd/SIMTEL/00-INDEX.TXT"}, record("ZCHESS   COM SIMTEL Chess")},
+      {{"--disk-from=volume", "VOL.DIR", "NOVOL.DIR"},
+       record("TETRIS   EXE LIBDISK 17 40000 4-01-86") +
+           record("TETRIS   EXE NOVOL 40000 4-01-86")},
+      {{"--disk=shelf 3-12ab", "cd/SIMTEL/00-INDEX.TXT"},
+       record("ZCHESS   COM shelf 3-12ab Chess")},
+      {{"--disk-from=folder", "--no-description", "cd/SIMTEL/00-INDEX.TXT"},
+       record("ZCHESS   COM SIMTEL")},
+  };
+  for (const TagCase& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::vector<std::string> arguments = {"build", "-q"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(kCatalogue);
+    EXPECT_EQ(run(arguments), kExitSuccess) << err.str();
+    EXPECT_EQ(files.contents(kCatalogue), c.records);
+  }
+
+  files.setFile(kStandardInput, " Volume in drive B is SPARE\nA.BAS\n");
+  EXPECT_EQ(run({"build", "-q", "--disk-from=volume", "-", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), record("A        BAS SPARE"));
+  files.setFile(kStandardInput, "B.BAS\n");
+  EXPECT_EQ(run({"build", "-q", "--disk-from=volume", "-", kCatalogue}), kExitFailure);
+  EXPECT_EQ(errLines(), 1u);
+  EXPECT_EQ(files.contents(kCatalogue), record("A        BAS SPARE"));
 }
 
 TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
@@ -112,6 +165,13 @@ TEST_F(CatalogueToolTest, StandardInputHasNoNameOfItsOwn) {
       {"build", "--disk=", kList, kCatalogue},
       {"build", "--disk=A\tB", kList, kCatalogue},
       {"build", "--disk=X", "--disk-from-list", kList, kCatalogue},
+      {"build", "--disk=X", "--disk-from=volume", kList, kCatalogue},
+      {"build", "--disk=ABCDEFGHIJKLM", kList, kCatalogue},
+      {"build", "--disk-from=drive", kList, kCatalogue},
+      {"build", "--disk-from=list", "--disk-from=folder", kList, kCatalogue},
+      {"build", "--disk-from=folder", "-", kCatalogue},
+      {"build", "--disk-from=list", "\xE2\x9C\x93.DIR", kCatalogue},
+      {"build", "--disk-from=folder", "\xE2\x9C\x93/DISK.DIR", kCatalogue},
       {"build", "-q", "-v", kList, kCatalogue},
       {"build", kList, "-"},
       {"check", "--force", kCatalogue},
@@ -140,6 +200,16 @@ TEST_F(CatalogueToolTest, BuildReplacesOnlyWhatLooksLikeACatalogueUnlessForced) 
   EXPECT_EQ(run({"build", kList, "LAST.TXT"}), kExitFailure);
   EXPECT_NE(err.str().find("(line ends stand inside its records)"), std::string::npos);
   EXPECT_EQ(files.contents("LAST.TXT"), evenList);
+  // A catalogue of other records says which.
+  const std::string wide = "B        BAS" + std::string(68, ' ') + "\r\n" + "C        BAS" +
+                           std::string(68, ' ') + "\r\n";
+  files.setFile("WIDE.DAT", wide);
+  EXPECT_EQ(run({"build", kList, "WIDE.DAT"}), kExitFailure);
+  EXPECT_EQ(err.str(), "merv-catalogue: WIDE.DAT does not look like a catalogue (its length is "
+                       "not a whole number of 34-byte records); it is not overwritten without "
+                       "--force; is 82 bytes a record? merv.par's record length must be the "
+                       "catalogue's\n");
+  EXPECT_EQ(files.contents("WIDE.DAT"), wide);
 
   for (const char* force : {"-f", "--force"}) {
     files.setFile("LAST.TXT", lastList);
@@ -299,17 +369,93 @@ TEST_F(CatalogueToolTest, AFailedBuildLeavesTheOldCatalogueAsItWas) {
       {"rename fails", [](MemoryFileSystem& f) { f.failRename(kDiskWriteProtect); },
        "LIB.DAT: Disk Write Protect"},
   };
+  for (const char* command : {"build", "add"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ": " + c.name);
+      MemoryFileSystem fresh;
+      fresh.setFile(kList, "A.BAS\nB.BAS\n");
+      fresh.setFile(kCatalogue, old);
+      c.fault(fresh);
+      std::ostringstream output, errors;
+      EXPECT_EQ(runCatalogueTool({command, "-q", kList, kCatalogue}, fresh, output, errors),
+                kExitFailure);
+      EXPECT_EQ(fresh.contents(kCatalogue), old);
+      EXPECT_EQ(errors.str(), "merv-catalogue: " + c.message + "\n");
+    }
+  }
+}
+
+// A new disk's list added to the catalogue: its records and the catalogue's sorted together,
+// a record held already not added again; the same list a second time adds nothing.
+TEST_F(CatalogueToolTest, AddPutsTheNewRecordsAmongTheOldOnesOnce) {
+  auto record = [](const std::string& keyField) {
+    return (keyField + std::string(32, ' ')).substr(0, 32) + "\r\n";
+  };
+  files.setFile("DISK1.DIR", "ALERT.BAS  alarm\nZAP.COM  zapper\n");
+  files.setFile("DISK2.DIR", "ALERT.BAS  alarm\nBOARD.BAS  chess\nALERT.BAS  beeps\n");
+  ASSERT_EQ(run({"build", "-q", "DISK1.DIR", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(run({"add", "DISK2.DIR", kCatalogue}), kExitSuccess);
+  const std::string added = record("ALERT    BAS alarm") + record("ALERT    BAS beeps") +
+                            record("BOARD    BAS chess") + record("ZAP      COM zapper");
+  EXPECT_EQ(files.contents(kCatalogue), added);
+  EXPECT_EQ(err.str(),
+            "merv-catalogue: DISK2.DIR: 3 records, 1 of them in the catalogue already\n"
+            "merv-catalogue: wrote 4 records, 2 of them new, to LIB.DAT (record length 34, key "
+            "width 32)\n");
+
+  EXPECT_EQ(run({"add", "DISK2.DIR", "DISK1.DIR", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue), added);
+  EXPECT_EQ(err.str(),
+            "merv-catalogue: DISK2.DIR: all 3 records are in the catalogue already\n"
+            "merv-catalogue: DISK1.DIR: all 2 records are in the catalogue already\n"
+            "merv-catalogue: nothing to add; LIB.DAT is as it was\n");
+
+  // The tag is part of the record: the same file on another disk is a new record.
+  EXPECT_EQ(run({"add", "-q", "--disk=DISK1", "DISK1.DIR", kCatalogue}), kExitSuccess);
+  EXPECT_EQ(files.contents(kCatalogue)->size(), 6u * 34);
+}
+
+// add takes only a good catalogue of the record length it is given, and every failure leaves
+// the catalogue as it was.
+TEST_F(CatalogueToolTest, AddRefusesWhatItCannotAddToAndKeepsTheCatalogue) {
+  const std::string good = "ALERT    BAS alarm              \r\n";
+  auto wide = [](const std::string& keyField) {
+    return keyField + std::string(80 - keyField.size(), ' ') + "\r\n";
+  };
+  const std::string wider = wide("ALERT    BAS alarm") + wide("ZAP      COM zapper");
+  struct Case {
+    const char* name;
+    std::string catalogue;  // empty: none
+    std::string list;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no catalogue", "", kList, "LIB.DAT: no such catalogue (build makes one)"},
+      {"a list that is not there", good, "MISSING.DIR",
+       "MISSING.DIR: cannot open: No such file or directory"},
+      {"a list that is not text", good, "BINARY.DIR",
+       "BINARY.DIR: not a text list (control bytes where text would be); nothing written"},
+      {"no whole records", good + "ALERT", kList,
+       "LIB.DAT: not a good catalogue of 34-byte records (merv-catalogue check says why); "
+       "nothing added"},
+      {"records of another length", wider, kList,
+       "LIB.DAT: not a good catalogue of 34-byte records (merv-catalogue check says why); "
+       "nothing added (is 82 bytes a record? merv.par's record length must be the "
+       "catalogue's)"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryFileSystem fresh;
-    fresh.setFile(kList, "A.BAS\nB.BAS\n");
-    fresh.setFile(kCatalogue, old);
-    c.fault(fresh);
-    std::ostringstream output, errors;
-    EXPECT_EQ(runCatalogueTool({"build", "-q", kList, kCatalogue}, fresh, output, errors),
-              kExitFailure);
-    EXPECT_EQ(fresh.contents(kCatalogue), old);
-    EXPECT_EQ(errors.str(), "merv-catalogue: " + c.message + "\n");
+    files.removeFile(kCatalogue);
+    if (!c.catalogue.empty()) files.setFile(kCatalogue, c.catalogue);
+    files.setFile(kList, "BOARD.BAS  chess\n");
+    files.setFile("BINARY.DIR", std::string(64, '\0') + "A.BAS\n");
+    EXPECT_EQ(run({"add", "-q", c.list, kCatalogue}), kExitFailure);
+    EXPECT_EQ(err.str(), "merv-catalogue: " + c.message + "\n");
+    if (c.catalogue.empty()) {
+      EXPECT_FALSE(files.exists(kCatalogue));
+    } else {
+      EXPECT_EQ(files.contents(kCatalogue), c.catalogue);
+    }
   }
 }
 
@@ -387,6 +533,28 @@ TEST_F(CatalogueToolTest, CheckReportsWhatItFinds) {
     EXPECT_EQ(run(arguments), c.status);
     EXPECT_EQ(out.str(), c.report);
     EXPECT_EQ(err.str(), "");
+  }
+}
+
+// A catalogue checked with a record length it was not built with: check names the one that
+// fits, whether the records come out whole or not.
+TEST_F(CatalogueToolTest, CheckNamesTheRecordLengthThatFits) {
+  files.setFile("merv.par", "34,32,80\r\n");
+  for (int records : {17, 2}) {
+    SCOPED_TRACE(records);
+    std::string wide;
+    for (int i = 10; i < 10 + records; ++i) {
+      std::string keyField = "F" + std::to_string(i) + "      DAT a wide record";
+      wide += keyField + std::string(80 - keyField.size(), ' ') + "\r\n";
+    }
+    files.setFile(kCatalogue, wide);
+    EXPECT_EQ(run({"check", kCatalogue}), kExitFailure);
+    EXPECT_NE(out.str().find("\nis 82 bytes a record? merv.par's record length must be the "
+                             "catalogue's\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(run({"check", "--record-length=82", "--key-width=80", kCatalogue}), kExitSuccess);
+    EXPECT_EQ(out.str().find("a record?"), std::string::npos);
   }
 }
 

@@ -24,7 +24,10 @@ TEST(ToolInvocation, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
       SCOPED_TRACE(form);
       std::vector<std::string> arguments = needed;
       arguments.push_back(form);
-      if (option.takesValue()) arguments.push_back("40");
+      const bool namesSource =
+          std::holds_alternative<std::optional<ToolInvocation::DiskSource> ToolInvocation::*>(
+              row.field);
+      if (option.takesValue()) arguments.push_back(namesSource ? "volume" : "40");
       ToolInvocation expected = parseToolInvocation(needed);
       std::visit(
           [&expected](auto field) {
@@ -38,6 +41,11 @@ TEST(ToolInvocation, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
               expected.*field = "40";
             } else if constexpr (std::is_same_v<Field, ToolInvocation::Verbosity>) {
               expected.verbosity = field;
+            } else if constexpr (std::is_same_v<Field, std::optional<ToolInvocation::DiskSource>
+                                                           ToolInvocation::*>) {
+              expected.*field = ToolInvocation::DiskSource::Volume;
+            } else if constexpr (std::is_same_v<Field, ToolInvocation::DiskSource>) {
+              expected.diskFrom = field;
             }
           },
           row.field);
@@ -48,7 +56,7 @@ TEST(ToolInvocation, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
   }
 }
 
-// An option of build alone is refused for check; one of both is taken there too.
+// An option of build and add is refused for check; one of all is taken there too.
 TEST(ToolInvocation, EachOptionIsTakenOnlyByTheCommandsOfItsRow) {
   for (const ToolOption& row : toolOptionTable()) {
     if (std::holds_alternative<std::monostate>(row.field)) continue;
@@ -58,7 +66,8 @@ TEST(ToolInvocation, EachOptionIsTakenOnlyByTheCommandsOfItsRow) {
     if (row.option.takesValue()) arguments.push_back("40");
     arguments.push_back("LIB.DAT");
     const std::string error = parseToolInvocation(arguments).error;
-    EXPECT_EQ(error, row.scope == ToolOption::Scope::Build ? form + " is for build" : "");
+    EXPECT_EQ(error,
+              row.scope == ToolOption::Scope::Build ? form + " is for build and add" : "");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/process/errno_failures.h"
 #include "platform/files/file_system.h"
@@ -52,6 +53,8 @@ class MemoryFileSystem final : public FileSystem {
   }
   // Standard output is the file kStandardOutputFile when it has been made, else a pipe.
   FileFacts inspectStandardOutput() override;
+  std::string currentFolderName() override { return currentFolderName_; }
+  void setCurrentFolderName(std::string name) { currentFolderName_ = std::move(name); }
 
   // Puts a file of these bytes under the name (the same file, when the name has one already).
   void setFile(const std::string& name, std::string bytes);
@@ -86,6 +89,7 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t readCalls(const std::string& name) const;
 
  private:
+  std::string currentFolderName_;
   std::shared_ptr<MemoryNode> nodeFor(const std::string& name) const;
   std::shared_ptr<MemoryNode> newNode(const std::string& name);
   // The errno that keeps a file of that name from being made, or 0.

@@ -194,6 +194,10 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> openExisting(const std::string& name) = 0;
   // Standard output: what inspect tells of a name (not whether it is readable).
   virtual FileFacts inspectStandardOutput() = 0;
+
+  // The last part of the current folder's path, as the system gives it; empty where it
+  // cannot be told (the root, a folder that is gone).
+  virtual std::string currentFolderName() { return {}; }
 };
 
 }  // namespace merv

@@ -397,6 +397,13 @@ namespace {
 constexpr std::size_t kReadBlock = 64 * 1024;
 }  // namespace
 
+std::string PosixFileSystem::currentFolderName() {
+  std::string path(PATH_MAX, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return {};
+  path.resize(std::strlen(path.c_str()));
+  return path.substr(path.rfind('/') + 1);
+}
+
 // One read after another through the waits of an open file, so that a FIFO or a pipe gives
 // what its writer sends until it closes, and an ending signal ends the wait.
 std::string PosixFileSystem::readToEnd(const std::string& name, std::size_t most) {

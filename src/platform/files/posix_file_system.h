@@ -40,6 +40,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<HeldForReplacement> holdForReplacement(const std::string& name) override;
   std::unique_ptr<OutputFile> openExisting(const std::string& name) override;
   FileFacts inspectStandardOutput() override;
+  std::string currentFolderName() override;
 
  private:
   std::string pathOf(const std::string& name) const;
