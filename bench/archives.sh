@@ -16,11 +16,12 @@ work=$4
 files=${FILES:-10000}
 zips=${ZIPS:-1000}
 runs=${RUNS:-5}
+. "$(dirname "$0")/timed_runs.sh"
 
 for tool_needed in zip xorriso; do
   command -v "$tool_needed" >/dev/null 2>&1 || { echo "bench: $tool_needed is needed" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "bench: GNU time (/usr/bin/time) is needed" >&2; exit 1; }
+need_gnu_time
 
 export LC_ALL=C
 mkdir -p "$work"
@@ -64,17 +65,5 @@ if [ "$(cat made 2>/dev/null)" != "$files $zips" ]; then
   echo "$files $zips" > made
 fi
 
-times=""
-peak=0
-run=0
-while [ "$run" -lt "$runs" ]; do
-  /usr/bin/time -f '%e %M' -o timing \
-    "$merv" -q -c LIBRARY.DAT -o REPORT.TXT -n 12 CD.ISO zips/*.ZIP
-  read -r seconds kb < timing
-  times="$times $seconds"
-  [ "$kb" -gt "$peak" ] && peak=$kb
-  run=$((run + 1))
-done
-median=$(printf '%s\n' $times | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-echo "merv over an image of $files files and $zips ZIP archives:" \
-  "median ${median}s of $runs runs, peak resident memory ${peak} KB"
+timed_runs "$runs" "merv over an image of $files files and $zips ZIP archives" \
+  "$merv" -q -c LIBRARY.DAT -o REPORT.TXT -n 12 CD.ISO zips/*.ZIP

@@ -13,11 +13,12 @@ examples=$3
 work=$4
 images=${IMAGES:-1000}
 runs=${RUNS:-5}
+. "$(dirname "$0")/timed_runs.sh"
 
 for tool_needed in mformat mcopy mmd; do
   command -v "$tool_needed" >/dev/null 2>&1 || { echo "bench: $tool_needed (mtools) is needed" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "bench: GNU time (/usr/bin/time) is needed" >&2; exit 1; }
+need_gnu_time
 
 export LC_ALL=C MTOOLS_SKIP_CHECK=1
 mkdir -p "$work"
@@ -49,15 +50,5 @@ if [ "$(cat made 2>/dev/null)" != "$images" ]; then
   echo "$images" > made
 fi
 
-times=""
-peak=0
-run=0
-while [ "$run" -lt "$runs" ]; do
-  /usr/bin/time -f '%e %M' -o timing "$merv" -q -c LIBRARY.DAT -o REPORT.TXT -n 12 disks/*.IMG
-  read -r seconds kb < timing
-  times="$times $seconds"
-  [ "$kb" -gt "$peak" ] && peak=$kb
-  run=$((run + 1))
-done
-median=$(printf '%s\n' $times | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-echo "merv over $images diskette images: median ${median}s of $runs runs, peak resident memory ${peak} KB"
+timed_runs "$runs" "merv over $images diskette images" \
+  "$merv" -q -c LIBRARY.DAT -o REPORT.TXT -n 12 disks/*.IMG

@@ -1,12 +1,10 @@
 #include "media/medium_source.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "media/archive_directory.h"
 #include "media/dir_listing.h"
 #include "media/folder_tree.h"
 #include "media/medium_readers.h"
+#include "platform/files/in_memory_file.h"
 
 namespace merv {
 
@@ -46,18 +44,8 @@ CompareSource openCompareSource(FileSystem& files, const std::string& name,
   source.medium = MediumSummary{medium->kind, medium->label,    counts.folders,
                                 counts.files, counts.longNames, medium->damage};
   const FileIdentity identity = source.file ? source.file->identity() : facts.identity;
-  source.file = std::make_unique<ListingFile>(dirListing(*medium, shownName), identity);
+  source.file = std::make_unique<InMemoryFile>(dirListing(*medium, shownName), identity);
   return source;
-}
-
-std::size_t ListingFile::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
-  const std::size_t held =
-      offset >= bytes_.size()
-          ? 0
-          : static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
-  if (held > 0) std::memcpy(buffer, bytes_.data() + offset, held);
-  std::memset(buffer + held, 0, size - held);
-  return held;
 }
 
 }  // namespace merv

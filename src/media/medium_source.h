@@ -44,19 +44,4 @@ struct CompareSource {
 CompareSource openCompareSource(FileSystem& files, const std::string& name,
                                 std::string_view shownName, const MediumLibraries& libraries = {});
 
-// A compare file's bytes made in memory (a medium's listing), read as a file of the identity
-// of the medium it was made of.
-class ListingFile final : public InputFile {
- public:
-  ListingFile(std::string bytes, FileIdentity identity)
-      : bytes_(std::move(bytes)), identity_(identity) {}
-  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override;
-  std::uint64_t length() override { return bytes_.size(); }
-  FileIdentity identity() const override { return identity_; }
-
- private:
-  std::string bytes_;
-  FileIdentity identity_;
-};
-
 }  // namespace merv

@@ -2,7 +2,7 @@
 
 #include "bytes/cp437.h"
 #include "failure/run_end.h"
-#include "run/held_text_file.h"
+#include "platform/files/in_memory_file.h"
 #include "run/parameter_file.h"
 
 namespace merv {
@@ -21,7 +21,7 @@ std::unique_ptr<InputFile> CheckedFiles::takeOpened(const std::string& name) {
 
 std::unique_ptr<InputFile> CheckedFiles::openForReading(const std::string& name) {
   if (name == kParameterFileName && checked_.parameterText) {
-    return std::make_unique<HeldTextFile>(*checked_.parameterText, checked_.parameterIdentity);
+    return std::make_unique<InMemoryFile>(*checked_.parameterText, checked_.parameterIdentity);
   }
   if (std::unique_ptr<InputFile> file = takeOpened(name)) return file;
   std::unique_ptr<InputFile> file = machine_.openForReading(name);

@@ -71,17 +71,7 @@ constexpr ScriptOption kTable[] = {
 };
 constexpr auto kOptions = definitionsOf(kTable);
 
-// An option that sets a field stands in the list of options, with its help.
-constexpr bool isListed(const ScriptOption& row) {
-  return !std::holds_alternative<std::monostate>(row.field);
-}
-constexpr bool listsEachWithItsHelp() {
-  return std::ranges::all_of(kTable, [](const ScriptOption& row) {
-    const bool helped = row.option.help != nullptr && *row.option.help != 0;
-    return isListed(row) == helped;
-  });
-}
-static_assert(listsEachWithItsHelp(), "an option that sets a field needs its help line");
+static_assert(listsEachWithItsHelp(kTable), "an option that sets a field needs its help line");
 
 constexpr const OptionDefinition& kSignificant = definitionNamed(kOptions, "significant");
 constexpr const OptionDefinition& kMatches = definitionNamed(kOptions, "matches");
@@ -125,17 +115,6 @@ std::string scriptedSynopsis() {
     synopsis += row.required ? " " + form : " [" + form + "]";
   }
   return synopsis + " " + std::string(kCompareFiles);
-}
-
-// "--help | --version": the options that ask for something else than a run.
-std::string aloneSynopsis() {
-  std::string synopsis;
-  for (const ScriptOption& row : kTable) {
-    if (isListed(row)) continue;
-    if (!synopsis.empty()) synopsis += " | ";
-    synopsis += "--" + std::string(row.option.longName);
-  }
-  return synopsis;
 }
 
 std::string optionList() {
@@ -286,7 +265,7 @@ std::span<const ScriptOption> scriptOptionTable() { return kTable; }
 std::string usageText() {
   return "Usage: merv\n"
          "       merv " + scriptedSynopsis() + "\n"
-         "       merv " + aloneSynopsis() + "\n" + std::string(kWhatMervDoes) + optionList() +
+         "       merv " + aloneSynopsis(kTable) + "\n" + std::string(kWhatMervDoes) + optionList() +
          std::string(kExitStatus);
 }
 

@@ -12,7 +12,7 @@
 #include "bytes/line_ends.h"
 #include "bytes/text_content.h"
 #include "media/medium_source.h"
-#include "run/held_text_file.h"
+#include "platform/files/in_memory_file.h"
 #include "run/parameter_file.h"
 #include "run/shown_text.h"
 #include "textio/channel_name.h"
@@ -289,7 +289,7 @@ void RunCheck::readParameterFile() {
   held_.parameterText = text;
   held_.parameterIdentity = *identity;
   try {
-    ParameterFile file(std::make_unique<HeldTextFile>(text, *identity));
+    ParameterFile file(std::make_unique<InMemoryFile>(text, *identity));
     readParameterItems(file, settings_);
   } catch (const Failure&) {
     // start-up's guard takes what ends the reading early

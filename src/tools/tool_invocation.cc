@@ -60,17 +60,7 @@ constexpr ToolOption kTable[] = {
 };
 constexpr auto kOptions = definitionsOf(kTable);
 
-// An option that sets a field stands in the list of options, with its help.
-constexpr bool isListed(const ToolOption& row) {
-  return !std::holds_alternative<std::monostate>(row.field);
-}
-constexpr bool listsEachWithItsHelp() {
-  return std::ranges::all_of(kTable, [](const ToolOption& row) {
-    const bool helped = row.option.help != nullptr && *row.option.help != 0;
-    return isListed(row) == helped;
-  });
-}
-static_assert(listsEachWithItsHelp(), "an option that sets a field needs its help line");
+static_assert(listsEachWithItsHelp(kTable), "an option that sets a field needs its help line");
 
 constexpr const OptionDefinition& kDisk = definitionNamed(kOptions, "disk");
 constexpr const OptionDefinition& kDiskFromList = definitionNamed(kOptions, "disk-from-list");
@@ -121,17 +111,6 @@ std::string synopsisOf(Scope scope) {
   std::string synopsis;
   for (const ToolOption& row : kTable) {
     if (isListed(row) && row.scope == scope) synopsis += " [" + synopsisForm(row.option) + "]";
-  }
-  return synopsis;
-}
-
-// "--help | --version": the options that stand for the whole command.
-std::string aloneSynopsis() {
-  std::string synopsis;
-  for (const ToolOption& row : kTable) {
-    if (isListed(row)) continue;
-    if (!synopsis.empty()) synopsis += " | ";
-    synopsis += "--" + std::string(row.option.longName);
   }
   return synopsis;
 }
@@ -278,7 +257,7 @@ std::string toolUsageText() {
   return "Usage: merv-catalogue build [options] LIST... CATALOGUE\n"
          "       merv-catalogue add [options] LIST... CATALOGUE\n"
          "       merv-catalogue check" + synopsisOf(Scope::Both) + " CATALOGUE\n"
-         "       merv-catalogue " + aloneSynopsis() + "\n" + std::string(kWhatItDoes) +
+         "       merv-catalogue " + aloneSynopsis(kTable) + "\n" + std::string(kWhatItDoes) +
          "Options of build and add:\n" + optionList(Scope::Build) + "Options of all:\n" +
          optionList(Scope::Both) + std::string(kOptionsAnywhere);
 }

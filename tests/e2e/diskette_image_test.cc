@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/diskette_files.h"
 #include "support/process.h"
 #include "support/transcript.h"
 #include "support/report_lines.h"
@@ -25,24 +26,14 @@ const std::string kCatalogueTool = MERV_CATALOGUE_EXECUTABLE;
 
 // The tools this test runs; a machine without them fails the test and says which are missing.
 std::string missingTools() {
-  std::string missing;
-  for (const char* tool : {"mformat", "mcopy", "mmd", "mdir", "unix2dos"}) {
-    ProcessResult found = runProcess("/bin/sh", {"-c", std::string("command -v ") + tool}, "", ".");
-    if (found.exitStatus != 0) missing += std::string(" ") + tool;
-  }
-  return missing;
+  return testing::missingCommands({"mformat", "mcopy", "mmd", "mdir", "unix2dos"});
 }
 
 ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
   return runProcess("/bin/sh", {"-c", command}, "", dir.path());
 }
 
-// The catalogue, as a list: ALERT.BAS twice, PXFILE.CPP and BRICKS.BAS once.
-const std::string kList =
-    "ALERT.BAS    QBasic source 98 Q\n"
-    "ALERT.BAS    backup copy, disk B\n"
-    "BRICKS.BAS   wall game\n"
-    "PXFILE.CPP   C++ source 95 W\n";
+// The entries of testing::kDisketteList, by key.
 const std::map<std::string, std::vector<std::string>> kEntries = {
     {"ALERT    BAS", {"ALERT    BAS QBasic source 98 Q ", "ALERT    BAS backup copy, disk B"}},
     {"BRICKS   BAS", {"BRICKS   BAS wall game          "}},
@@ -64,13 +55,7 @@ TEST(DisketteImage, ListingsOfTwoImagesAreCheckedInOneRun) {
   ASSERT_EQ(missing, "") << "the diskette-image test needs mtools and dos2unix; missing:"
                          << missing << " (Debian: apt-get install mtools dos2unix)";
   TemporaryDirectory dir;
-  dir.write("ALERT.BAS", std::string(1122, 'x'));
-  dir.write("PXFILE.CPP", "int main() {}\n");
-  dir.write("SPACEWAR.EXE", std::string(4000, 'x'));
-  dir.write("readme.txt", "read me\n");
-  dir.write("Lower case long name.txt", "long\n");
-  dir.write("BRICKS.BAS", "10 PRINT\n");
-  dir.write("list.txt", kList);
+  testing::writeDisketteFiles(dir);
   ProcessResult images = shell(
       "set -e; export MTOOLS_SKIP_CHECK=1\n"
       "mformat -C -f 1440 -v DISK1 -i DISK1.IMG ::\n"

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/diskette_files.h"
 #include "support/process.h"
 #include "support/transcript.h"
 
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 const std::string kMerv = MERV_EXECUTABLE;
 const std::string kCatalogueTool = MERV_CATALOGUE_EXECUTABLE;
 
-const std::string kList =
-    "ALERT.BAS    QBasic source 98 Q\n"
-    "ALERT.BAS    backup copy, disk B\n"
-    "BRICKS.BAS   wall game\n"
-    "PXFILE.CPP   C++ source 95 W\n"
-    "NOWHERE.TXT  on no disk\n";
-
 ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
   return runProcess("/bin/sh", {"-c", "set -e; export MTOOLS_SKIP_CHECK=1; " + command}, "",
                     dir.path());
@@ -41,13 +35,7 @@ ProcessResult shell(const std::string& command, const TemporaryDirectory& dir) {
 // file; DISK2.IMG (FAT16); FLOPPY, a folder with a subfolder, a long name, a link; and the
 // catalogue LIB.DAT.
 void makeLibrary(const TemporaryDirectory& dir) {
-  dir.write("ALERT.BAS", std::string(1122, 'x'));
-  dir.write("PXFILE.CPP", "int main() {}\n");
-  dir.write("SPACEWAR.EXE", std::string(4000, 'x'));
-  dir.write("readme.txt", "read me\n");
-  dir.write("Lower case long name.txt", "long\n");
-  dir.write("BRICKS.BAS", "10 PRINT\n");
-  dir.write("list.txt", kList);
+  testing::writeDisketteFiles(dir, testing::kDisketteList + "NOWHERE.TXT  on no disk\n");
   ProcessResult made = shell(
       "mformat -C -f 1440 -v DISK1 -N 1 -i DISK1.IMG ::\n"
       "mmd -i DISK1.IMG ::GAMES ::GAMES/SUB\n"  // clusters 2 and 3

@@ -20,26 +20,23 @@
 namespace merv {
 namespace {
 
+using testing::kExampleCatalogue;
+using testing::kMatchesHeader;
 using testing::ProcessResult;
 using testing::runProcess;
 using testing::TemporaryDirectory;
 
 const std::string kMerv = MERV_EXECUTABLE;
 
-const std::string kCatalogue =
-    "ALERT    BAS QBasic source 98 Q \r\n"
-    "ALERT    BAS backup copy, disk B\r\n"
-    "BRICKS   BAS wall game          \r\n";
 const std::string kCapitals =
     " Volume in drive A is MAILING\r\n"
     "ALERT    BAS     1122  11-25-98  11:17a\r\n"
     "BRICKS.BAS\r\n"
     "MISSING  BAS      100   1-01-98  12:00p\r\n";
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 
 void writeLibrary(const TemporaryDirectory& dir) {
   dir.write("merv.par", testing::parameterFile({"LIB.DAT", "REP.TXT"}));
-  dir.write("LIB.DAT", kCatalogue);
+  dir.write("LIB.DAT", kExampleCatalogue);
   dir.write("CAPS.DIR", kCapitals);
 }
 
@@ -85,7 +82,7 @@ TEST(RealListings, ALinuxListingInAPipeOrAFifo) {
                                    listing, dir.path());
   EXPECT_EQ(found.exitStatus, 0);
   EXPECT_EQ(found.err, "");
-  EXPECT_EQ(found.out, kHeader +
+  EXPECT_EQ(found.out, kMatchesHeader +
                            "-\t1\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
                            "-\t1\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
                            "-\t2\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n");
@@ -224,10 +221,11 @@ TEST(RealListings, TheSummaryAtTheStopAtAFailureAndAtABreak) {
       "total: 2 files, 4 lines, 3 looked up, 2 found, 3 entries\n"))
       << broken.out;
   EXPECT_EQ(dir.read("T.TSV"),
-            kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
-                      "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
-                      "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n"
-                      "CAPS.DIR\t4\tMISSING  BAS\t0\t\tMISSING.BAS\n");
+            kMatchesHeader +
+                "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+                "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+                "CAPS.DIR\t3\tBRICKS   BAS\t3\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                "CAPS.DIR\t4\tMISSING  BAS\t0\t\tMISSING.BAS\n");
 }
 
 TEST(RealListings, StandardInputIsACompareFileOnceAndNeitherATerminalNorTheReport) {

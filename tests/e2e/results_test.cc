@@ -10,37 +10,42 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/report_lines.h"
 
 namespace merv {
 namespace {
 
+using testing::kExampleCatalogue;
+using testing::kMatchesHeader;
 using testing::ProcessResult;
 using testing::runProcess;
 using testing::TemporaryDirectory;
 
 const std::string kMerv = MERV_EXECUTABLE;
 
-const std::string kCatalogue =
-    "ALERT    BAS QBasic source 98 Q \r\n"
-    "ALERT    BAS backup copy, disk B\r\n"
-    "BRICKS   BAS wall game          \r\n";
 const std::string kListing =
     " Volume in drive A is MAILING\r\n"
     "ALERT    BAS     1122  11-25-98  11:17a\r\n"
     "MISSING  BAS      100   1-01-98  12:00p\r\n";
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 const std::string kTable =
-    kHeader + "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
-              "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
-              "CAPS.DIR\t3\tMISSING  BAS\t0\t\tMISSING.BAS\n";
+    kMatchesHeader +
+    "CAPS.DIR\t2\tALERT    BAS\t1\tALERT    BAS QBasic source 98 Q\tALERT.BAS\n"
+    "CAPS.DIR\t2\tALERT    BAS\t2\tALERT    BAS backup copy, disk B\tALERT.BAS\n"
+    "CAPS.DIR\t3\tMISSING  BAS\t0\t\tMISSING.BAS\n";
 const std::string kSummary = "CAPS.DIR: 3 lines, 2 looked up, 1 found, 2 entries\n"
                              "total: 1 files, 3 lines, 2 looked up, 1 found, 2 entries\n";
 
 // A library whose merv.par names no default report.
 void writeLibrary(const TemporaryDirectory& dir) {
   dir.write("merv.par", "34,32,80\r\nLIB.DAT\r\n");
-  dir.write("LIB.DAT", kCatalogue);
+  dir.write("LIB.DAT", kExampleCatalogue);
   dir.write("CAPS.DIR", kListing);
+}
+
+// merv run in `dir` with `options` and then "-n 12 CAPS.DIR".
+ProcessResult runOnCapitals(const TemporaryDirectory& dir, std::vector<std::string> options) {
+  options.insert(options.end(), {"-n", "12", "CAPS.DIR"});
+  return runProcess(kMerv, options, "", dir.path());
 }
 
 std::set<std::string> filesIn(const TemporaryDirectory& dir) {
@@ -65,9 +70,7 @@ TEST(Results, WithoutADefaultReportTheResultsAloneAreWrittenAndNothingIsShown) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     TemporaryDirectory dir;
     writeLibrary(dir);
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"-n", "12", "CAPS.DIR"});
-    ProcessResult run = runProcess(kMerv, arguments, "", dir.path());
+    ProcessResult run = runOnCapitals(dir, c.options);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, c.out);
@@ -111,7 +114,7 @@ TEST(Results, OnlyMissingAndUnseenAnswerBothQuestionsInOneCommandEach) {
       runProcess(kMerv, {"--only=missing", "--matches", "-", "-n", "12", "CAPS.DIR"}, "",
                  dir.path());
   EXPECT_EQ(lacks.exitStatus, 0);
-  EXPECT_EQ(lacks.out, kHeader + "CAPS.DIR\t3\tMISSING  BAS\t0\t\tMISSING.BAS\n");
+  EXPECT_EQ(lacks.out, kMatchesHeader + "CAPS.DIR\t3\tMISSING  BAS\t0\t\tMISSING.BAS\n");
   ProcessResult unheld = runProcess(kMerv, {"--unseen", "-", "--summary", "-n", "12", "CAPS.DIR"},
                                     "", dir.path());
   EXPECT_EQ(unheld.exitStatus, 0);
@@ -160,9 +163,7 @@ TEST(Results, UnseenIsRefusedWhereItWouldMeetAnotherFile) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     TemporaryDirectory dir;
     writeLibrary(dir);
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"-n", "12", "CAPS.DIR"});
-    ProcessResult run = runProcess(kMerv, arguments, "", dir.path());
+    ProcessResult run = runOnCapitals(dir, c.options);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_EQ(filesIn(dir), (std::set<std::string>{"merv.par", "LIB.DAT", "CAPS.DIR"}));

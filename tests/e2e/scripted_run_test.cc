@@ -30,12 +30,9 @@ const std::string kMerv = MERV_EXECUTABLE;
 
 const std::string kParameters =
     testing::parameterFile({"LIB.DAT", "REP.TXT", "\"Check of the December mailing\"", "end"});
-const std::string kCatalogue =
-    "ALERT    BAS QBasic source 98 Q \r\n"
-    "ALERT    BAS backup copy, disk B\r\n"
-    "BRICKS   BAS wall game          \r\n"
-    "FOO      DQC quick C sample     \r\n"
-    "GAMES    LBR library of games   \r\n";
+const std::string kCatalogue = testing::kExampleCatalogue +
+                               "FOO      DQC quick C sample     \r\n"
+                               "GAMES    LBR library of games   \r\n";
 const std::string kListing =
     " Volume in drive A is MAILING\r\n"
     "ALERT    BAS     1122  11-25-98  11:17a\r\n"

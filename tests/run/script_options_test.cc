@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::FakeMachine;
+using testing::kMatchesHeader;
 
 constexpr char kTable[] = "M.TSV";
 
@@ -50,9 +51,8 @@ const std::string kListing = " Volume in drive A is TEST\r\n"
                              "\tTAB\r\n"
                              "readme.1st\r\n";
 
-const std::string kHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 const std::string kTableWithFoldedCase =
-    kHeader +
+    kMatchesHeader +
     "DISK.DIR\t2\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
     "DISK.DIR\t2\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
     "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
@@ -114,9 +114,9 @@ TEST(ScriptOptions, TheTableHasARowForEachEntryLineAndEachNameNotFound) {
 TEST(ScriptOptions, WithoutTheFoldedCaseLowerCaseLinesArePassedThroughAndHaveNoRow) {
   ScriptedMachine m(ScriptOptions{});
   RunOutcome outcome = m.run();
-  EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
-                      "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\t\"QUOTE.BAS\n");
+  EXPECT_EQ(m.tableText(), kMatchesHeader +
+                               "DISK.DIR\t3\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                               "DISK.DIR\t5\t\"QUOTE   BAS\t0\t\t\"QUOTE.BAS\n");
   EXPECT_EQ(summaryLines(outcome).front(), "DISK.DIR: 10 lines, 2 looked up, 1 found, 1 entries; "
                                            "not looked up: 4 lower case");
 }
@@ -140,9 +140,9 @@ TEST(ScriptOptions, FoldedCaseKeepsTheExtensionRules) {
   ScriptedMachine m(ignoringCase(), "games.lbr\r\nfoo.dqc\r\n");
   m.machine.files.setFile("LIB.DAT", record("FOO      DQC quick C") + record("GAMES    LBR lib"));
   m.run();
-  EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t1\tGAMES\t2\tGAMES    LBR lib\tGAMES\n"
-                      "DISK.DIR\t2\tFOO      D\t1\tFOO      DQC quick C\tFOO.D\n");
+  EXPECT_EQ(m.tableText(), kMatchesHeader +
+                               "DISK.DIR\t1\tGAMES\t2\tGAMES    LBR lib\tGAMES\n"
+                               "DISK.DIR\t2\tFOO      D\t1\tFOO      DQC quick C\tFOO.D\n");
 }
 
 TEST(ScriptOptions, AnyLineEndReadsAListingWrittenOnLinux) {
@@ -151,8 +151,9 @@ TEST(ScriptOptions, AnyLineEndReadsAListingWrittenOnLinux) {
   ScriptedMachine m(lineFeeds, "BRICKS.BAS\nalert.bas\n\rX.BAS");
   RunOutcome outcome = m.run();
   EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
-                      "DISK.DIR\t4\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
+            kMatchesHeader +
+                "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                "DISK.DIR\t4\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
   EXPECT_EQ(summaryLines(outcome).front(),
             "DISK.DIR: 4 lines, 2 looked up, 2 found, 2 entries; not looked up: 1 lower case");
 }
@@ -191,7 +192,7 @@ TEST(ScriptOptions, ARunEndedEarlyKeepsTheTableWholeAndTheListingCutShort) {
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
     const std::string table = m.tableText();
     EXPECT_EQ(kTableWithFoldedCase.substr(0, table.size()), table);
-    EXPECT_TRUE(table.starts_with(kHeader) && table.ends_with('\n'));
+    EXPECT_TRUE(table.starts_with(kMatchesHeader) && table.ends_with('\n'));
     ASSERT_FALSE(outcome.listings.empty());
     EXPECT_TRUE(summaryLines(outcome).front().ends_with(" (cut short)"));
   }
@@ -200,11 +201,11 @@ TEST(ScriptOptions, ARunEndedEarlyKeepsTheTableWholeAndTheListingCutShort) {
 TEST(ScriptOptions, ATableWriteThatFailsEndsTheRunWithTheReportWholeAndTheRowsWhole) {
   ScriptedMachine m(ignoringCase());
   // Room for the header and a part of the first row: the table is cut back to the header.
-  m.tableFiles.failWrites(kDiskFull, kHeader.size() + 10);
+  m.tableFiles.failWrites(kDiskFull, kMatchesHeader.size() + 10);
   RunOutcome outcome = m.run();
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.tableFailure, "merv: M.TSV: cannot write the table of matches: Disk full");
-  EXPECT_EQ(m.tableText(), kHeader);
+  EXPECT_EQ(m.tableText(), kMatchesHeader);
   const std::string report = m.machine.file("REP.TXT");
   EXPECT_EQ(report.size() % 128, 0u);
   EXPECT_NE(report.find("\f\r\n\x1A"), std::string::npos) << "the report closed whole";
@@ -260,7 +261,7 @@ TEST(ScriptOptions, OnlyKeepsTheLinesOfNamesFoundOrMissingAndCountsEveryLine) {
 }
 
 TEST(ScriptOptions, OnlyKeepsTheRowsOfTheTableThatMatch) {
-  const std::string rows = kTableWithFoldedCase.substr(kHeader.size());
+  const std::string rows = kTableWithFoldedCase.substr(kMatchesHeader.size());
   for (KeptLines kept : {KeptLines::Found, KeptLines::Missing}) {
     ScriptedMachine m(ignoringCase());
     m.options.matches = nullptr;
@@ -268,7 +269,7 @@ TEST(ScriptOptions, OnlyKeepsTheRowsOfTheTableThatMatch) {
     m.table->keepOnly(kept);
     m.options.matches = m.table.get();
     m.run(false);
-    std::string expected = kHeader;
+    std::string expected = kMatchesHeader;
     for (std::size_t at = 0; at < rows.size();) {
       const std::size_t next = rows.find('\n', at) + 1;
       const std::string row = rows.substr(at, next - at);
@@ -338,7 +339,8 @@ const std::string kDirListing = " Volume in drive A is TEST\r\n"
                                 "ALERT    BAS     1122  11-25-98  11:17a\r\n"
                                 "BRICKS   BAS      100  11-25-98  11:17a\r\n"
                                 "        2 FILE(S)\r\n";
-const std::string kDirRows = kHeader +
+const std::string kDirRows =
+    kMatchesHeader +
     "DISK.DIR\t3\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
     "DISK.DIR\t3\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
     "DISK.DIR\t4\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n";
@@ -358,8 +360,9 @@ std::string indented(const std::string& listing, const std::string& indentation)
 // both, each line echoed as read. With less indentation than N, the headings lose their
 // blank too, and are looked up.
 TEST(ScriptOptions, DedentReadsAQuotedListingAsTheListing) {
-  const std::string kHeadingLookedUp = kHeader + "DISK.DIR\t2\tDIRECTORY OF\t0\t\tDIRECTORY OF\n" +
-                                       kDirRows.substr(kHeader.size());
+  const std::string kHeadingLookedUp = kMatchesHeader +
+                                       "DISK.DIR\t2\tDIRECTORY OF\t0\t\tDIRECTORY OF\n" +
+                                       kDirRows.substr(kMatchesHeader.size());
   const struct {
     const char* indentation;
     int dedent;
@@ -402,10 +405,11 @@ TEST(ScriptOptions, PathsLookUpTheNameAfterTheLastSeparator) {
                              "games/bricks.bas\n");
   RunOutcome outcome = m.run();
   EXPECT_EQ(m.tableText(),
-            kHeader + "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
-                      "DISK.DIR\t2\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
-                      "DISK.DIR\t2\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
-                      "DISK.DIR\t6\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
+            kMatchesHeader +
+                "DISK.DIR\t1\tBRICKS   BAS\t4\tBRICKS   BAS wall game\tBRICKS.BAS\n"
+                "DISK.DIR\t2\tALERT    BAS\t2\tALERT    BAS alarm clock\tALERT.BAS\n"
+                "DISK.DIR\t2\tALERT    BAS\t3\tALERT    BAS backup, disk B\tALERT.BAS\n"
+                "DISK.DIR\t6\tX        BAS\t5\tX        BAS caf\u00E9\u25CBtab\tX.BAS\n");
   EXPECT_EQ(summaryLines(outcome).front(),
             "DISK.DIR: 7 lines, 3 looked up, 3 found, 4 entries; not looked up: 1 lower case");
   EXPECT_NE(m.report().find("\r\n./GAMES/BRICKS.BAS  ...."), std::string::npos);

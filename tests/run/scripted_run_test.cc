@@ -15,6 +15,7 @@
 #include "run/scripted_checks.h"
 #include "run/scripted_outcome.h"
 #include "support/fake_machine.h"
+#include "support/option_forms.h"
 #include "support/transcript.h"
 #include "support/report_lines.h"
 
@@ -90,9 +91,7 @@ TEST(ScriptedAnswers, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
   for (const ScriptOption& row : scriptOptionTable()) {
     if (std::holds_alternative<std::monostate>(row.field)) continue;
     const OptionDefinition& option = row.option;
-    std::vector<std::string> forms = {"--" + std::string(option.longName)};
-    if (option.shortName != 0) forms.push_back(std::string{'-', option.shortName});
-    for (const std::string& form : forms) {
+    for (const std::string& form : testing::formsOf(option)) {
       SCOPED_TRACE(form);
       // The lines kept take a word, every other value "8".
       const bool keptLines = std::holds_alternative<KeptLines ScriptOptions::*>(row.field);

@@ -1,7 +1,8 @@
 #pragma once
 // The texts most runs of the tests are made of: merv.par with the numbers of the example
-// library (records of 34 bytes, a key field of 32, a line width of 80) and the report lines
-// such a run writes, the heading and the lines of names found in the catalogue.
+// library (records of 34 bytes, a key field of 32, a line width of 80), a small catalogue of
+// those numbers, and the report lines such a run writes, the heading and the lines of names
+// found in the catalogue, and the header of the table of matches.
 
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ inline std::string parameterFile(const std::vector<std::string>& items = {},
   for (const std::string& item : items) text += item + "\r\n";
   return text;
 }
+
+// A catalogue of those numbers: ALERT.BAS with two entries (two disks hold it), BRICKS.BAS
+// with one.
+inline const std::string kExampleCatalogue =
+    "ALERT    BAS QBasic source 98 Q \r\n"
+    "ALERT    BAS backup copy, disk B\r\n"
+    "BRICKS   BAS wall game          \r\n";
 
 // The heading of a compare file's report in a run of the fixed clock's date, for the
 // catalogue LIB.DAT and the report REP.TXT; `significant` as merv writes the number, " 12 ".
@@ -54,5 +62,8 @@ inline std::string foundLines(const std::string& line, const std::vector<std::st
   for (std::size_t i = 1; i < entries.size(); ++i) text += furtherEntry(entries[i]);
   return text;
 }
+
+// The first line of the table of matches (--matches).
+inline const std::string kMatchesHeader = "listing\tline\tkey\trecord\tentry\tname\n";
 
 }  // namespace merv::testing

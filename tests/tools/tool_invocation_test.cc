@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/option_forms.h"
+
 namespace merv {
 namespace {
 
@@ -18,9 +20,7 @@ TEST(ToolInvocation, EachOptionOfTheTableSetsItsOwnFieldAndNoOther) {
   for (const ToolOption& row : toolOptionTable()) {
     if (std::holds_alternative<std::monostate>(row.field)) continue;
     const OptionDefinition& option = row.option;
-    std::vector<std::string> forms = {"--" + std::string(option.longName)};
-    if (option.shortName != 0) forms.push_back(std::string{'-', option.shortName});
-    for (const std::string& form : forms) {
+    for (const std::string& form : testing::formsOf(option)) {
       SCOPED_TRACE(form);
       std::vector<std::string> arguments = needed;
       arguments.push_back(form);
