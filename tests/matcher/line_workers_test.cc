@@ -77,6 +77,7 @@ struct LineWork {
   bool threaded;
   std::size_t batchLines = 256;
   int workers = 3;
+  std::size_t batchBytes = 32 * 1024;
 };
 
 struct RunResult {
@@ -100,7 +101,8 @@ RunResult runOver(const std::string& compareFile, const LineWork& work, bool lin
   platform.threads = &threads;
   RunOptions options;
   options.script.lineFeedEnds = lineFeedEnds;
-  options.lineWork = LineWorkOptions{work.threaded, work.workers, 1, work.batchLines};
+  options.lineWork = LineWorkOptions{work.threaded, work.workers, 1, work.batchLines,
+                                     work.batchBytes, 0};
   RunResult run;
   run.outcome = runMerv(platform, options);
   run.report = m.file("REP.TXT");
