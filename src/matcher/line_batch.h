@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "matcher/compare_file.h"
 #include "matcher/match_listener.h"
+#include "matcher/missed_name.h"
 #include "textio/disk_file_channel.h"
 
 namespace merv {
@@ -99,7 +101,14 @@ class LineBatch {
   struct LineCounts {
     bool lookedUp = false;
     bool found = false;
+    std::uint8_t missCause = kNoMiss;  // a MissCause, for a name not looked up
+    std::uint16_t indentation = 0;     // of an indented name (a line's tabs expand to 2040)
     std::uint32_t entries = 0;
+    void missed(const std::optional<MissedName>& name) {
+      if (!name) return;
+      missCause = static_cast<std::uint8_t>(name->cause);
+      indentation = static_cast<std::uint16_t>(name->indentation);
+    }
   };
   void endLine(const LineCounts& counts) {
     formatted_.push_back(
@@ -174,10 +183,14 @@ class LineBatch {
       sum.lookedUp += line.lookedUp ? 1 : 0;
       sum.found += line.found ? 1 : 0;
       sum.entries += line.entries;
+      if (line.missCause != kNoMiss) {
+        sum.countMiss(MissedName{static_cast<MissCause>(line.missCause), line.indentation});
+      }
     }
   }
 
  private:
+  static constexpr std::uint8_t kNoMiss = 0xFF;
   // A batch holds far less than 4 GiB (kMostFormattedBytes and one line's entries beyond it),
   // so its offsets take 32 bits: the tables of a line take less memory than its report lines.
   using Offset = std::uint32_t;

@@ -126,11 +126,13 @@ void LineWorkers::format(ListingMatcher& matcher, LineBatch& batch) {
 
 void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                            const StopCheck& stopRequested) {
-  // The first line, which alone may lose a byte-order mark, as the serial path has it.
-  steps.enter(step::kEndTest);
-  if (stopRequested()) throw BreakRequested();
-  if (compareFile.atEnd()) return;
-  matcher.processLine(compareFile);
+  // The first lines, as the serial path has them (firstLinesAlone).
+  for (std::uint64_t line = 0; line < matcher.firstLinesAlone(); ++line) {
+    steps.enter(step::kEndTest);
+    if (stopRequested()) throw BreakRequested();
+    if (compareFile.atEnd()) return;
+    matcher.processLine(compareFile);
+  }
   bool ended = false;
   for (;;) {
     steps.enter(step::kEndTest);

@@ -66,11 +66,12 @@ void ListingMatcher::formatLine(const CompareLine& line,
     steps_.enter(step::kReadLine);
     takeLine(line);
     const std::string_view classified = classifiedLine();
-    if (isUnscannedPassThrough(classified)) {
-      formatPassedLine(batch, false);
-    } else if (buildSearchKey(classified, rules_.significantChars, key_) ==
-               LineKind::PassThrough) {
-      formatPassedLine(batch, true);
+    classified_ = classified;
+    const bool unscanned = isUnscannedPassThrough(classified);
+    if (unscanned ||
+        buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
+      formatPassedLine(batch, !unscanned);
+      if (rules_.explainsMisses) counts.missed(missedNameOf(classified));
     } else {
       keyText_ = key_.text;
       steps_.enter(step::kFirstLookupStep);
@@ -84,6 +85,7 @@ void ListingMatcher::formatLine(const CompareLine& line,
       counts.lookedUp = true;
       counts.found = record != 0;
       counts.entries = static_cast<std::uint32_t>(formattedEntries_);
+      if (record == 0) counts.missed(missedPath());
     }
   } catch (...) {
     batch.leaveLine();
@@ -138,21 +140,20 @@ std::string_view ListingMatcher::classifiedLine() {
 // A line passed through that names a file all the same is counted by its cause.
 void ListingMatcher::countMissedName(std::string_view classified) {
   if (!rules_.explainsMisses) return;
-  std::optional<MissedName> missed = missedName(classified, rules_.significantChars,
-                                                counts_->lines == 1, rules_.foldCase);
-  if (!missed) return;
-  ++counts_->notLookedUp[static_cast<std::size_t>(missed->cause)];
-  if (missed->cause == MissCause::Indented) ++counts_->indentations[missed->indentation];
+  if (std::optional<MissedName> missed = missedNameOf(classified)) counts_->countMiss(*missed);
 }
 
 // A path is looked up by a key that no file has, a separator in it: its name is counted as
 // missed. Only the key is looked at for the separator, as it is short and at hand.
-void ListingMatcher::countMissedPath() {
-  std::optional<MissedName> missed =
-      missedName(classified_, rules_.significantChars, counts_->lines == 1, rules_.foldCase);
-  if (missed && missed->cause == MissCause::Path) {
-    ++counts_->notLookedUp[static_cast<std::size_t>(MissCause::Path)];
-  }
+std::optional<MissedName> ListingMatcher::missedPath() const {
+  if (!rules_.explainsMisses || !holdsPathSeparator(keyText_)) return std::nullopt;
+  std::optional<MissedName> missed = missedNameOf(classified_);
+  if (!missed || missed->cause != MissCause::Path) return std::nullopt;
+  return missed;
+}
+
+std::optional<MissedName> ListingMatcher::missedNameOf(std::string_view classified) const {
+  return missedName(classified, rules_.significantChars, counts_->lines == 1, rules_.foldCase);
 }
 
 // A line passed through is written whole, never cut: at step 1190 when its first character
@@ -192,7 +193,9 @@ void ListingMatcher::writeLookedUpLine(int record) {
     writeLookedUpLineItemByItem(record);
   }
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
-  if (record == 0 && rules_.explainsMisses && holdsPathSeparator(keyText_)) countMissedPath();
+  if (record == 0) {
+    if (std::optional<MissedName> missed = missedPath()) counts_->countMiss(*missed);
+  }
 }
 
 bool ListingMatcher::writesFormatted() const {

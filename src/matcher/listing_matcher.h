@@ -22,7 +22,9 @@
 #include "matcher/formatted_line.h"
 #include "matcher/line_batch.h"
 #include "matcher/line_reading.h"
+#include "matcher/listing_look.h"
 #include "matcher/match_listener.h"
+#include "matcher/missed_name.h"
 #include "matcher/search_key.h"
 #include "textio/discarding_channel.h"
 #include "textio/disk_file_channel.h"
@@ -90,14 +92,16 @@ class ListingMatcher {
 
   // Whether line workers may format the report lines of this compare file (formatLine) in
   // its place: the report is a disk file that takes formatted lines and keeps every line,
-  // nobody listens, no line is counted by what it shows, no line but the first (which
-  // this thread processes) is read otherwise than as it is, and every fetch is served from
-  // memory.
+  // nobody listens, no line after the first lines (which this thread processes) is read
+  // otherwise than as it is, and every fetch is served from memory.
   bool takesFormattedBatches() const {
     return writesFormatted() && listener_ == nullptr && catalogue_.heldInMemory() &&
-           rules_.kept == KeptLines::All && !rules_.explainsMisses &&
-           rules_.reading.dedent == 0 && !rules_.reading.paths;
+           rules_.kept == KeptLines::All && rules_.reading.dedent == 0 && !rules_.reading.paths;
   }
+  // The lines at the start of a compare file that only processLine takes: the first, which
+  // alone may lose a byte-order mark, and where misses are explained, those looked at for
+  // the tool that wrote the file.
+  std::uint64_t firstLinesAlone() const { return rules_.explainsMisses ? kLinesLookedAt : 1; }
   // The report lines of `line`, as processLine would write them, put into `batch` with the
   // counts they add; or the line left to processLine where it would not be formatted whole
   // (a failure, an entry written item by item). `linesAhead` as for the compare file's
@@ -115,7 +119,8 @@ class ListingMatcher {
   void matchLine(std::span<const std::string_view> linesAhead);
   std::string_view classifiedLine();
   void countMissedName(std::string_view classified);
-  void countMissedPath();
+  std::optional<MissedName> missedPath() const;
+  std::optional<MissedName> missedNameOf(std::string_view classified) const;
   void writePassedLine(bool scanned);
   void writeLookedUpLine(int record);
   bool writesFormatted() const;

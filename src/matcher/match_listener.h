@@ -32,6 +32,11 @@ struct MatchCounts {
   std::array<std::uint64_t, kMissCauses> notLookedUp{};
   std::map<std::size_t, std::uint64_t> indentations{};
   LookAlike looksLike = LookAlike::None;  // what the first lines show
+
+  void countMiss(const MissedName& missed) {
+    ++notLookedUp[static_cast<std::size_t>(missed.cause)];
+    if (missed.cause == MissCause::Indented) ++indentations[missed.indentation];
+  }
 };
 
 class MatchListener {

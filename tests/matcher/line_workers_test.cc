@@ -57,7 +57,7 @@ std::string listing(std::size_t lines, unsigned seed, bool endMark) {
   std::string text;
   for (std::size_t i = 0; i < lines; ++i) {
     const int number = pick(320);
-    switch (pick(13)) {
+    switch (pick(18)) {
       case 0: text += " Volume in drive A has no label"; break;
       case 1: text += "-- " + std::to_string(number); break;
       case 2: break;
@@ -68,6 +68,13 @@ std::string listing(std::size_t lines, unsigned seed, bool endMark) {
       case 7: text += name('F', number) + " COM " + std::string(80 + pick(240), 'w'); break;
       case 8: text += name('G', number) + " BAS     1122  11-25-98"; break;
       case 9: text += (name('F', number) + " COM ").append(255 - 13, 'c'); break;
+      // Names a scripted run counts as not looked up: lower case, indented, a path, an
+      // alias, bytes above 127.
+      case 10: text += "f" + name('F', number).substr(1, 4) + "    com      512"; break;
+      case 11: text += std::string(1 + pick(4), ' ') + name('F', number) + " COM      512"; break;
+      case 12: text += "C:\\UTIL\\" + name('F', number).substr(0, 5) + ".COM"; break;
+      case 13: text += "F~" + name('F', number).substr(2, 3) + "    COM      512"; break;
+      case 14: text += "F\x82" + name('F', number).substr(2, 3) + "    COM      512"; break;
       default: text += name('F', number) + " COM      512   3-08-85   1:10p"; break;
     }
     text += ends[pick(8)];
@@ -81,12 +88,15 @@ struct LineWork {
   std::size_t batchLines = 256;
   int workers = 3;
   std::size_t batchBytes = 32 * 1024;
+  bool scripted = false;  // answers given in advance: the names not looked up are counted
+  bool ignoreCase = false;
 };
 
 struct RunResult {
   RunOutcome outcome;
   std::string report;
   std::string screen;
+  std::vector<std::string> warnings;
   int threadsStarted = 0;
 };
 
@@ -103,10 +113,13 @@ RunResult runOver(const std::string& compareFile, const LineWork& work, bool lin
   Platform platform = m.platform();
   platform.threads = &threads;
   RunOptions options;
+  options.answersGivenInAdvance = work.scripted;
   options.script.lineFeedEnds = lineFeedEnds;
+  options.script.ignoreCase = work.ignoreCase;
   options.lineWork = LineWorkOptions{work.threaded, work.workers, 1, work.batchLines,
                                      work.batchBytes, 0};
   RunResult run;
+  options.warn = [&run](const std::string& line) { run.warnings.push_back(line); };
   run.outcome = runMerv(platform, options);
   run.report = m.file("REP.TXT");
   run.screen = m.screen();
@@ -123,6 +136,7 @@ void expectSame(const RunResult& serial, const RunResult& threaded) {
   EXPECT_EQ(threaded.screen, serial.screen);
   EXPECT_EQ(threaded.outcome.exitStatus, serial.outcome.exitStatus);
   EXPECT_EQ(summaryLines(threaded.outcome), summaryLines(serial.outcome));
+  EXPECT_EQ(threaded.warnings, serial.warnings);
   ASSERT_EQ(threaded.outcome.failure.has_value(), serial.outcome.failure.has_value());
   if (serial.outcome.failure) {
     EXPECT_EQ(threaded.outcome.failure->number(), serial.outcome.failure->number());
@@ -150,6 +164,32 @@ TEST(LineWorkers, GiveTheSerialRunForEveryLineEndAndBatchSize) {
         EXPECT_EQ(threaded.threadsStarted, shape.workers);
         expectSame(serial, threaded);
       }
+    }
+  }
+}
+
+// A scripted run counts the names it did not look up, by their cause, and looks at the
+// first lines for the tool that wrote them: its summary and warnings are the serial run's.
+TEST(LineWorkers, GiveTheSerialCountsOfNamesNotLookedUpInAScriptedRun) {
+  // A listing of every kind, and ls -l's output, whose look its second line shows.
+  std::string longLs = "total 4096\r\n";
+  for (int i = 0; i < 1200; ++i) {
+    longLs += "-rw-r--r-- 1 keeper keeper   512 Jan  1  1990 f" + std::to_string(1000 + i) +
+              ".com\r\n";
+  }
+  for (const auto& [ignoreCase, compareFile] :
+       {std::pair{false, listing(1500, 23, false)}, std::pair{true, listing(1500, 19, false)},
+        std::pair{false, longLs}}) {
+    const RunResult serial = runOver(compareFile, {false, 256, 3, 0, true, ignoreCase});
+    ASSERT_EQ(serial.outcome.exitStatus, 0);
+    ASSERT_FALSE(serial.warnings.empty());
+    for (const LineWork shape : {LineWork{true, 4, 3, 300, true, ignoreCase},
+                                 LineWork{true, 512, 2, 2000, true, ignoreCase}}) {
+      SCOPED_TRACE("ignore case " + std::to_string(ignoreCase) + " batch bytes " +
+                   std::to_string(shape.batchBytes));
+      const RunResult threaded = runOver(compareFile, shape);
+      EXPECT_EQ(threaded.threadsStarted, shape.workers);
+      expectSame(serial, threaded);
     }
   }
 }
