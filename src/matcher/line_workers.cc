@@ -181,15 +181,19 @@ bool LineWorkers::readBatch(CompareFile& compareFile, LineBatch& batch, StepRegi
   return true;
 }
 
-// A slot queued holds the next batch to take: one of an earlier round was taken before it,
-// and one of a later round is read only once this one is written. The count of batches
-// taken has not moved on between the look and its own move, so the batch is this one's.
+// The slot of the next batch to take is taken first, then the count moves on. A slot is
+// queued for one batch at a time, and taken before the count passes it, so a slot queued
+// while the count stands at its batch holds that batch. Taken on a count that had moved on
+// meanwhile, the slot holds a later round's batch: it is put back for its own turn.
 bool LineWorkers::claim(std::uint64_t& batch) {
   std::uint64_t next = claimed_.load();
   Slot& slot = slotOf(next);
-  if (slot.state.load() != kQueued) return false;
-  if (!claimed_.compare_exchange_strong(next, next + 1)) return false;
-  slot.state.store(kTaken);
+  int queued = kQueued;
+  if (!slot.state.compare_exchange_strong(queued, kTaken)) return false;
+  if (!claimed_.compare_exchange_strong(next, next + 1)) {
+    slot.state.store(kQueued);
+    return false;
+  }
   batch = next;
   return true;
 }
