@@ -110,7 +110,10 @@ class ListingMatcher {
  private:
   void takeLine(const CompareLine& read);
   void matchLine(std::span<const std::string_view> linesAhead);
-  std::string_view classifiedLine();
+  // The line as it is classified and its key built: as read, or as the reading options take
+  // it, with its case folded. Most lines are taken as read, which is looked at here.
+  std::string_view classifiedLine() { return rules_.readsAsRead() ? line_ : lineReadOtherwise(); }
+  std::string_view lineReadOtherwise();
   void countMissedName(std::string_view classified);
   void countMissedPath();
   void writePassedLine(bool scanned);
