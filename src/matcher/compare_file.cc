@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +39,43 @@ std::size_t printableLength(const char* bytes) {
   return kMaxCompareLine;
 }
 
+// The end of the last line of `bytes` whose line end ends a line whatever came before it:
+// CR LF (or, with any line end, also a lone LF) behind a byte of 32 or above. That byte is
+// stored in the line; where it was the 255th, the line end ends an empty line. 0 for none.
+std::size_t sureLinesEnd(std::string_view bytes, bool anyLineEnd) {
+  const auto storedAt = [&](std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) >= 32;
+  };
+  for (std::size_t end = bytes.size(); end > 1;) {
+    const std::size_t lineFeed = bytes.rfind(kLineFeed, end - 1);
+    if (lineFeed == std::string_view::npos || lineFeed == 0) return 0;
+    if (bytes[lineFeed - 1] == kCarriageReturn ? lineFeed >= 2 && storedAt(lineFeed - 2)
+                                               : anyLineEnd && storedAt(lineFeed - 1)) {
+      return lineFeed + 1;
+    }
+    end = lineFeed;
+  }
+  return 0;
+}
+
+// The bytes of a piece taken by takeWholeLines, read in place of a file's.
+class PieceBytes final : public InputFile {
+ public:
+  explicit PieceBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    const std::size_t from = std::min<std::uint64_t>(offset, bytes_.size());
+    const std::size_t held = std::min(size, bytes_.size() - from);
+    std::memcpy(buffer, bytes_.data() + from, held);
+    std::memset(buffer + held, 0, size - held);
+    return held;
+  }
+  std::uint64_t length() override { return bytes_.size(); }
+  FileIdentity identity() const override { return {}; }
+
+ private:
+  std::string_view bytes_;
+};
+
 // The bytes that are not simply stored in the line.
 bool needsDecision(int byte, bool anyLineEnd) {
   return byte == kDropped || byte == kCarriageReturn || byte == kEndMark ||
@@ -52,6 +90,30 @@ CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequeste
       stopRequested_(std::move(stopRequested)),
       buffer_(kChunkSize),
       anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
+
+CompareFile::CompareFile(std::unique_ptr<InputFile> file, CompareLineEnds lineEnds,
+                         std::size_t chunkSize)
+    : file_(std::move(file)), buffer_(chunkSize), anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
+
+// The piece is read in one chunk.
+std::unique_ptr<CompareFile> CompareFile::overPiece(std::string_view bytes,
+                                                    CompareLineEnds lineEnds) {
+  const std::size_t chunkSize = std::max<std::size_t>(bytes.size(), 1);
+  return std::unique_ptr<CompareFile>(
+      new CompareFile(std::make_unique<PieceBytes>(bytes), lineEnds, chunkSize));
+}
+
+bool CompareFile::takeWholeLines(std::string& piece, std::size_t most) {
+  if (ended_ || position_ == filled_) return false;
+  dropLinesAhead();
+  std::string_view rest(buffer_.data() + position_, std::min(filled_ - position_, most));
+  std::size_t end = rest.find(kEndMark);
+  if (end == std::string_view::npos) end = sureLinesEnd(rest, anyLineEnd_);
+  if (end == 0) return false;
+  piece.append(rest.data(), end);
+  position_ += end;
+  return true;
+}
 
 std::unique_ptr<CompareFile> CompareFile::keyboard() {
   return std::unique_ptr<CompareFile>(new CompareFile());

@@ -41,6 +41,9 @@ class CompareFile {
 
   explicit CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested = {},
                        CompareLineEnds lineEnds = CompareLineEnds::CarriageReturn);
+  // A compare file over `bytes` that takeWholeLines took, held elsewhere and unchanged while
+  // it is read: it reads the very lines the file they came from would have.
+  static std::unique_ptr<CompareFile> overPiece(std::string_view bytes, CompareLineEnds lineEnds);
   // The keyboard opened as a compare file: it has no end test, so atEnd is an illegal
   // function call (5).
   static std::unique_ptr<CompareFile> keyboard();
@@ -65,7 +68,18 @@ class CompareFile {
     return std::span<const std::string_view>(ahead_).subspan(firstAhead_,
                                                              splitLines_ - firstAhead_);
   }
+  // For line workers, who read the lines themselves: the bytes from here on, as the file
+  // holds them (line ends, 00h and all), appended to `piece`, at most `most` of them, up to
+  // the last line start in the chunk read that is sure without reading the lines before it,
+  // or up to a 1Ah, where the data ends. False, nothing taken, where the rest of the chunk
+  // holds none: nextLine then reads the next line, on into the next chunk.
+  bool takeWholeLines(std::string& piece, std::size_t most);
+  CompareLineEnds lineEnds() const {
+    return anyLineEnd_ ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn;
+  }
   FileIdentity identity() const;
+  // The length of the file as it is now (0 for the keyboard).
+  std::uint64_t fileLength() const { return file_ ? file_->length() : 0; }
   // A file on disk, neither the keyboard nor what arrives on a pipe, a FIFO or a terminal.
   bool readsDiskFile() const { return file_ && file_->seekable(); }
   // A pipe, a FIFO or a terminal, not a file on disk.
@@ -76,6 +90,7 @@ class CompareFile {
 
  private:
   CompareFile() = default;
+  CompareFile(std::unique_ptr<InputFile> file, CompareLineEnds lineEnds, std::size_t chunkSize);
   bool fill();          // reads the next chunk; false at the end of the file
   int peek();           // the next byte, or -1 at the end of the file
   bool atEndOfBytes();

@@ -1,7 +1,9 @@
 #pragma once
 // A batch of compare lines for a line worker, and the report lines it formats for them.
 //
-// The main thread reads the lines, as the compare file gives them, into the batch; a worker
+// The main thread takes the lines into the batch: a few read as the compare file gives them,
+// then the bytes of whole lines as the file holds them, which the worker reads into lines
+// itself (splitLines), so that reading them costs the main thread a copy only. A worker
 // formats the report lines of each into the batch's own buffer, with the step of every run
 // of bytes, or leaves a line to the main thread (a failure, an entry read item by item); the
 // main thread then writes the report lines into the disk file's blocks in order, each block
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +28,41 @@ class LineBatch {
   void clear() {
     text_.clear();
     lines_.clear();
+    linesAdded_ = 0;
+    piece_.clear();
+    pieceSplit_ = true;
     bytes_.clear();
     runs_.clear();
     formatted_.clear();
     abandoned_ = false;
   }
   void addLine(const CompareLine& line) {
-    lines_.push_back(ReadLine{text_.size(), line.text.size(), line.holdsControls});
-    text_.append(line.text);
+    appendLine(line);
+    linesAdded_ = lines_.size();
   }
+  // The bytes of whole lines that `compareFile` holds from here, at most `most`, after the
+  // lines added; the batch then takes no more. False where it takes none (takeWholeLines).
+  bool takeWholeLines(CompareFile& compareFile, std::size_t most) {
+    if (!compareFile.takeWholeLines(piece_, most)) return false;
+    pieceLineEnds_ = compareFile.lineEnds();
+    pieceSplit_ = false;
+    return true;
+  }
+  // The lines of the bytes taken, read as the compare file would read them, after the lines
+  // added. Done again from the start where it was cut short (out of memory).
+  void splitLines() {
+    if (pieceSplit_) return;
+    lines_.resize(linesAdded_);
+    text_.resize(linesAdded_ == 0 ? 0 : lines_.back().offset + lines_.back().length);
+    std::unique_ptr<CompareFile> piece = CompareFile::overPiece(piece_, pieceLineEnds_);
+    std::string spare;
+    while (!piece->atEnd()) appendLine(piece->nextLine(spare));
+    pieceSplit_ = true;
+  }
+  bool empty() const { return lines_.empty() && piece_.empty(); }
+  // Before splitLines: the lines added; after it, every line.
   std::size_t size() const { return lines_.size(); }
-  std::size_t textBytes() const { return text_.size(); }
+  std::size_t textBytes() const { return text_.size() + piece_.size(); }
   // Line `index` as it was read, on its own.
   CompareLine line(std::size_t index) const {
     const ReadLine& read = lines_[index];
@@ -62,13 +89,29 @@ class LineBatch {
     std::uint32_t entries = 0;
   };
   void endLine(const LineCounts& counts) {
-    formatted_.push_back(FormattedReport{bytes_.size(), runs_.size(), counts, true});
+    formatted_.push_back(
+        FormattedReport{offset(bytes_.size()), offset(runs_.size()), counts, true});
   }
   void leaveLine() {
     const FormattedReport before = formatted_.empty() ? FormattedReport{} : formatted_.back();
     bytes_.resize(before.bytesEnd);
     runs_.resize(before.runsEnd);
     formatted_.push_back(FormattedReport{before.bytesEnd, before.runsEnd, LineCounts{}, false});
+  }
+  // The report lines formatted take this much memory: the lines after them are left to the
+  // main thread, so that a batch of names with many entries each stays bounded.
+  bool holdsMostFormatted() const { return bytes_.size() >= kMostFormattedBytes; }
+  // Before the lines are formatted. The buffers they go into were read by the main thread
+  // last: they are written over once, in one sweep, so that its cached copy of them is given
+  // up in one stream, not a cache line at a time on the way, which costs more than the line
+  // work itself.
+  void sweepFormatBuffers() {
+    bytes_.resize(bytes_.capacity());
+    runs_.resize(runs_.capacity());
+    formatted_.resize(formatted_.capacity());
+    bytes_.clear();
+    runs_.clear();
+    formatted_.clear();
   }
 
   // Every line left to the main thread (the worker ran out of memory).
@@ -122,37 +165,50 @@ class LineBatch {
   }
 
  private:
+  // A batch holds far less than 4 GiB (kMostFormattedBytes and one line's entries beyond it),
+  // so its offsets take 32 bits: the tables of a line take less memory than its report lines.
+  using Offset = std::uint32_t;
+  static constexpr std::size_t kMostFormattedBytes = 1024 * 1024;
+  static Offset offset(std::size_t value) { return static_cast<Offset>(value); }
   struct ReadLine {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+    Offset offset = 0;
+    Offset length = 0;
     bool holdsControls = false;
   };
   // The bytes before `end` were put at `step` (the runs, in order, up to their ends).
   struct StepRun {
-    std::size_t end = 0;
+    Offset end = 0;
     int step = 0;
   };
   struct FormattedReport {
-    std::size_t bytesEnd = 0;  // of the line's report lines in bytes_
-    std::size_t runsEnd = 0;   // of its runs in runs_
+    Offset bytesEnd = 0;  // of the line's report lines in bytes_
+    Offset runsEnd = 0;   // of its runs in runs_
     LineCounts counts;
     bool formatted = false;
   };
 
+  void appendLine(const CompareLine& line) {
+    lines_.push_back(ReadLine{offset(text_.size()), offset(line.text.size()), line.holdsControls});
+    text_.append(line.text);
+  }
   void noteRun(int step) {
     const std::size_t lineRuns = formatted_.empty() ? 0 : formatted_.back().runsEnd;
     if (runs_.size() > lineRuns && runs_.back().step == step) {
-      runs_.back().end = bytes_.size();
+      runs_.back().end = offset(bytes_.size());
     } else {
-      runs_.push_back(StepRun{bytes_.size(), step});
+      runs_.push_back(StepRun{offset(bytes_.size()), step});
     }
   }
-  std::size_t bytesBefore(std::size_t index) const {
+  Offset bytesBefore(std::size_t index) const {
     return index == 0 ? 0 : formatted_[index - 1].bytesEnd;
   }
 
   std::string text_;
   std::vector<ReadLine> lines_;
+  std::size_t linesAdded_ = 0;  // of lines_, added by the main thread
+  std::string piece_;           // the bytes of whole lines taken
+  CompareLineEnds pieceLineEnds_ = CompareLineEnds::CarriageReturn;
+  bool pieceSplit_ = true;
   std::string bytes_;
   std::vector<StepRun> runs_;
   std::vector<FormattedReport> formatted_;

@@ -24,15 +24,14 @@ std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWork
                                                 const ListingMatcher& matcher,
                                                 const CompareFile& compareFile) {
   if (threads == nullptr || !options.enabled || !matcher.takesFormattedBatches() ||
-      !compareFile.readsDiskFile()) {
+      !compareFile.readsDiskFile() || compareFile.fileLength() < options.leastFileBytes) {
     return nullptr;
   }
   const int count = std::min(options.mostWorkers, threads->usableCpus() - 1);
   if (count < std::max(options.fewestWorkers, 1)) return nullptr;
   // Too little memory for the workers and their rings leaves the work to the serial path.
   try {
-    auto workers = std::make_unique<LineWorkers>(catalogue, matcher.rules(),
-                                                 std::max<std::size_t>(options.batchLines, 1));
+    auto workers = std::make_unique<LineWorkers>(catalogue, matcher.rules(), options);
     if (!workers->startWorkers(*threads, count)) return nullptr;
     return workers;
   } catch (const std::bad_alloc&) {
@@ -40,11 +39,16 @@ std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWork
   }
 }
 
-LineWorkers::LineWorkers(Catalogue& catalogue, LineRules rules, std::size_t batchLines)
-    : catalogue_(catalogue), rules_(rules), batchLines_(batchLines) {}
+LineWorkers::LineWorkers(Catalogue& catalogue, LineRules rules, const LineWorkOptions& options)
+    : catalogue_(catalogue),
+      rules_(rules),
+      batchLines_(std::max<std::size_t>(options.batchLines, 1)),
+      batchBytes_(std::max<std::size_t>(options.batchBytes, 1)) {}
 
 // The workers that started take the work; none started, none is used.
 bool LineWorkers::startWorkers(Threads& threads, int count) {
+  ringSize_ = static_cast<std::size_t>(count) * kBatchesPerWorker;
+  ring_ = std::make_unique<Slot[]>(ringSize_);
   for (int i = 0; i < count; ++i) {
     auto worker = std::make_unique<Worker>(catalogue_, rules_);
     Worker& started = *worker;
@@ -62,14 +66,17 @@ LineWorkers::~LineWorkers() {
   for (auto& worker : workers_) worker->thread->join();
 }
 
-// A worker formats its batches in the order of its ring, each once the main thread queued it.
+// A worker formats the next batch queued that no other worker took, again and again.
 void LineWorkers::work(Worker& worker) {
-  for (std::size_t next = 0;; next = (next + 1) % kBatchesPerWorker) {
-    Slot& slot = worker.slots[next];
-    const auto ready = [&] { return slot.state.load() == kQueued || stopping_.load(); };
+  for (;;) {
+    std::uint64_t batch = 0;
+    const auto ready = [&] { return stopping_.load() || claim(batch); };
+    worker.waiting.store(true);
     while (!worker.sleeper.waitUntil(ready, kWorkerWait)) {
     }
+    worker.waiting.store(false);
     if (stopping_.load()) return;
+    Slot& slot = slotOf(batch);
     try {
       format(worker.matcher, slot.batch);
     } catch (...) {
@@ -84,8 +91,15 @@ void LineWorkers::work(Worker& worker) {
 // chunk together, so that the lookups of a group are prefetched together; a line with a
 // byte below 32 on its own.
 void LineWorkers::format(ListingMatcher& matcher, LineBatch& batch) {
+  batch.splitLines();
+  batch.sweepFormatBuffers();
   std::array<std::string_view, CompareFile::kMostLinesAhead> group;
   for (std::size_t first = 0; first < batch.size();) {
+    if (batch.holdsMostFormatted()) {
+      batch.leaveLine();
+      ++first;
+      continue;
+    }
     std::size_t end = first;
     while (end < batch.size() && end - first < group.size() && !batch.line(end).holdsControls) {
       group[end - first] = batch.line(end).text;
@@ -137,7 +151,7 @@ void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, St
         steps.enter(failedStep);
         std::rethrow_exception(failure);
       }
-      if (batch.size() != 0) queue(queued_++);
+      if (!batch.empty()) queue(queued_++);
     } else if (written_ < queued_) {
       awaitFormatted(written_, stopRequested);
     } else {
@@ -146,22 +160,52 @@ void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, St
   }
 }
 
-// Up to a batch of lines, as the serial path reads them (steps 590 and 710): false at the
-// end of the file.
+// Up to a batch of lines, as the serial path reads them (steps 590 and 710): a line read
+// where the chunk holds no sure line start before it (one that runs on into the next
+// chunk), then the bytes of whole lines. False at the end of the file.
 bool LineWorkers::readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps) {
   batch.clear();
-  while (batch.size() < batchLines_ && batch.textBytes() < kMostBatchText) {
+  while (batch.size() < batchLines_ && batch.textBytes() < batchBytes_) {
     steps.enter(step::kEndTest);
     if (compareFile.atEnd()) return false;
     steps.enter(step::kReadLine);
+    if (batch.takeWholeLines(compareFile, batchBytes_ - batch.textBytes())) return true;
     batch.addLine(compareFile.nextLine(spare_));
   }
   return true;
 }
 
+// A slot queued holds the next batch to take: one of an earlier round was taken before it,
+// and one of a later round is read only once this one is written. The count of batches
+// taken has not moved on between the look and its own move, so the batch is this one's.
+bool LineWorkers::claim(std::uint64_t& batch) {
+  std::uint64_t next = claimed_.load();
+  Slot& slot = slotOf(next);
+  if (slot.state.load() != kQueued) return false;
+  if (!claimed_.compare_exchange_strong(next, next + 1)) return false;
+  slot.state.store(kTaken);
+  batch = next;
+  return true;
+}
+
 void LineWorkers::queue(std::uint64_t batch) {
   slotOf(batch).state.store(kQueued);
-  workers_[batch % workers_.size()]->sleeper.wake();
+  wakeAWorker();
+}
+
+// A worker still looking for work finds the batch queued; where none looks, a sleeping one is
+// woken, so that the batches do not wait for the workers at work. A worker that looks sees
+// the batch queued, or is seen asleep here (both sides store, then load, in one order).
+void LineWorkers::wakeAWorker() {
+  for (const auto& worker : workers_) {
+    if (worker->waiting.load() && !worker->sleeper.sleeping()) return;
+  }
+  for (const auto& worker : workers_) {
+    if (worker->sleeper.sleeping()) {
+      worker->sleeper.wake();
+      return;
+    }
+  }
 }
 
 // Until the batch is formatted, or a stop is requested (BreakRequested).
@@ -175,6 +219,7 @@ void LineWorkers::awaitFormatted(std::uint64_t batch, const StopCheck& stopReque
 
 void LineWorkers::write(std::uint64_t batch, ListingMatcher& matcher) {
   Slot& slot = slotOf(batch);
+  slot.batch.splitLines();  // where the worker ran out of memory on the way
   matcher.writeBatch(slot.batch);
   slot.state.store(kFree);
 }

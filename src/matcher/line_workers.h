@@ -1,11 +1,12 @@
 #pragma once
 // The line work of a compare file on several cores, for a report that is a disk file.
 //
-// The main thread reads the compare file's lines into batches, as the compare file reads
-// them, and hands each to a line worker, which classifies the lines, looks them up and
-// formats their report lines into the batch; the main thread writes the batches in the
-// order of the lines into the report's blocks and does everything else. Each worker has a
-// small ring of batches, so the memory stays bounded. What a worker leaves (a failure, an
+// The main thread takes the compare file's lines into batches, mostly as the bytes of whole
+// lines, and queues each; the next line worker free reads them into lines as the compare
+// file would, classifies the lines, looks them up and formats their report lines into the
+// batch; the main thread writes the batches in the order of the lines into the report's
+// blocks and does everything else. The batches go round a small ring, a few for each
+// worker, so the memory stays bounded. What a worker leaves (a failure, an
 // entry written item by item) the main thread processes itself, in its place, so that the
 // report, the counts and every failure with its step are as the serial path gives them.
 
@@ -29,14 +30,17 @@
 namespace merv {
 
 // How the line work is shared out: at most `mostWorkers` workers, one CPU of merv's kept
-// for the main thread; none (the serial path) where `enabled` is false, or where fewer than
+// for the main thread; none (the serial path) where `enabled` is false, where fewer than
 // two CPUs are left for workers, since the main thread alone reads and writes about as fast
-// as one worker formats and a single worker only adds its hand-overs.
+// as one worker formats and a single worker only adds its hand-overs, or for a compare file
+// shorter than `leastFileBytes`, whose lines take less time than starting the workers.
 struct LineWorkOptions {
   bool enabled = true;
   int mostWorkers = 4;
   int fewestWorkers = 2;
-  std::size_t batchLines = 512;
+  std::size_t batchLines = 512;       // lines the main thread reads into a batch itself
+  std::size_t batchBytes = 32 * 1024;  // of the compare file in a batch
+  std::uint64_t leastFileBytes = 256 * 1024;
 };
 
 class LineWorkers {
@@ -46,7 +50,7 @@ class LineWorkers {
   static std::unique_ptr<LineWorkers> start(Threads* threads, const LineWorkOptions& options,
                                             Catalogue& catalogue, const ListingMatcher& matcher,
                                             const CompareFile& compareFile);
-  LineWorkers(Catalogue& catalogue, LineRules rules, std::size_t batchLines);
+  LineWorkers(Catalogue& catalogue, LineRules rules, const LineWorkOptions& options);
   ~LineWorkers();
   LineWorkers(const LineWorkers&) = delete;
   LineWorkers& operator=(const LineWorkers&) = delete;
@@ -61,8 +65,7 @@ class LineWorkers {
 
  private:
   static constexpr std::size_t kBatchesPerWorker = 2;
-  static constexpr std::size_t kMostBatchText = 64 * 1024;
-  enum State : int { kFree, kQueued, kFormatted };
+  enum State : int { kFree, kQueued, kTaken, kFormatted };
 
   // What one thread writes while another reads or writes near it lies in cache lines of
   // its own: a worker's steps and matcher, the state of each batch, each sleeper.
@@ -75,7 +78,7 @@ class LineWorkers {
     Worker(Catalogue& catalogue, LineRules rules) : matcher(catalogue, steps, rules) {}
     StepRegister steps;
     ListingMatcher matcher;
-    alignas(kApart) std::array<Slot, kBatchesPerWorker> slots;
+    alignas(kApart) std::atomic<bool> waiting{false};  // for a batch, looking or asleep
     alignas(kApart) Sleeper sleeper;
     std::unique_ptr<StartedThread> thread;
   };
@@ -83,10 +86,9 @@ class LineWorkers {
   bool startWorkers(Threads& threads, int count);
   void work(Worker& worker);
   static void format(ListingMatcher& matcher, LineBatch& batch);
-  Slot& slotOf(std::uint64_t batch) {
-    Worker& worker = *workers_[batch % workers_.size()];
-    return worker.slots[batch / workers_.size() % kBatchesPerWorker];
-  }
+  Slot& slotOf(std::uint64_t batch) { return ring_[batch % ringSize_]; }
+  bool claim(std::uint64_t& batch);
+  void wakeAWorker();
   bool readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps);
   void queue(std::uint64_t batch);
   void awaitFormatted(std::uint64_t batch, const StopCheck& stopRequested);
@@ -95,7 +97,13 @@ class LineWorkers {
   Catalogue& catalogue_;
   LineRules rules_;
   std::size_t batchLines_;
+  std::size_t batchBytes_;
   std::vector<std::unique_ptr<Worker>> workers_;
+  // The batches in hand, in a ring that any worker takes the next queued batch of, so that a
+  // worker still looking for work finds a batch as it comes, and none needs waking.
+  std::unique_ptr<Slot[]> ring_;
+  std::size_t ringSize_ = 0;
+  alignas(kApart) std::atomic<std::uint64_t> claimed_{0};  // batches taken by the workers
   alignas(kApart) Sleeper mainSleeper_;
   std::atomic<bool> stopping_{false};
   std::string spare_;  // a line the compare file reads on its own

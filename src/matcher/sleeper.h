@@ -32,6 +32,7 @@ class Sleeper {
     sleeping_.store(false);
     return done;
   }
+  bool sleeping() const { return sleeping_.load(); }
   // After the change: wakes the waiter if it sleeps. A waiter that has not yet said it
   // sleeps looks at `ready()` afterwards, under the lock, and sees the change.
   void wake() {

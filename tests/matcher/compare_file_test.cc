@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,6 +253,58 @@ TEST_F(CompareFileTest, LinesHandedAsViewsEndAtTheChunksEdgeAsReadLinesDo) {
         const std::vector<std::string> viewed = readAllNext(byViews);
         CompareFile copied = open(bytes, ends);
         ASSERT_EQ(viewed, readAll(copied));
+      }
+    }
+  }
+}
+
+// The lines as line workers read them: the bytes of whole lines taken, at most `most` at a
+// time, read by a compare file over them alone; a line where none are taken read by
+// nextLine.
+std::vector<std::string> readAllInPieces(CompareFile& file, std::size_t most) {
+  std::vector<std::string> lines;
+  std::string spare;
+  while (!file.atEnd()) {
+    std::string piece;
+    if (!file.takeWholeLines(piece, most)) {
+      lines.emplace_back(file.nextLine(spare).text);
+      continue;
+    }
+    EXPECT_FALSE(piece.empty());
+    EXPECT_LE(piece.size(), most);
+    const std::unique_ptr<CompareFile> over = CompareFile::overPiece(piece, file.lineEnds());
+    while (!over->atEnd()) lines.emplace_back(over->nextLine(spare).text);
+  }
+  return lines;
+}
+
+TEST_F(CompareFileTest, WholeLinesTakenAndReadApartAreTheLinesReadInTurn) {
+  const std::string x255(255, 'x');
+  // Line ends that end a line only after what came before them: a CR behind a stored LF, a
+  // line end behind 00h or a control code, a line cut at 255 right before its CR LF; a 1Ah.
+  const std::vector<std::string> fixed{
+      x255 + "\r\nA\r\n" + x255 + "\n" + x255 + "y\r\nB\r\n",
+      "AB\n\r\nC\r\n\n\r\nD\nE\r\n",
+      "A\0\r\nB\x01\r\nC\t\nD\r\r\nE\r\n",
+      "A\r\nB\r\n\x1A" "C\r\nD\r\n",
+      "A\r\nBC\x1A" "D\r\n",
+  };
+  std::mt19937 random(712);
+  std::vector<std::string> listings = fixed;
+  for (int run = 0; run < 6; ++run) {
+    std::string bytes = randomListing(random, 2 * 64 * 1024 + 777 * run);
+    if (run % 3 == 2) bytes.insert(random() % bytes.size(), 1, '\x1A');
+    listings.push_back(bytes);
+  }
+  for (const std::string& bytes : listings) {
+    for (const auto ends : {CompareLineEnds::CarriageReturn, CompareLineEnds::Any}) {
+      CompareFile inTurn = open(bytes, ends);
+      const std::vector<std::string> lines = readAll(inTurn);
+      for (const std::size_t most : {1u, 2u, 40u, 300u, 4096u, 65536u}) {
+        SCOPED_TRACE(::testing::Message() << "listing of " << bytes.size() << " bytes, any line end "
+                                          << (ends == CompareLineEnds::Any) << ", most " << most);
+        CompareFile inPieces = open(bytes, ends);
+        ASSERT_EQ(readAllInPieces(inPieces, most), lines);
       }
     }
   }

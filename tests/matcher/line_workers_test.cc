@@ -46,16 +46,18 @@ std::string catalogue() {
 
 // A listing of every kind of line and line end the compare file reads: names found and not
 // found, lines passed through, names with a point, tabs, control codes, 00h, lines longer
-// than the line width and than 255 characters, CR LF, CR, a stored LF; ended by 1Ah and
-// bytes after it where `endMark`.
+// than the line width and than 255 characters and of 255 exactly, CR LF, CR, a stored LF,
+// a CR behind a stored LF, 00h before a line end; ended by 1Ah and bytes after it where
+// `endMark`.
 std::string listing(std::size_t lines, unsigned seed, bool endMark) {
   std::mt19937 random(seed);
   const auto pick = [&](int below) { return static_cast<int>(random() % below); };
-  const char* ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n"};
+  const std::string ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n", "\n\r\n",
+                              std::string("\0\r\n", 3)};
   std::string text;
   for (std::size_t i = 0; i < lines; ++i) {
     const int number = pick(320);
-    switch (pick(12)) {
+    switch (pick(13)) {
       case 0: text += " Volume in drive A has no label"; break;
       case 1: text += "-- " + std::to_string(number); break;
       case 2: break;
@@ -65,9 +67,10 @@ std::string listing(std::size_t lines, unsigned seed, bool endMark) {
       case 6: text += name('F', number) + std::string(1, '\0') + " COM  12"; break;
       case 7: text += name('F', number) + " COM " + std::string(80 + pick(240), 'w'); break;
       case 8: text += name('G', number) + " BAS     1122  11-25-98"; break;
+      case 9: text += (name('F', number) + " COM ").append(255 - 13, 'c'); break;
       default: text += name('F', number) + " COM      512   3-08-85   1:10p"; break;
     }
-    text += ends[pick(6)];
+    text += ends[pick(8)];
   }
   if (endMark) text += "\x1A" "F0001    COM after the end\r\n";
   return text;
@@ -77,6 +80,7 @@ struct LineWork {
   bool threaded;
   std::size_t batchLines = 256;
   int workers = 3;
+  std::size_t batchBytes = 32 * 1024;
 };
 
 struct RunResult {
@@ -100,7 +104,8 @@ RunResult runOver(const std::string& compareFile, const LineWork& work, bool lin
   platform.threads = &threads;
   RunOptions options;
   options.script.lineFeedEnds = lineFeedEnds;
-  options.lineWork = LineWorkOptions{work.threaded, work.workers, 1, work.batchLines};
+  options.lineWork = LineWorkOptions{work.threaded, work.workers, 1, work.batchLines,
+                                     work.batchBytes, 0};
   RunResult run;
   run.outcome = runMerv(platform, options);
   run.report = m.file("REP.TXT");
@@ -126,7 +131,10 @@ void expectSame(const RunResult& serial, const RunResult& threaded) {
 }
 
 TEST(LineWorkers, GiveTheSerialRunForEveryLineEndAndBatchSize) {
-  const LineWork shapes[] = {{true, 1, 1}, {true, 3, 3}, {true, 7, 2}, {true, 256, 4}};
+  // Batches of lines the main thread reads, and of the bytes of whole lines, of every size.
+  const LineWork shapes[] = {{true, 1, 1},       {true, 3, 3},       {true, 7, 2},
+                             {true, 256, 4},     {true, 512, 3, 2},  {true, 512, 2, 90},
+                             {true, 512, 4, 700}, {true, 4, 3, 4096}};
   for (bool lineFeedEnds : {false, true}) {
     for (bool endMark : {false, true}) {
       // A byte-order mark, which the first line alone loses, and only with any line end.
