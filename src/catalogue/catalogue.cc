@@ -152,8 +152,10 @@ void Catalogue::useCache() {
                                          kCatalogueByteLimit);
 }
 
+// A search that finds another thread building the index halves meanwhile rather than wait.
 const PrefixIndex* Catalogue::buildIndex(int length) {
-  std::lock_guard<std::mutex> lock(indexBuild_);
+  std::unique_lock<std::mutex> lock(indexBuild_, std::try_to_lock);
+  if (!lock.owns_lock()) return nullptr;
   std::atomic<const PrefixIndex*>& slot = indexOfLength_[static_cast<std::size_t>(length)];
   const PrefixIndex* index = slot.load(std::memory_order_acquire);
   if (index == nullptr) {

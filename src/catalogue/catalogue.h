@@ -66,7 +66,8 @@ class Catalogue final : public KeyedRecords {
   // that length after a count. None when they are out of order, or when a fetch of the
   // search could fail (a read error stopped the cache, or records begin at 8 MiB or beyond):
   // the search then fetches as it always did. Searches on several threads may ask for
-  // them at once while the catalogue is held in memory: an index is built once, under a lock.
+  // them at once while the catalogue is held in memory: an index is built once, under a lock,
+  // and a search that finds another thread building it is answered without it meanwhile.
   const PrefixIndex* prefixIndex(int length) override {
     if (length < 0 || length >= kIndexedLengths) return nullptr;
     const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -58,24 +57,6 @@ std::size_t sureLinesEnd(std::string_view bytes, bool anyLineEnd) {
   return 0;
 }
 
-// The bytes of a piece taken by takeWholeLines, read in place of a file's.
-class PieceBytes final : public InputFile {
- public:
-  explicit PieceBytes(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const std::size_t from = std::min<std::uint64_t>(offset, bytes_.size());
-    const std::size_t held = std::min(size, bytes_.size() - from);
-    std::memcpy(buffer, bytes_.data() + from, held);
-    std::memset(buffer + held, 0, size - held);
-    return held;
-  }
-  std::uint64_t length() override { return bytes_.size(); }
-  FileIdentity identity() const override { return {}; }
-
- private:
-  std::string_view bytes_;
-};
-
 // The bytes that are not simply stored in the line.
 bool needsDecision(int byte, bool anyLineEnd) {
   return byte == kDropped || byte == kCarriageReturn || byte == kEndMark ||
@@ -91,26 +72,25 @@ CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequeste
       buffer_(kChunkSize),
       anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
 
-CompareFile::CompareFile(std::unique_ptr<InputFile> file, CompareLineEnds lineEnds,
-                         std::size_t chunkSize)
-    : file_(std::move(file)), buffer_(chunkSize), anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
+CompareFile::CompareFile(std::vector<char> piece, CompareLineEnds lineEnds)
+    : buffer_(std::move(piece)),
+      filled_(buffer_.size()),
+      piece_(true),
+      anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
 
-// The piece is read in one chunk.
-std::unique_ptr<CompareFile> CompareFile::overPiece(std::string_view bytes,
+std::unique_ptr<CompareFile> CompareFile::overPiece(std::vector<char> bytes,
                                                     CompareLineEnds lineEnds) {
-  const std::size_t chunkSize = std::max<std::size_t>(bytes.size(), 1);
-  return std::unique_ptr<CompareFile>(
-      new CompareFile(std::make_unique<PieceBytes>(bytes), lineEnds, chunkSize));
+  return std::unique_ptr<CompareFile>(new CompareFile(std::move(bytes), lineEnds));
 }
 
-bool CompareFile::takeWholeLines(std::string& piece, std::size_t most) {
+bool CompareFile::takeWholeLines(std::vector<char>& piece, std::size_t most) {
   if (ended_ || position_ == filled_) return false;
   dropLinesAhead();
   std::string_view rest(buffer_.data() + position_, std::min(filled_ - position_, most));
   std::size_t end = rest.find(kEndMark);
   if (end == std::string_view::npos) end = sureLinesEnd(rest, anyLineEnd_);
   if (end == 0) return false;
-  piece.append(rest.data(), end);
+  piece.insert(piece.end(), rest.data(), rest.data() + end);
   position_ += end;
   return true;
 }
@@ -225,6 +205,7 @@ int CompareFile::peek() {
 // The keyboard has no bytes to look at: asking for one is an illegal function call. A run
 // that is to end ends here as at the break.
 bool CompareFile::fill() {
+  if (piece_) return false;
   if (!file_) raiseFailure(kIllegalFunctionCall);
   if (stopRequested_ && stopRequested_()) throw BreakRequested();
   fileOffset_ += filled_;

@@ -41,9 +41,11 @@ class CompareFile {
 
   explicit CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequested = {},
                        CompareLineEnds lineEnds = CompareLineEnds::CarriageReturn);
-  // A compare file over `bytes` that takeWholeLines took, held elsewhere and unchanged while
-  // it is read: it reads the very lines the file they came from would have.
-  static std::unique_ptr<CompareFile> overPiece(std::string_view bytes, CompareLineEnds lineEnds);
+  // A compare file over the bytes that takeWholeLines took: it reads the very lines the file
+  // they came from would have, in place, so that the lines it hands as views lie in the
+  // bytes, which releasePiece gives back.
+  static std::unique_ptr<CompareFile> overPiece(std::vector<char> bytes, CompareLineEnds lineEnds);
+  std::vector<char> releasePiece() { return std::move(buffer_); }
   // The keyboard opened as a compare file: it has no end test, so atEnd is an illegal
   // function call (5).
   static std::unique_ptr<CompareFile> keyboard();
@@ -73,7 +75,7 @@ class CompareFile {
   // the last line start in the chunk read that is sure without reading the lines before it,
   // or up to a 1Ah, where the data ends. False, nothing taken, where the rest of the chunk
   // holds none: nextLine then reads the next line, on into the next chunk.
-  bool takeWholeLines(std::string& piece, std::size_t most);
+  bool takeWholeLines(std::vector<char>& piece, std::size_t most);
   CompareLineEnds lineEnds() const {
     return anyLineEnd_ ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn;
   }
@@ -90,7 +92,7 @@ class CompareFile {
 
  private:
   CompareFile() = default;
-  CompareFile(std::unique_ptr<InputFile> file, CompareLineEnds lineEnds, std::size_t chunkSize);
+  CompareFile(std::vector<char> piece, CompareLineEnds lineEnds);
   bool fill();          // reads the next chunk; false at the end of the file
   int peek();           // the next byte, or -1 at the end of the file
   bool atEndOfBytes();
@@ -114,6 +116,7 @@ class CompareFile {
   std::size_t position_ = 0;      // in buffer_
   std::uint64_t fileOffset_ = 0;  // of buffer_'s first byte
   bool ended_ = false;
+  bool piece_ = false;  // a piece's bytes, read in place: no file behind them
   bool anyLineEnd_ = false;
   bool sawLineFeed_ = false;
   bool sawCarriageReturn_ = false;

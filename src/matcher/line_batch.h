@@ -49,14 +49,26 @@ class LineBatch {
     return true;
   }
   // The lines of the bytes taken, read as the compare file would read them, after the lines
-  // added. Done again from the start where it was cut short (out of memory).
+  // added: in place, where the compare file hands them as views of the bytes (whose storage
+  // moves into it and back unchanged). Done again from the start where it was cut short
+  // (out of memory).
   void splitLines() {
     if (pieceSplit_) return;
     lines_.resize(linesAdded_);
     text_.resize(linesAdded_ == 0 ? 0 : lines_.back().offset + lines_.back().length);
-    std::unique_ptr<CompareFile> piece = CompareFile::overPiece(piece_, pieceLineEnds_);
+    const char* bytes = piece_.data();
+    std::unique_ptr<CompareFile> piece = CompareFile::overPiece(std::move(piece_), pieceLineEnds_);
     std::string spare;
-    while (!piece->atEnd()) appendLine(piece->nextLine(spare));
+    while (!piece->atEnd()) {
+      const CompareLine line = piece->nextLine(spare);
+      if (line.text.data() == spare.data()) {
+        appendLine(line);
+      } else {
+        lines_.push_back(ReadLine{offset(static_cast<std::size_t>(line.text.data() - bytes)),
+                                  offset(line.text.size()), line.holdsControls, true});
+      }
+    }
+    piece_ = piece->releasePiece();
     pieceSplit_ = true;
   }
   bool empty() const { return lines_.empty() && piece_.empty(); }
@@ -66,8 +78,9 @@ class LineBatch {
   // Line `index` as it was read, on its own.
   CompareLine line(std::size_t index) const {
     const ReadLine& read = lines_[index];
-    return CompareLine{std::string_view(text_).substr(read.offset, read.length),
-                       read.holdsControls, kReadAlone};
+    const char* bytes = read.inPiece ? piece_.data() : text_.data();
+    return CompareLine{std::string_view(bytes + read.offset, read.length), read.holdsControls,
+                       kReadAlone};
   }
 
   // The worker's side, line by line in order: the report lines are put, then the line ended
@@ -171,9 +184,10 @@ class LineBatch {
   static constexpr std::size_t kMostFormattedBytes = 1024 * 1024;
   static Offset offset(std::size_t value) { return static_cast<Offset>(value); }
   struct ReadLine {
-    Offset offset = 0;
+    Offset offset = 0;  // in text_, or in piece_
     Offset length = 0;
     bool holdsControls = false;
+    bool inPiece = false;
   };
   // The bytes before `end` were put at `step` (the runs, in order, up to their ends).
   struct StepRun {
@@ -188,7 +202,8 @@ class LineBatch {
   };
 
   void appendLine(const CompareLine& line) {
-    lines_.push_back(ReadLine{offset(text_.size()), offset(line.text.size()), line.holdsControls});
+    lines_.push_back(
+        ReadLine{offset(text_.size()), offset(line.text.size()), line.holdsControls, false});
     text_.append(line.text);
   }
   void noteRun(int step) {
@@ -206,7 +221,7 @@ class LineBatch {
   std::string text_;
   std::vector<ReadLine> lines_;
   std::size_t linesAdded_ = 0;  // of lines_, added by the main thread
-  std::string piece_;           // the bytes of whole lines taken
+  std::vector<char> piece_;     // the bytes of whole lines taken
   CompareLineEnds pieceLineEnds_ = CompareLineEnds::CarriageReturn;
   bool pieceSplit_ = true;
   std::string bytes_;

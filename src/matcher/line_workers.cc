@@ -126,14 +126,13 @@ void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, St
   if (stopRequested()) throw BreakRequested();
   if (compareFile.atEnd()) return;
   matcher.processLine(compareFile);
-  const std::uint64_t ring = workers_.size() * kBatchesPerWorker;
   bool ended = false;
   for (;;) {
     steps.enter(step::kEndTest);
     if (stopRequested()) throw BreakRequested();
     if (written_ < queued_ && slotOf(written_).state.load() == kFormatted) {
       write(written_++, matcher);
-    } else if (!ended && queued_ - written_ < ring) {
+    } else if (!ended && queued_ - written_ < ringSize_) {
       LineBatch& batch = slotOf(queued_).batch;
       try {
         ended = !readBatch(compareFile, batch, steps);

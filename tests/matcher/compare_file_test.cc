@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fakes/memory_file_system.h"
@@ -265,14 +266,15 @@ std::vector<std::string> readAllInPieces(CompareFile& file, std::size_t most) {
   std::vector<std::string> lines;
   std::string spare;
   while (!file.atEnd()) {
-    std::string piece;
+    std::vector<char> piece;
     if (!file.takeWholeLines(piece, most)) {
       lines.emplace_back(file.nextLine(spare).text);
       continue;
     }
     EXPECT_FALSE(piece.empty());
     EXPECT_LE(piece.size(), most);
-    const std::unique_ptr<CompareFile> over = CompareFile::overPiece(piece, file.lineEnds());
+    const std::unique_ptr<CompareFile> over =
+        CompareFile::overPiece(std::move(piece), file.lineEnds());
     while (!over->atEnd()) lines.emplace_back(over->nextLine(spare).text);
   }
   return lines;
