@@ -32,6 +32,10 @@ class CatalogueSearch {
  public:
   explicit CatalogueSearch(Records& records) : records_(records) {}
 
+  // Many keys are to come (a line worker's share of a long listing): the index pays from the
+  // first search.
+  void expectManyKeys() { halvedSearches_ = kHalvedSearchesAtMost; }
+
   // The first record (1 to recordCount) whose key prefix of the key's length equals `key`,
   // when the ordered catalogue holds one; 0 otherwise, and 0 for a catalogue of no records.
   int findFirst(std::string_view key) {
@@ -83,6 +87,8 @@ class CatalogueSearch {
 
  private:
   static constexpr int kRecordsPerHalvedSearch = 32;
+  // More halved searches than any count of records calls for (at most 32767 records).
+  static constexpr int kHalvedSearchesAtMost = 32768 / kRecordsPerHalvedSearch + 1;
 
   // The index of prefixes of `length` bytes, once it pays; none before, or where the records
   // keep none.

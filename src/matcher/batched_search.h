@@ -29,6 +29,8 @@ class BatchedSearch {
   BatchedSearch(Catalogue& catalogue, int significantChars, bool prefetch)
       : search_(catalogue), significantChars_(significantChars), prefetch_(prefetch) {}
 
+  void expectManyKeys() { search_.expectManyKeys(); }
+
   // The compare line now read: its split index, as nextLine gave it.
   void lineRead(std::size_t splitIndex) {
     splitIndex_ = splitIndex;

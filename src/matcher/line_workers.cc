@@ -51,6 +51,7 @@ bool LineWorkers::startWorkers(Threads& threads, int count) {
   ring_ = std::make_unique<Slot[]>(ringSize_);
   for (int i = 0; i < count; ++i) {
     auto worker = std::make_unique<Worker>(catalogue_, rules_);
+    worker->buildsIndex = i == 0;
     Worker& started = *worker;
     worker->thread = threads.start([this, &started] { work(started); });
     if (!worker->thread) break;
@@ -68,6 +69,10 @@ LineWorkers::~LineWorkers() {
 
 // A worker formats the next batch queued that no other worker took, again and again.
 void LineWorkers::work(Worker& worker) {
+  // The index of the keys' length is built by the first worker before it takes a batch: the
+  // others look their keys up without it meanwhile, rather than all waiting for the batch
+  // whose lookup would build it.
+  if (worker.buildsIndex) catalogue_.prefixIndex(rules_.significantChars);
   for (;;) {
     std::uint64_t batch = 0;
     const auto ready = [&] { return stopping_.load() || claim(batch); };

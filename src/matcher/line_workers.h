@@ -78,6 +78,7 @@ class LineWorkers {
     Worker(Catalogue& catalogue, LineRules rules) : matcher(catalogue, steps, rules) {}
     StepRegister steps;
     ListingMatcher matcher;
+    bool buildsIndex = false;  // the catalogue's, before the first batch
     alignas(kApart) std::atomic<bool> waiting{false};  // for a batch, looking or asleep
     alignas(kApart) Sleeper sleeper;
     std::unique_ptr<StartedThread> thread;

@@ -63,14 +63,17 @@ class ListingMatcher {
         steps_(steps),
         rules_(rules) {}
   // A line worker's matcher: it formats the report lines of a disk file into batches
-  // (formatLine) and writes nothing. Its catalogue is held in memory.
+  // (formatLine) and writes nothing. Its catalogue is held in memory, and its share of the
+  // lines is long enough for the catalogue's index to pay at once.
   ListingMatcher(Catalogue& catalogue, StepRegister& steps, LineRules rules)
       : catalogue_(catalogue),
         search_(catalogue, rules.significantChars, rules.readsAsRead()),
         report_(&leftOut_),
         diskReport_(nullptr),
         steps_(steps),
-        rules_(rules) {}
+        rules_(rules) {
+    search_.expectManyKeys();
+  }
 
   // The counts of the compare file from here on go to `counts`, and what is found to
   // `listener` (none: nobody listens).
