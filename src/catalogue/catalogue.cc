@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -89,14 +90,16 @@ void Catalogue::cacheKeyFields() {
   const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
   const auto records = static_cast<int>((reach + size - 1) / size);
   const int chunkRecords = std::max(1, static_cast<int>(kCacheChunk / size));
-  placeCache(static_cast<std::size_t>(records) * static_cast<std::size_t>(keyFieldBytes_));
-  // Left unfilled: every read fills what it reads, 00h beyond the end of the file.
-  const auto chunk = std::make_unique_for_overwrite<char[]>(
-      static_cast<std::size_t>(std::min(chunkRecords, records)) * static_cast<std::size_t>(size));
+  // Each chunk is read where its key fields go, so the cache has room for the bytes of one
+  // chunk's records beyond their key fields.
+  const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
+  const auto chunkBeyondKeyFields = static_cast<std::size_t>(std::min(chunkRecords, records)) *
+                                    (static_cast<std::size_t>(size) - keyField);
+  placeCache(static_cast<std::size_t>(records) * keyField + chunkBeyondKeyFields);
   heldRecords_ = 0;
   cacheHoldsAll_ = true;
   for (int first = 0; first < records; first += chunkRecords) {
-    if (!readKeyFields(first, std::min(chunkRecords, records - first), chunk.get())) {
+    if (!readKeyFields(first, std::min(chunkRecords, records - first))) {
       cacheHoldsAll_ = false;
       break;
     }
@@ -106,7 +109,8 @@ void Catalogue::cacheKeyFields() {
 
 void Catalogue::placeCache(std::size_t bytes) {
   constexpr std::size_t kCacheLine = 64;
-  // Left unfilled: the cache is read only as far as the records it holds.
+  // Left unfilled: every read fills what it reads, and the cache is read only as far as the
+  // records it holds.
   if (bytes + kCacheLine - 1 > cacheSize_) {
     cacheSize_ = bytes + kCacheLine - 1;
     cacheBytes_ = std::make_unique_for_overwrite<char[]>(cacheSize_);
@@ -115,19 +119,24 @@ void Catalogue::placeCache(std::size_t bytes) {
   keyFields_ = cacheBytes_.get() + (kCacheLine - address % kCacheLine) % kCacheLine;
 }
 
-// Records first + 1 to first + records into the cache; false when the read fails.
-bool Catalogue::readKeyFields(int first, int records, char* chunk) {
+// Records first + 1 to first + records into the cache; false when the read fails. They are
+// read whole from the place of the first one's key field on, and each key field is then moved
+// up behind the one before it (the first is in place already): no copy of the chunk is kept
+// besides the cache.
+bool Catalogue::readKeyFields(int first, int records) {
   const auto size = static_cast<std::size_t>(recordSize_);
   const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
-  const std::size_t chunkSize = static_cast<std::size_t>(records) * size;
+  char* fields = keyFields_ + static_cast<std::size_t>(first) * keyField;
   try {
-    file_->readAt(static_cast<std::uint64_t>(first) * size, chunk, chunkSize);
+    file_->readAt(static_cast<std::uint64_t>(first) * size, fields,
+                  static_cast<std::size_t>(records) * size);
   } catch (const Failure&) {
     return false;
   }
-  char* field = keyFields_ + static_cast<std::size_t>(first) * keyField;
-  for (std::size_t offset = 0; offset < chunkSize; offset += size, field += keyField) {
-    std::copy_n(chunk + offset, keyField, field);
+  if (keyField != size) {
+    for (std::size_t record = 1; record < static_cast<std::size_t>(records); ++record) {
+      std::memmove(fields + record * keyField, fields + record * size, keyField);
+    }
   }
   heldRecords_ = first + records;
   return true;

@@ -91,7 +91,7 @@ class Catalogue final : public KeyedRecords {
   int recordsIn(std::uint64_t length) const;
   void cacheKeyFields();
   void placeCache(std::size_t bytes);
-  bool readKeyFields(int first, int records, char* chunk);
+  bool readKeyFields(int first, int records);
   void useCache();
   const PrefixIndex* buildIndex(int length);
   void dropIndexes();

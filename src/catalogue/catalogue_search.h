@@ -46,6 +46,7 @@ class CatalogueSearch {
   // A lookup prefetched ahead of its key's turn: its reads of the table and of the likely
   // record are under way while other work goes on.
   struct Lookup {
+    const PrefixIndex* index = nullptr;  // of the key's length
     PrefixIndex::Probe probe;
     int likely = 0;  // the record of the probe's slot, if its check bits are the key's
     const char* likelyPrefix = nullptr;  // of the likely record, else of record 1
@@ -61,6 +62,7 @@ class CatalogueSearch {
     const PrefixIndex* index = indexFor(length);
     if (index == nullptr || records_.recordCount() == 0) return false;
     for (std::size_t i = 0; i < keys.size(); ++i) {
+      lookups[i].index = index;
       lookups[i].probe = index->probe(std::string_view(keys[i], length));
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -80,8 +82,7 @@ class CatalogueSearch {
   int finish(const Lookup& lookup, std::string_view key) {
     const bool same = byte_words::sameBytes({lookup.likelyPrefix, lookup.likelySize}, key);
     if ((lookup.likely != 0) & same) return lookup.likely;
-    return records_.prefixIndex(static_cast<int>(key.size()))
-        ->firstRecord(lookup.probe, key, records_);
+    return lookup.index->firstRecord(lookup.probe, key, records_);
   }
 
  private:

@@ -101,7 +101,7 @@ std::unique_ptr<CompareFile> CompareFile::keyboard() {
 
 FileIdentity CompareFile::identity() const { return file_ ? file_->identity() : FileIdentity{}; }
 
-bool CompareFile::atEnd() {
+bool CompareFile::atEndOfBytes() {
   if (ended_) return true;
   int next = peek();
   return next < 0 || next == kEndMark;

@@ -50,8 +50,9 @@ class CompareFile {
   // function call (5).
   static std::unique_ptr<CompareFile> keyboard();
 
-  // No byte left, the next byte is 1Ah, or a 1Ah was read. Consumes nothing.
-  bool atEnd();
+  // No byte left, the next byte is 1Ah, or a 1Ah was read. Consumes nothing. A line split
+  // off already begins with a byte of its own or its CR, so the file is not at its end.
+  bool atEnd() { return firstAhead_ == splitLines_ && atEndOfBytes(); }
   // Reads the next line into `line` (its storage reused), without its line end.
   void readLine(std::string& line);
   // Reads the next line as readLine does. Most lines lie whole in the chunk read and hold no
@@ -94,6 +95,7 @@ class CompareFile {
   CompareFile(std::vector<char> piece, CompareLineEnds lineEnds);
   bool fill();          // reads the next chunk; false at the end of the file
   int peek();           // the next byte, or -1 at the end of the file
+  bool atEndOfBytes();
   void take() { ++position_; }
   void takePlainBytes(std::string& line);
   CompareLine splitOrReadLine(std::string& spare);

@@ -25,7 +25,7 @@ class FormattedLine {
       fits_ = false;
       return;
     }
-    std::memcpy(next_, bytes.data(), bytes.size());
+    copyPiece(next_, bytes.data(), bytes.size());
     advance(step, bytes.size());
   }
   void putBlanks(int step, std::size_t count) {
@@ -43,6 +43,36 @@ class FormattedLine {
   std::size_t filledBlocks() const { return static_cast<std::size_t>(nextStep_ - blockSteps_); }
 
  private:
+  // The pieces of a report line are short (the line, the leader, an entry), and a call of
+  // memcpy for each cost more than its copy: up to 64 bytes are copied here in 16, 8 or 4
+  // bytes at a time, the last of them overlapping the one before, so that no byte outside
+  // the piece is read or written.
+  static void copyPiece(char* to, const char* from, std::size_t count) {
+    constexpr std::size_t kMostCopiedHere = 64;
+    if (count > kMostCopiedHere) {
+      std::memcpy(to, from, count);
+    } else if (count >= 16) {
+      copyAt<16>(to, from, 0);
+      copyAt<16>(to, from, count - 16);
+      if (count > 32) {
+        copyAt<16>(to, from, 16);
+        copyAt<16>(to, from, count - 32);
+      }
+    } else if (count >= 8) {
+      copyAt<8>(to, from, 0);
+      copyAt<8>(to, from, count - 8);
+    } else if (count >= 4) {
+      copyAt<4>(to, from, 0);
+      copyAt<4>(to, from, count - 4);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+    }
+  }
+  template <std::size_t kBytes>
+  static void copyAt(char* to, const char* from, std::size_t offset) {
+    std::memcpy(to + offset, from + offset, kBytes);
+  }
+
   // The bytes just put were written at `step`: so was every block they fill.
   void advance(int step, std::size_t count) {
     next_ += count;

@@ -126,10 +126,7 @@ void ListingMatcher::takeLine(const CompareLine& read) {
   }
 }
 
-// The line as it is classified and its key built: as read, or as the reading options take
-// it, with its case folded.
-std::string_view ListingMatcher::classifiedLine() {
-  if (rules_.readsAsRead()) return line_;
+std::string_view ListingMatcher::lineReadOtherwise() {
   const std::string_view read = readLineAs(line_, rules_.reading, counts_->lines == 1);
   if (!rules_.foldCase) return read;
   foldedLine_.assign(read);

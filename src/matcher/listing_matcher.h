@@ -77,6 +77,15 @@ class ListingMatcher {
     search_.expectManyKeys();
   }
 
+  // The lines of `compareFile` are to come: a long listing on disk looks up enough keys for
+  // the catalogue's index to pay from its first line, where a short one halves its first
+  // searches and starts sooner.
+  void expectLinesOf(const CompareFile& compareFile) {
+    if (compareFile.readsDiskFile() && compareFile.fileLength() >= kLongListingBytes) {
+      search_.expectManyKeys();
+    }
+  }
+
   // The counts of the compare file from here on go to `counts`, and what is found to
   // `listener` (none: nobody listens).
   void beginFile(MatchCounts& counts, MatchListener* listener) {
@@ -115,9 +124,16 @@ class ListingMatcher {
   const LineRules& rules() const { return rules_; }
 
  private:
+  // A listing line is about 40 bytes, so this many hold over 1,600 lines: more than the 1,024
+  // keys after which the index of the largest catalogue pays.
+  static constexpr std::uint64_t kLongListingBytes = 64 * 1024;
+
   void takeLine(const CompareLine& read);
   void matchLine(std::span<const std::string_view> linesAhead);
-  std::string_view classifiedLine();
+  // The line as it is classified and its key built: as read, or as the reading options take
+  // it, with its case folded. Most lines are taken as read, which is looked at here.
+  std::string_view classifiedLine() { return rules_.readsAsRead() ? line_ : lineReadOtherwise(); }
+  std::string_view lineReadOtherwise();
   void countMissedName(std::string_view classified);
   std::optional<MissedName> missedPath() const;
   std::optional<MissedName> missedNameOf(std::string_view classified) const;

@@ -138,6 +138,7 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   showRecordCount(run.console.screenChannel(), run.channels.catalogue().countRecords());
   writeHeading(run, compareFileName);
   Keyboard& keyboard = run.console.keyboard();
+  matcher.expectLinesOf(compareFile);
   if (auto workers = lineWorkersFor(run, matcher, compareFile)) {
     workers->matchAll(compareFile, matcher, run.steps,
                       [&keyboard] { return keyboard.terminationRequested(); });
