@@ -72,13 +72,13 @@ CompareFile::CompareFile(std::unique_ptr<InputFile> file, StopCheck stopRequeste
       buffer_(kChunkSize),
       anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
 
-CompareFile::CompareFile(std::vector<char> piece, CompareLineEnds lineEnds)
+CompareFile::CompareFile(std::vector<char>&& piece, CompareLineEnds lineEnds)
     : buffer_(std::move(piece)),
       filled_(buffer_.size()),
       piece_(true),
       anyLineEnd_(lineEnds == CompareLineEnds::Any) {}
 
-std::unique_ptr<CompareFile> CompareFile::overPiece(std::vector<char> bytes,
+std::unique_ptr<CompareFile> CompareFile::overPiece(std::vector<char>&& bytes,
                                                     CompareLineEnds lineEnds) {
   return std::unique_ptr<CompareFile>(new CompareFile(std::move(bytes), lineEnds));
 }

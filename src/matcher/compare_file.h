@@ -43,8 +43,9 @@ class CompareFile {
                        CompareLineEnds lineEnds = CompareLineEnds::CarriageReturn);
   // A compare file over the bytes that takeWholeLines took: it reads the very lines the file
   // they came from would have, in place, so that the lines it hands as views lie in the
-  // bytes, which releasePiece gives back.
-  static std::unique_ptr<CompareFile> overPiece(std::vector<char> bytes, CompareLineEnds lineEnds);
+  // bytes, which releasePiece gives back. The bytes are taken only once it is made.
+  static std::unique_ptr<CompareFile> overPiece(std::vector<char>&& bytes,
+                                                CompareLineEnds lineEnds);
   std::vector<char> releasePiece() { return std::move(buffer_); }
   // The keyboard opened as a compare file: it has no end test, so atEnd is an illegal
   // function call (5).
@@ -92,7 +93,7 @@ class CompareFile {
 
  private:
   CompareFile() = default;
-  CompareFile(std::vector<char> piece, CompareLineEnds lineEnds);
+  CompareFile(std::vector<char>&& piece, CompareLineEnds lineEnds);
   bool fill();          // reads the next chunk; false at the end of the file
   int peek();           // the next byte, or -1 at the end of the file
   bool atEndOfBytes();

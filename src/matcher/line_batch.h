@@ -60,6 +60,12 @@ class LineBatch {
     text_.resize(linesAdded_ == 0 ? 0 : lines_.back().offset + lines_.back().length);
     const char* bytes = piece_.data();
     std::unique_ptr<CompareFile> piece = CompareFile::overPiece(std::move(piece_), pieceLineEnds_);
+    // The bytes come back to the batch however the reading ends, to be read again.
+    struct GiveBack {
+      std::vector<char>& bytes;
+      CompareFile& file;
+      ~GiveBack() { bytes = file.releasePiece(); }
+    } giveBack{piece_, *piece};
     std::string spare;
     while (!piece->atEnd()) {
       const CompareLine line = piece->nextLine(spare);
@@ -70,7 +76,6 @@ class LineBatch {
                                   offset(line.text.size()), line.holdsControls, true});
       }
     }
-    piece_ = piece->releasePiece();
     pieceSplit_ = true;
   }
   bool empty() const { return lines_.empty() && piece_.empty(); }
