@@ -66,14 +66,15 @@ std::string repeated(const std::string& piece, int times) {
 }
 
 // Every hundredth line is looked up and found; the rest are passed through. A run over a
-// million such lines keeps to the memory of a run over a thousand: the compare file (14 MB)
-// is never held whole.
+// million such lines keeps to the memory of a run over twenty thousand: the compare file
+// (14 MB) is never held whole. Both are long enough for the line workers, where the machine
+// has the CPUs for them, so that both runs hold the same threads.
 TEST(LargeInput, MillionLineCompareFileIsReportedWholeInMemoryThatDoesNotGrow) {
   const std::string block = repeated("-- a line --\r\n", 99) + "ALPHA.DAT\r\n";
   const std::string blockReport = repeated("-- a line --\r\n", 99) + foundLine("ALPHA.DAT", kAlpha);
   TemporaryDirectory dir;
   dir.write("LIB.DAT", kAlpha + "\r\n" + kBeta + "\r\n");
-  dir.write("SMALL.DIR", repeated(block, 10));
+  dir.write("SMALL.DIR", repeated(block, 200));
   dir.write("BIG.DIR", repeated(block, 10000));
   FinishedRun small = runOn(dir, "SMALL.DIR");
   expectStopped(small);
