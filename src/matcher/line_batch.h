@@ -28,6 +28,7 @@ class LineBatch {
  public:
   // The lines read: the batch filled afresh.
   void clear() {
+    filledBefore_ = Filled{bytes_.size(), runs_.size(), formatted_.size()};
     text_.clear();
     lines_.clear();
     linesAdded_ = 0;
@@ -131,11 +132,12 @@ class LineBatch {
   // Before the lines are formatted. The buffers they go into were read by the main thread
   // last: they are written over once, in one sweep, so that its cached copy of them is given
   // up in one stream, not a cache line at a time on the way, which costs more than the line
-  // work itself.
+  // work itself. As far as the batch before filled them: batches are alike, and one batch of
+  // many entries leaves the buffers large without making the next ones so.
   void sweepFormatBuffers() {
-    bytes_.resize(bytes_.capacity());
-    runs_.resize(runs_.capacity());
-    formatted_.resize(formatted_.capacity());
+    bytes_.resize(filledBefore_.bytes);
+    runs_.resize(filledBefore_.runs);
+    formatted_.resize(filledBefore_.lines);
     bytes_.clear();
     runs_.clear();
     formatted_.clear();
@@ -245,6 +247,12 @@ class LineBatch {
   std::string bytes_;
   std::vector<StepRun> runs_;
   std::vector<FormattedReport> formatted_;
+  // How far the batch before filled the buffers of its report lines.
+  struct Filled {
+    std::size_t bytes = 0;
+    std::size_t runs = 0;
+    std::size_t lines = 0;
+  } filledBefore_;
   bool abandoned_ = false;
 };
 
