@@ -165,8 +165,22 @@ const PrefixIndex* Catalogue::buildIndex(int length) {
   return index->ordered() ? index : nullptr;
 }
 
+bool Catalogue::buildWantedIndex() {
+  if (wantedCount_.load() == 0) return false;
+  for (std::size_t length = 0; length < wanted_.size(); ++length) {
+    if (wanted_[length].exchange(false)) {
+      wantedCount_.fetch_sub(1);
+      prefixIndex(static_cast<int>(length));
+      return true;
+    }
+  }
+  return false;
+}
+
 void Catalogue::dropIndexes() {
   for (auto& slot : indexOfLength_) slot.store(nullptr, std::memory_order_relaxed);
+  for (auto& length : wanted_) length.store(false, std::memory_order_relaxed);
+  wantedCount_.store(0, std::memory_order_relaxed);
   indexes_.clear();
 }
 

@@ -75,6 +75,24 @@ class Catalogue final : public KeyedRecords {
     if (index == nullptr) return indexable_ ? buildIndex(length) : nullptr;
     return index->ordered() ? index : nullptr;
   }
+  // The index of `length` where it is built; where it is not, none, and the index is wanted:
+  // a line worker between batches builds it (buildWantedIndex), so that no batch waits for
+  // a build while the batches after it are written in order.
+  const PrefixIndex* builtPrefixIndex(int length) override {
+    if (length < 0 || length >= kIndexedLengths) return nullptr;
+    const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
+        std::memory_order_acquire);
+    if (index == nullptr) {
+      std::atomic<bool>& wanted = wanted_[static_cast<std::size_t>(length)];
+      if (indexable_ && !wanted.load(std::memory_order_relaxed) && !wanted.exchange(true)) {
+        wantedCount_.fetch_add(1);
+      }
+      return nullptr;
+    }
+    return index->ordered() ? index : nullptr;
+  }
+  // Builds one index that a search wanted and no thread builds yet; false when there is none.
+  bool buildWantedIndex();
 
   // Every fetch up to the next count is served from memory, never from the file.
   bool heldInMemory() const { return cacheHoldsAll_; }
@@ -123,6 +141,9 @@ class Catalogue final : public KeyedRecords {
   static constexpr int kIndexedLengths = 256;
   std::vector<std::unique_ptr<PrefixIndex>> indexes_;
   std::array<std::atomic<const PrefixIndex*>, kIndexedLengths> indexOfLength_{};
+  // The lengths whose index a search wanted before it was built, and how many wait.
+  std::array<std::atomic<bool>, kIndexedLengths> wanted_{};
+  std::atomic<int> wantedCount_{0};
   std::mutex indexBuild_;
   bool indexable_ = false;
 };

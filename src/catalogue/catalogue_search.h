@@ -35,6 +35,9 @@ class CatalogueSearch {
   // Many keys are to come (a line worker's share of a long listing): the index pays from the
   // first search.
   void expectManyKeys() { halvedSearches_ = kHalvedSearchesAtMost; }
+  // The search runs beside others (the line work on several cores): an index not yet built
+  // is left to the records to build apart, and the search halves meanwhile.
+  void leaveIndexBuilds(bool leave) { leavesIndexBuilds_ = leave; }
 
   // The first record (1 to recordCount) whose key prefix of the key's length equals `key`,
   // when the ordered catalogue holds one; 0 otherwise, and 0 for a catalogue of no records.
@@ -97,7 +100,9 @@ class CatalogueSearch {
       ++halvedSearches_;
       return nullptr;
     }
-    return records_.prefixIndex(static_cast<int>(length));
+    const int indexLength = static_cast<int>(length);
+    return leavesIndexBuilds_ ? records_.builtPrefixIndex(indexLength)
+                              : records_.prefixIndex(indexLength);
   }
 
   int lowerBound(std::string_view key) {
@@ -119,6 +124,7 @@ class CatalogueSearch {
 
   Records& records_;
   int halvedSearches_ = 0;  // searches answered by halving while an index did not pay
+  bool leavesIndexBuilds_ = false;
 };
 
 }  // namespace merv

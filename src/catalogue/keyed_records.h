@@ -18,6 +18,9 @@ class KeyedRecords {
   // An index of the records' prefixes of `length` bytes, built from prefixes in order, that
   // gives what the search would; none where the records keep none.
   virtual const PrefixIndex* prefixIndex(int /*length*/) { return nullptr; }
+  // The same index where it is built already; where it is not, the records may build it
+  // apart from the search, which does without it meanwhile.
+  virtual const PrefixIndex* builtPrefixIndex(int length) { return prefixIndex(length); }
 };
 
 }  // namespace merv

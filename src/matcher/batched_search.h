@@ -30,6 +30,7 @@ class BatchedSearch {
       : search_(catalogue), significantChars_(significantChars), prefetch_(prefetch) {}
 
   void expectManyKeys() { search_.expectManyKeys(); }
+  void leaveIndexBuilds(bool leave) { search_.leaveIndexBuilds(leave); }
 
   // The compare line now read: its split index, as nextLine gave it.
   void lineRead(std::size_t splitIndex) {

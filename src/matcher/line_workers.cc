@@ -89,6 +89,7 @@ void LineWorkers::work(Worker& worker) {
     }
     slot.state.store(kFormatted);
     mainSleeper_.wake();
+    catalogue_.buildWantedIndex();
   }
 }
 
@@ -126,6 +127,11 @@ void LineWorkers::format(ListingMatcher& matcher, LineBatch& batch) {
 
 void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                            const StopCheck& stopRequested) {
+  struct IndexBuildsLeft {
+    ListingMatcher& matcher;
+    explicit IndexBuildsLeft(ListingMatcher& m) : matcher(m) { matcher.leaveIndexBuilds(true); }
+    ~IndexBuildsLeft() { matcher.leaveIndexBuilds(false); }
+  } indexBuildsLeft(matcher);
   // The first lines, as the serial path has them (firstLinesAlone).
   for (std::uint64_t line = 0; line < matcher.firstLinesAlone(); ++line) {
     steps.enter(step::kEndTest);

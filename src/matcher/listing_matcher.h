@@ -75,6 +75,7 @@ class ListingMatcher {
         steps_(steps),
         rules_(rules) {
     search_.expectManyKeys();
+    search_.leaveIndexBuilds(true);
   }
 
   // The lines of `compareFile` are to come: a long listing on disk looks up enough keys for
@@ -85,6 +86,10 @@ class ListingMatcher {
       search_.expectManyKeys();
     }
   }
+
+  // While line workers share the lines: an index the search lacks is left to a worker to
+  // build between its batches, rather than built here while the batches wait to be written.
+  void leaveIndexBuilds(bool leave) { search_.leaveIndexBuilds(leave); }
 
   // The counts of the compare file from here on go to `counts`, and what is found to
   // `listener` (none: nobody listens).

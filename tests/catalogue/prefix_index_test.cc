@@ -312,5 +312,43 @@ TEST(PrefixIndex, ALookupReadsFewRecordsOfTheLargestCatalogue) {
   EXPECT_LE(mostReads, 2);
 }
 
+// A search beside others leaves a missing index to be built apart: it halves and gives the
+// same records meanwhile, and the index is built once, by the first build of what is wanted.
+// A count drops what was wanted with the indexes.
+TEST(PrefixIndex, ASearchThatLeavesTheBuildHalvesUntilTheWantedIndexIsBuilt) {
+  MemoryFileSystem files;
+  files.setFile(kName, "AAAAAAAAAZ" "AAAAAAAAAB" "AAAAAAAABA" "AAAAAAAABA" "AAAAAAAAC");
+  auto catalogue = Catalogue::open(files, kName, 10);
+  catalogue->layKeyField(10);
+  ASSERT_EQ(catalogue->countRecords(), 5);
+  CatalogueSearch<Catalogue> search(*catalogue);
+  search.expectManyKeys();
+  search.leaveIndexBuilds(true);
+  FetchesOnly halved(*catalogue);
+  CatalogueSearch<FetchesOnly> reference(halved);
+  const auto findsEachKey = [&] {
+    EXPECT_EQ(search.findFirst("AAAAAAAAB"), 3);
+    EXPECT_EQ(search.findFirst("AAAAAAAAC"), 5);
+    EXPECT_EQ(search.findFirst("AAAAAAAAD"), 0);
+    // The whole field is out of order: whatever the halving gives.
+    EXPECT_EQ(search.findFirst("AAAAAAAAAB"), reference.findFirst("AAAAAAAAAB"));
+  };
+  EXPECT_FALSE(catalogue->buildWantedIndex());
+  findsEachKey();
+  EXPECT_EQ(catalogue->builtPrefixIndex(9), nullptr);
+  EXPECT_TRUE(catalogue->buildWantedIndex());
+  EXPECT_NE(catalogue->builtPrefixIndex(9), nullptr);
+  EXPECT_TRUE(catalogue->buildWantedIndex());  // the whole field's, which holds nothing
+  EXPECT_FALSE(catalogue->buildWantedIndex());
+  findsEachKey();
+  EXPECT_FALSE(catalogue->buildWantedIndex());  // an index out of order is not wanted again
+
+  EXPECT_EQ(catalogue->builtPrefixIndex(9), catalogue->prefixIndex(9));
+  catalogue->countRecords();
+  EXPECT_FALSE(catalogue->buildWantedIndex());
+  EXPECT_EQ(catalogue->builtPrefixIndex(9), nullptr);
+  EXPECT_TRUE(catalogue->buildWantedIndex());
+}
+
 }  // namespace
 }  // namespace merv

@@ -47,8 +47,8 @@ std::string catalogue() {
 // A listing of every kind of line and line end the compare file reads: names found and not
 // found, lines passed through, names with a point, tabs, control codes, 00h, lines longer
 // than the line width and than 255 characters and of 255 exactly, CR LF, CR, a stored LF,
-// a CR behind a stored LF, 00h before a line end; ended by 1Ah and bytes after it where
-// `endMark`.
+// a CR behind a stored LF, 00h before a line end; keys shortened by the extension rules;
+// ended by 1Ah and bytes after it where `endMark`.
 std::string listing(std::size_t lines, unsigned seed, bool endMark) {
   std::mt19937 random(seed);
   const auto pick = [&](int below) { return static_cast<int>(random() % below); };
@@ -57,7 +57,7 @@ std::string listing(std::size_t lines, unsigned seed, bool endMark) {
   std::string text;
   for (std::size_t i = 0; i < lines; ++i) {
     const int number = pick(320);
-    switch (pick(18)) {
+    switch (pick(20)) {
       case 0: text += " Volume in drive A has no label"; break;
       case 1: text += "-- " + std::to_string(number); break;
       case 2: break;
@@ -75,6 +75,9 @@ std::string listing(std::size_t lines, unsigned seed, bool endMark) {
       case 12: text += "C:\\UTIL\\" + name('F', number).substr(0, 5) + ".COM"; break;
       case 13: text += "F~" + name('F', number).substr(2, 3) + "    COM      512"; break;
       case 14: text += "F\x82" + name('F', number).substr(2, 3) + "    COM      512"; break;
+      // Keys of 10 and 8 characters, whose indexes are built while the batches go on.
+      case 15: text += name('F', number) + " CQM     1024"; break;
+      case 16: text += name('F', number) + " LBR     2048"; break;
       default: text += name('F', number) + " COM      512   3-08-85   1:10p"; break;
     }
     text += ends[pick(8)];
