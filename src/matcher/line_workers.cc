@@ -143,33 +143,43 @@ void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, St
   for (;;) {
     steps.enter(step::kEndTest);
     if (stopRequested()) throw BreakRequested();
-    if (written_ < queued_ && slotOf(written_).state.load() == kFormatted) {
-      write(written_++, matcher);
-    } else if (!ended && queued_ - written_ < ringSize_) {
-      LineBatch& batch = slotOf(queued_).batch;
-      try {
-        ended = !readBatch(compareFile, batch, steps);
-      } catch (...) {
-        // The lines before the failure go first, in order, then the failure at its step.
-        const int failedStep = steps.current();
-        const std::exception_ptr failure = std::current_exception();
-        while (written_ < queued_) {
-          awaitFormatted(written_, [] { return false; });
-          write(written_++, matcher);
-        }
-        for (std::size_t line = 0; line < batch.size(); ++line) {
-          matcher.processLine(batch.line(line));
-        }
-        steps.enter(failedStep);
-        std::rethrow_exception(failure);
-      }
-      if (!batch.empty()) queue(queued_++);
+    // A slot written is filled again before the next batch is written, so that the workers
+    // always have batches queued: writing the whole ring first would leave them idle, and
+    // the batch read after it unformatted when its turn to be written comes.
+    if (!ended && queued_ - written_ < ringSize_) {
+      ended = !readAndQueue(compareFile, matcher, steps);
     } else if (written_ < queued_) {
       awaitFormatted(written_, stopRequested);
+      write(written_++, matcher);
     } else {
       return;
     }
   }
+}
+
+// The next batch read into the ring and queued; false at the end of the file.
+bool LineWorkers::readAndQueue(CompareFile& compareFile, ListingMatcher& matcher,
+                               StepRegister& steps) {
+  LineBatch& batch = slotOf(queued_).batch;
+  bool more = true;
+  try {
+    more = readBatch(compareFile, batch, steps);
+  } catch (...) {
+    // The lines before the failure go first, in order, then the failure at its step.
+    const int failedStep = steps.current();
+    const std::exception_ptr failure = std::current_exception();
+    while (written_ < queued_) {
+      awaitFormatted(written_, [] { return false; });
+      write(written_++, matcher);
+    }
+    for (std::size_t line = 0; line < batch.size(); ++line) {
+      matcher.processLine(batch.line(line));
+    }
+    steps.enter(failedStep);
+    std::rethrow_exception(failure);
+  }
+  if (!batch.empty()) queue(queued_++);
+  return more;
 }
 
 // Up to a batch of lines, as the serial path reads them (steps 590 and 710): a line read

@@ -90,6 +90,7 @@ class LineWorkers {
   Slot& slotOf(std::uint64_t batch) { return ring_[batch % ringSize_]; }
   bool claim(std::uint64_t& batch);
   void wakeAWorker();
+  bool readAndQueue(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps);
   bool readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps);
   void queue(std::uint64_t batch);
   void awaitFormatted(std::uint64_t batch, const StopCheck& stopRequested);

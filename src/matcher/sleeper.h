@@ -19,6 +19,7 @@ class Sleeper {
   // thread changes before it calls wake().
   template <typename Ready>
   bool waitUntil(Ready ready, std::chrono::microseconds timeout) {
+    if (ready()) return true;
     const auto lookUntil = std::chrono::steady_clock::now() + kLookingTime;
     for (int look = 0;; ++look) {
       if (ready()) return true;
