@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/file_system.h"
@@ -77,6 +78,13 @@ class CompareFile {
   // or up to a 1Ah, where the data ends. False, nothing taken, where the rest of the chunk
   // holds none: nextLine then reads the next line, on into the next chunk.
   bool takeWholeLines(std::vector<char>& piece, std::size_t most);
+  // The check made before each read of the file, replaced; gives the one it replaces. Line
+  // workers that read the file give it one of their own, as the run's looks at the keyboard
+  // are the main thread's.
+  StopCheck replaceStopCheck(StopCheck stopRequested) {
+    std::swap(stopRequested_, stopRequested);
+    return stopRequested;
+  }
   CompareLineEnds lineEnds() const {
     return anyLineEnd_ ? CompareLineEnds::Any : CompareLineEnds::CarriageReturn;
   }

@@ -67,7 +67,7 @@ LineWorkers::~LineWorkers() {
   for (auto& worker : workers_) worker->thread->join();
 }
 
-// A worker formats the next batch queued that no other worker took, again and again.
+// A worker reads the next batch in its turn and formats it, again and again.
 void LineWorkers::work(Worker& worker) {
   // The index of the keys' length is built by the first worker before it takes a batch: the
   // others look their keys up without it meanwhile, rather than all waiting for the batch
@@ -75,12 +75,14 @@ void LineWorkers::work(Worker& worker) {
   if (worker.buildsIndex) catalogue_.prefixIndex(rules_.significantChars);
   for (;;) {
     std::uint64_t batch = 0;
-    const auto ready = [&] { return stopping_.load() || claim(batch); };
+    bool turnTaken = false;
+    const auto ready = [&] { return stopping_.load() || (turnTaken = takeTurnToRead(batch)); };
     worker.waiting.store(true);
     while (!worker.sleeper.waitUntil(ready, kWorkerWait)) {
     }
     worker.waiting.store(false);
-    if (stopping_.load()) return;
+    if (!turnTaken) return;  // stopped
+    if (!readNext(batch, worker.steps)) continue;
     Slot& slot = slotOf(batch);
     try {
       format(worker.matcher, slot.batch);
@@ -139,53 +141,86 @@ void LineWorkers::matchAll(CompareFile& compareFile, ListingMatcher& matcher, St
     if (compareFile.atEnd()) return;
     matcher.processLine(compareFile);
   }
-  bool ended = false;
+  // The rest the workers read. The main thread's looks for the signals that end the run stay
+  // its own: the workers' reads end when it has stopped them.
+  struct WorkersRead {
+    LineWorkers& workers;
+    CompareFile& compareFile;
+    CompareFile::StopCheck kept;
+    WorkersRead(LineWorkers& w, CompareFile& file)
+        : workers(w),
+          compareFile(file),
+          kept(file.replaceStopCheck([&w] { return w.stopping_.load(); })) {
+      workers.compareFile_ = &compareFile;
+      workers.readsOpen_.store(true);
+      workers.wakeAWorker();
+    }
+    // Every worker has given its turn up, and none reads the file from here on.
+    ~WorkersRead() {
+      workers.readsOpen_.store(false);
+      { std::lock_guard<std::mutex> turn(workers.turnToRead_); }
+      compareFile.replaceStopCheck(std::move(kept));
+    }
+  } workersRead(*this, compareFile);
   for (;;) {
     steps.enter(step::kEndTest);
     if (stopRequested()) throw BreakRequested();
-    // A slot written is filled again before the next batch is written, so that the workers
-    // always have batches queued: writing the whole ring first would leave them idle, and
-    // the batch read after it unformatted when its turn to be written comes.
-    if (!ended && queued_ - written_ < ringSize_) {
-      ended = !readAndQueue(compareFile, matcher, steps);
-    } else if (written_ < queued_) {
-      awaitFormatted(written_, stopRequested);
-      write(written_++, matcher);
-    } else {
-      return;
-    }
+    const std::uint64_t batch = written_.load();
+    if (!awaitBatch(batch, stopRequested)) return;
+    Slot& slot = slotOf(batch);
+    if (slot.state.load() == kReadFailed) endWithReadFailure(slot.batch, matcher, steps);
+    write(batch, matcher);
   }
 }
 
-// The next batch read into the ring and queued; false at the end of the file.
-bool LineWorkers::readAndQueue(CompareFile& compareFile, ListingMatcher& matcher,
-                               StepRegister& steps) {
-  LineBatch& batch = slotOf(queued_).batch;
+// The worker whose turn it is to read takes the next batch, once the main thread has written
+// the batch its slot held: true, the turn taken, with the batch's number in `batch`.
+bool LineWorkers::takeTurnToRead(std::uint64_t& batch) {
+  if (!readsOpen_.load() || readToEnd_.load() || read_.load() - written_.load() >= ringSize_) {
+    return false;
+  }
+  if (!turnToRead_.try_lock()) return false;
+  batch = read_.load();
+  if (readsOpen_.load() && !readToEnd_.load() && batch - written_.load() < ringSize_) return true;
+  turnToRead_.unlock();
+  return false;
+}
+
+// Batch `batch` read into its slot in the turn taken, which is then given up, with a wake for
+// a worker to read the next one: true where it holds lines to format. A failure of the read
+// is left in the slot for the main thread, with the lines before it.
+bool LineWorkers::readNext(std::uint64_t batch, StepRegister& steps) {
+  std::unique_lock<std::mutex> turn(turnToRead_, std::adopt_lock);
+  Slot& slot = slotOf(batch);
   bool more = true;
   try {
-    more = readBatch(compareFile, batch, steps);
+    more = readBatch(slot.batch, steps);
   } catch (...) {
-    // The lines before the failure go first, in order, then the failure at its step.
-    const int failedStep = steps.current();
-    const std::exception_ptr failure = std::current_exception();
-    while (written_ < queued_) {
-      awaitFormatted(written_, [] { return false; });
-      write(written_++, matcher);
-    }
-    for (std::size_t line = 0; line < batch.size(); ++line) {
-      matcher.processLine(batch.line(line));
-    }
-    steps.enter(failedStep);
-    std::rethrow_exception(failure);
+    readFailure_ = std::current_exception();
+    readFailureStep_ = steps.current();
+    slot.state.store(kReadFailed);
+    read_.store(batch + 1);
+    readToEnd_.store(true);
+    turn.unlock();
+    mainSleeper_.wake();
+    return false;
   }
-  if (!batch.empty()) queue(queued_++);
-  return more;
+  // The count of batches read goes first, so that the main thread that sees the end sees
+  // every batch before it.
+  const bool holdsLines = !slot.batch.empty();
+  if (holdsLines) read_.store(batch + 1);
+  if (!more) readToEnd_.store(true);
+  turn.unlock();
+  if (!more) mainSleeper_.wake();
+  if (more) wakeAWorker();
+  return holdsLines;
 }
 
 // Up to a batch of lines, as the serial path reads them (steps 590 and 710): a line read
 // where the chunk holds no sure line start before it (one that runs on into the next
 // chunk), then the bytes of whole lines. False at the end of the file.
-bool LineWorkers::readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps) {
+bool LineWorkers::readBatch(LineBatch& batch, StepRegister& steps) {
+  CompareFile& compareFile = *compareFile_;
   batch.clear();
   while (batch.size() < batchLines_ && batch.textBytes() < batchBytes_) {
     steps.enter(step::kEndTest);
@@ -197,31 +232,9 @@ bool LineWorkers::readBatch(CompareFile& compareFile, LineBatch& batch, StepRegi
   return true;
 }
 
-// The slot of the next batch to take is taken first, then the count moves on. A slot is
-// queued for one batch at a time, and taken before the count passes it, so a slot queued
-// while the count stands at its batch holds that batch. Taken on a count that had moved on
-// meanwhile, the slot holds a later round's batch: it is put back for its own turn.
-bool LineWorkers::claim(std::uint64_t& batch) {
-  std::uint64_t next = claimed_.load();
-  Slot& slot = slotOf(next);
-  int queued = kQueued;
-  if (!slot.state.compare_exchange_strong(queued, kTaken)) return false;
-  if (!claimed_.compare_exchange_strong(next, next + 1)) {
-    slot.state.store(kQueued);
-    return false;
-  }
-  batch = next;
-  return true;
-}
-
-void LineWorkers::queue(std::uint64_t batch) {
-  slotOf(batch).state.store(kQueued);
-  wakeAWorker();
-}
-
-// A worker still looking for work finds the batch queued; where none looks, a sleeping one is
-// woken, so that the batches do not wait for the workers at work. A worker that looks sees
-// the batch queued, or is seen asleep here (both sides store, then load, in one order).
+// A worker still looking for work finds the batch to read; where none looks, a sleeping one
+// is woken, so that the reads do not wait for the workers at work. A worker that looks sees
+// the change, or is seen asleep here (both sides store, then load, in one order).
 void LineWorkers::wakeAWorker() {
   for (const auto& worker : workers_) {
     if (worker->waiting.load() && !worker->sleeper.sleeping()) return;
@@ -234,13 +247,28 @@ void LineWorkers::wakeAWorker() {
   }
 }
 
-// Until the batch is formatted, or a stop is requested (BreakRequested).
-void LineWorkers::awaitFormatted(std::uint64_t batch, const StopCheck& stopRequested) {
+// Until batch `batch` is formatted or its read failed (true), or every batch read is written
+// and the file read to its end (false); or a stop is requested (BreakRequested).
+bool LineWorkers::awaitBatch(std::uint64_t batch, const StopCheck& stopRequested) {
   Slot& slot = slotOf(batch);
-  const auto ready = [&] { return slot.state.load() == kFormatted; };
+  bool holdsBatch = false;
+  const auto ready = [&] {
+    if (slot.state.load() != kFree) return holdsBatch = true;
+    return readToEnd_.load() && read_.load() <= batch;
+  };
   while (!mainSleeper_.waitUntil(ready, kMainWait)) {
     if (stopRequested()) throw BreakRequested();
   }
+  return holdsBatch;
+}
+
+// The lines before the failed read are written first, in order, then the lines of its batch
+// read before it, then the failure at its step.
+void LineWorkers::endWithReadFailure(LineBatch& batch, ListingMatcher& matcher,
+                                     StepRegister& steps) {
+  for (std::size_t line = 0; line < batch.size(); ++line) matcher.processLine(batch.line(line));
+  steps.enter(readFailureStep_);
+  std::rethrow_exception(readFailure_);
 }
 
 void LineWorkers::write(std::uint64_t batch, ListingMatcher& matcher) {
@@ -248,6 +276,8 @@ void LineWorkers::write(std::uint64_t batch, ListingMatcher& matcher) {
   slot.batch.splitLines();  // where the worker ran out of memory on the way
   matcher.writeBatch(slot.batch);
   slot.state.store(kFree);
+  written_.store(batch + 1);
+  wakeAWorker();
 }
 
 }  // namespace merv

@@ -1,21 +1,24 @@
 #pragma once
 // The line work of a compare file on several cores, for a report that is a disk file.
 //
-// The main thread takes the compare file's lines into batches, mostly as the bytes of whole
-// lines, and queues each; the next line worker free reads them into lines as the compare
-// file would, classifies the lines, looks them up and formats their report lines into the
-// batch; the main thread writes the batches in the order of the lines into the report's
-// blocks and does everything else. The batches go round a small ring, a few for each
-// worker, so the memory stays bounded. What a worker leaves (a failure, an
-// entry written item by item) the main thread processes itself, in its place, so that the
-// report, the counts and every failure with its step are as the serial path gives them.
+// The next line worker free takes the next batch of the compare file's lines, mostly as the
+// bytes of whole lines (one worker reads the file at a time, in turn), then reads them into
+// lines as the compare file would, classifies the lines, looks them up and formats their
+// report lines into the batch; the main thread writes the batches in the order of the lines
+// into the report's blocks and does everything else. The batches go round a small ring, a
+// few for each worker, so the memory stays bounded. What a worker leaves (a failure of a
+// read, a line that failed, an entry written item by item) the main thread processes itself,
+// in its place, so that the report, the counts and every failure with its step are as the
+// serial path gives them.
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,14 +61,15 @@ class LineWorkers {
   // Every line of `compareFile` up to its end, written through `matcher` (steps 590 to 1200
   // for each). `stopRequested` is looked at between batches and while the main thread waits:
   // the run then ends at a line end (BreakRequested). A failure of a read comes after the
-  // lines before it are written, as in the serial path.
+  // lines before it are written, as in the serial path. The workers read the file only
+  // while this runs.
   using StopCheck = std::function<bool()>;
   void matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                 const StopCheck& stopRequested);
 
  private:
   static constexpr std::size_t kBatchesPerWorker = 2;
-  enum State : int { kFree, kQueued, kTaken, kFormatted };
+  enum State : int { kFree, kFormatted, kReadFailed };
 
   // What one thread writes while another reads or writes near it lies in cache lines of
   // its own: a worker's steps and matcher, the state of each batch, each sleeper.
@@ -88,12 +92,13 @@ class LineWorkers {
   void work(Worker& worker);
   static void format(ListingMatcher& matcher, LineBatch& batch);
   Slot& slotOf(std::uint64_t batch) { return ring_[batch % ringSize_]; }
-  bool claim(std::uint64_t& batch);
+  bool takeTurnToRead(std::uint64_t& batch);
+  bool readNext(std::uint64_t batch, StepRegister& steps);
+  bool readBatch(LineBatch& batch, StepRegister& steps);
   void wakeAWorker();
-  bool readAndQueue(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps);
-  bool readBatch(CompareFile& compareFile, LineBatch& batch, StepRegister& steps);
-  void queue(std::uint64_t batch);
-  void awaitFormatted(std::uint64_t batch, const StopCheck& stopRequested);
+  bool awaitBatch(std::uint64_t batch, const StopCheck& stopRequested);
+  [[noreturn]] void endWithReadFailure(LineBatch& batch, ListingMatcher& matcher,
+                                       StepRegister& steps);
   void write(std::uint64_t batch, ListingMatcher& matcher);
 
   Catalogue& catalogue_;
@@ -101,16 +106,23 @@ class LineWorkers {
   std::size_t batchLines_;
   std::size_t batchBytes_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  // The batches in hand, in a ring that any worker takes the next queued batch of, so that a
-  // worker still looking for work finds a batch as it comes, and none needs waking.
+  // The batches in hand, in a ring: the worker whose turn it is to read fills the next slot
+  // the main thread has written, then formats the batch itself, while the next worker reads.
   std::unique_ptr<Slot[]> ring_;
   std::size_t ringSize_ = 0;
-  alignas(kApart) std::atomic<std::uint64_t> claimed_{0};  // batches taken by the workers
-  alignas(kApart) Sleeper mainSleeper_;
   std::atomic<bool> stopping_{false};
+  // Reading the compare file: one worker at a time, in turn, while `readsOpen_`, up to its
+  // end or a failure (`readToEnd_`). Where a read failed, what the serial path would raise.
+  alignas(kApart) std::mutex turnToRead_;
+  CompareFile* compareFile_ = nullptr;
   std::string spare_;  // a line the compare file reads on its own
-  std::uint64_t queued_ = 0;   // batches handed to the workers
-  std::uint64_t written_ = 0;  // batches written
+  std::exception_ptr readFailure_;
+  int readFailureStep_ = 0;
+  std::atomic<bool> readsOpen_{false};
+  std::atomic<bool> readToEnd_{false};
+  alignas(kApart) std::atomic<std::uint64_t> read_{0};     // batches read
+  alignas(kApart) std::atomic<std::uint64_t> written_{0};  // batches written
+  alignas(kApart) Sleeper mainSleeper_;
 };
 
 }  // namespace merv
