@@ -50,11 +50,11 @@ void showRecordCount(OutputChannel& screen, int recordCount) {
   screen.writeWholeNumberLine(recordCount);
 }
 
-int Catalogue::countRecords() {
+int Catalogue::countRecords(IndexBuild* build) {
   return withinStep(step::kCountRecords, [&] {
     fileLength_ = file_->length();
     recordCount_ = recordsIn(fileLength_);
-    cacheKeyFields();
+    cacheKeyFields(build);
     return recordCount_;
   });
 }
@@ -85,7 +85,7 @@ std::string_view Catalogue::fetchFromFile(int record, int length) {
 // fetch up to the next count would read: of each record that begins within the file and
 // below 8 MiB, the key field, read in chunks of whole records (bytes beyond the end of the
 // file read as 00h). A read error stops the cache at the chunk that failed.
-void Catalogue::cacheKeyFields() {
+void Catalogue::cacheKeyFields(IndexBuild* build) {
   const auto size = static_cast<std::uint64_t>(recordSize_);
   const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
   const auto records = static_cast<int>((reach + size - 1) / size);
@@ -98,13 +98,16 @@ void Catalogue::cacheKeyFields() {
   placeCache(static_cast<std::size_t>(records) * keyField + chunkBeyondKeyFields);
   heldRecords_ = 0;
   cacheHoldsAll_ = true;
+  if (build) build->begin(keyFields_, keyField, recordCount_);
   for (int first = 0; first < records; first += chunkRecords) {
     if (!readKeyFields(first, std::min(chunkRecords, records - first))) {
       cacheHoldsAll_ = false;
       break;
     }
+    if (build) build->held(heldRecords_);
   }
   useCache();
+  if (build) build->end(indexable_);
 }
 
 void Catalogue::placeCache(std::size_t bytes) {
@@ -175,6 +178,14 @@ bool Catalogue::buildWantedIndex() {
     }
   }
   return false;
+}
+
+void Catalogue::adoptIndex(std::unique_ptr<PrefixIndex> index) {
+  if (index->length() < 0 || index->length() >= kIndexedKeyLengths) return;
+  std::lock_guard<std::mutex> lock(indexBuild_);
+  std::atomic<const PrefixIndex*>& slot = indexOfLength_[static_cast<std::size_t>(index->length())];
+  if (slot.load() != nullptr) return;
+  slot.store(indexes_.emplace_back(std::move(index)).get());
 }
 
 void Catalogue::dropIndexes() {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/index_build.h"
 #include "catalogue/keyed_records.h"
 #include "catalogue/prefix_index.h"
 #include "platform/files/file_system.h"
@@ -25,6 +26,8 @@ namespace merv {
 inline constexpr std::uint64_t kCatalogueByteLimit = 8 * 1024 * 1024;
 // The record size when the record length is 0.
 inline constexpr int kDefaultRecordSize = 128;
+// Keys shorter than this have an index of their length (no key is longer than a compare line).
+inline constexpr int kIndexedKeyLengths = 256;
 
 // The record count on the screen, as every compare file shows it: an empty line, then
 // "    Number of records in file:" and the count as a whole-number item.
@@ -46,8 +49,8 @@ class Catalogue final : public KeyedRecords {
   // division by zero (11) for a record length of 0, an overflow (6) for 32767.5 records or
   // more; failures name the count's step (1300). Nothing writes the catalogue during a run,
   // so the count also reads the file afresh into the cache that the fetches until the next
-  // count are served from.
-  int countRecords();
+  // count are served from; `build`, where given, takes each part into an index as it comes.
+  int countRecords(IndexBuild* build = nullptr);
   // Record `record`'s key prefix of `length` bytes as the file holds it; bytes beyond its end
   // read as 00h. A bad record number (63) for record 0, an illegal function call (5) for a
   // record that begins at 8 MiB or beyond; failures name the fetch's step (1540), a read
@@ -69,7 +72,7 @@ class Catalogue final : public KeyedRecords {
   // them at once while the catalogue is held in memory: an index is built once, under a lock,
   // and a search that finds another thread building it is answered without it meanwhile.
   const PrefixIndex* prefixIndex(int length) override {
-    if (length < 0 || length >= kIndexedLengths) return nullptr;
+    if (length < 0 || length >= kIndexedKeyLengths) return nullptr;
     const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
         std::memory_order_acquire);
     if (index == nullptr) return indexable_ ? buildIndex(length) : nullptr;
@@ -79,7 +82,7 @@ class Catalogue final : public KeyedRecords {
   // a line worker between batches builds it (buildWantedIndex), so that no batch waits for
   // a build while the batches after it are written in order.
   const PrefixIndex* builtPrefixIndex(int length) override {
-    if (length < 0 || length >= kIndexedLengths) return nullptr;
+    if (length < 0 || length >= kIndexedKeyLengths) return nullptr;
     const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
         std::memory_order_acquire);
     if (index == nullptr) {
@@ -93,6 +96,9 @@ class Catalogue final : public KeyedRecords {
   }
   // Builds one index that a search wanted and no thread builds yet; false when there is none.
   bool buildWantedIndex();
+  // The index a build beside the count made, for the searches from here on; dropped where one
+  // of its length is in use already.
+  void adoptIndex(std::unique_ptr<PrefixIndex> index);
 
   // Every fetch up to the next count is served from memory, never from the file.
   bool heldInMemory() const { return cacheHoldsAll_; }
@@ -107,7 +113,7 @@ class Catalogue final : public KeyedRecords {
  private:
   std::string_view fetchFromFile(int record, int length);
   int recordsIn(std::uint64_t length) const;
-  void cacheKeyFields();
+  void cacheKeyFields(IndexBuild* build);
   void placeCache(std::size_t bytes);
   bool readKeyFields(int first, int records);
   void useCache();
@@ -136,13 +142,12 @@ class Catalogue final : public KeyedRecords {
   std::size_t cacheSize_ = 0;
   int heldRecords_ = 0;
   bool cacheHoldsAll_ = false;
-  // The indexes of the key lengths searched since the count, by length (no key is longer
-  // than a compare line), and whether the count allows any.
-  static constexpr int kIndexedLengths = 256;
+  // The indexes of the key lengths searched since the count, by length, and whether the
+  // count allows any.
   std::vector<std::unique_ptr<PrefixIndex>> indexes_;
-  std::array<std::atomic<const PrefixIndex*>, kIndexedLengths> indexOfLength_{};
+  std::array<std::atomic<const PrefixIndex*>, kIndexedKeyLengths> indexOfLength_{};
   // The lengths whose index a search wanted before it was built, and how many wait.
-  std::array<std::atomic<bool>, kIndexedLengths> wanted_{};
+  std::array<std::atomic<bool>, kIndexedKeyLengths> wanted_{};
   std::atomic<int> wantedCount_{0};
   std::mutex indexBuild_;
   bool indexable_ = false;

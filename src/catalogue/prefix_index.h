@@ -31,18 +31,29 @@ class PrefixIndex {
  public:
   // Takes the prefixes of `length` bytes of records 1 to recordCount; stops, not ordered, at
   // the first prefix smaller than the one before it. The records are held in memory: a
-  // prefix fetched stays as it is over the next fetch. The slots of a batch of prefixes are
-  // prefetched before they are filled.
+  // prefix fetched stays as it is over the next fetch.
   template <typename Records>
-  PrefixIndex(Records& records, int length)
+  PrefixIndex(Records& records, int length) : PrefixIndex(length, records.recordCount()) {
+    addRecords(records, 1, records.recordCount());
+  }
+  // An index of the prefixes of `length` bytes of `recordCount` records, which addRecords
+  // takes a part at a time, as they come.
+  PrefixIndex(int length, int recordCount)
       : length_(length),
         seed_(mix(0, static_cast<std::size_t>(length))),
-        slots_(tableSizeFor(records.recordCount())),
-        mask_(slots_.size() - 1) {
+        slots_(tableSizeFor(recordCount)),
+        mask_(slots_.size() - 1) {}
+
+  // Records `first` to `last`, the next after those taken before. The slots of a batch of
+  // prefixes are prefetched before they are filled.
+  template <typename Records>
+  void addRecords(Records& records, int first, int last) {
+    if (!ordered_) return;
     std::array<Insert, kInsertsAtOnce> inserts;
     std::size_t pending = 0;
     std::string_view previous;
-    for (int record = 1; record <= records.recordCount(); ++record) {
+    if (first > 1) previous = records.fetchKeyPrefix(first - 1, length_);
+    for (int record = first; record <= last; ++record) {
       const std::string_view prefix = records.fetchKeyPrefix(record, length_);
       const int order = record == 1 ? 1 : byte_words::compareBytes(prefix, previous);
       previous = prefix;

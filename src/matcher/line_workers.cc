@@ -23,7 +23,7 @@ std::unique_ptr<LineWorkers> LineWorkers::start(Threads* threads, const LineWork
                                                 Catalogue& catalogue,
                                                 const ListingMatcher& matcher,
                                                 const CompareFile& compareFile) {
-  if (threads == nullptr || !options.enabled || !matcher.takesFormattedBatches() ||
+  if (threads == nullptr || !options.enabled || !matcher.takesFormattedBatchesOnceCounted() ||
       !compareFile.readsDiskFile() || compareFile.fileLength() < options.leastFileBytes) {
     return nullptr;
   }
@@ -43,7 +43,14 @@ LineWorkers::LineWorkers(Catalogue& catalogue, LineRules rules, const LineWorkOp
     : catalogue_(catalogue),
       rules_(rules),
       batchLines_(std::max<std::size_t>(options.batchLines, 1)),
-      batchBytes_(std::max<std::size_t>(options.batchBytes, 1)) {}
+      batchBytes_(std::max<std::size_t>(options.batchBytes, 1)) {
+  if (rules_.significantChars >= 0 && rules_.significantChars < kIndexedKeyLengths) {
+    indexBuild_ = std::make_unique<IndexBuild>(rules_.significantChars,
+                                               [this] { workers_.front()->sleeper.wake(); });
+  } else {
+    indexBuilt_.store(true);
+  }
+}
 
 // The workers that started take the work; none started, none is used.
 bool LineWorkers::startWorkers(Threads& threads, int count) {
@@ -69,10 +76,9 @@ LineWorkers::~LineWorkers() {
 
 // A worker reads the next batch in its turn and formats it, again and again.
 void LineWorkers::work(Worker& worker) {
-  // The index of the keys' length is built by the first worker before it takes a batch: the
-  // others look their keys up without it meanwhile, rather than all waiting for the batch
-  // whose lookup would build it.
-  if (worker.buildsIndex) catalogue_.prefixIndex(rules_.significantChars);
+  // The index of the keys' length is built by the first worker as the count reads the
+  // catalogue, before it takes a batch: the others look their keys up without it meanwhile.
+  if (worker.buildsIndex) buildIndexBesideCount(worker);
   for (;;) {
     std::uint64_t batch = 0;
     bool turnTaken = false;
@@ -91,8 +97,26 @@ void LineWorkers::work(Worker& worker) {
     }
     slot.state.store(kFormatted);
     mainSleeper_.wake();
-    catalogue_.buildWantedIndex();
+    if (indexBuilt_.load()) catalogue_.buildWantedIndex();
   }
+}
+
+// Until the count has ended, or the workers stop (the count failed): the index given to the
+// catalogue where the count held every record.
+void LineWorkers::buildIndexBesideCount(Worker& worker) {
+  if (indexBuild_) {
+    const auto due = [&] { return stopping_.load() || indexBuild_->due(); };
+    for (;;) {
+      while (!worker.sleeper.waitUntil(due, kWorkerWait)) {
+      }
+      if (stopping_.load()) break;
+      const IndexBuild::Progress progress = indexBuild_->advance();
+      if (progress == IndexBuild::Progress::Going) continue;
+      if (progress == IndexBuild::Progress::Built) catalogue_.adoptIndex(indexBuild_->takeIndex());
+      break;
+    }
+  }
+  indexBuilt_.store(true);
 }
 
 // The lines of the batch in groups of plain lines, as the compare file splits them off its

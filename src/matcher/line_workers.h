@@ -49,7 +49,9 @@ struct LineWorkOptions {
 class LineWorkers {
  public:
   // The workers for a compare file whose lines `matcher` would process, where it takes
-  // formatted batches and a worker can be started; none otherwise (the serial path).
+  // formatted batches once the catalogue is counted and a worker can be started; none
+  // otherwise (the serial path). They start before the record count, which they wait for:
+  // the first of them builds the index of the keys' length as the count reads the catalogue.
   static std::unique_ptr<LineWorkers> start(Threads* threads, const LineWorkOptions& options,
                                             Catalogue& catalogue, const ListingMatcher& matcher,
                                             const CompareFile& compareFile);
@@ -64,6 +66,9 @@ class LineWorkers {
   // lines before it are written, as in the serial path. The workers read the file only
   // while this runs.
   using StopCheck = std::function<bool()>;
+  // For the record count: the build of the index beside it (none where the keys' length
+  // keeps none).
+  IndexBuild* indexBuild() { return indexBuild_.get(); }
   void matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                 const StopCheck& stopRequested);
 
@@ -90,6 +95,7 @@ class LineWorkers {
 
   bool startWorkers(Threads& threads, int count);
   void work(Worker& worker);
+  void buildIndexBesideCount(Worker& worker);
   static void format(ListingMatcher& matcher, LineBatch& batch);
   Slot& slotOf(std::uint64_t batch) { return ring_[batch % ringSize_]; }
   bool takeTurnToRead(std::uint64_t& batch);
@@ -111,6 +117,8 @@ class LineWorkers {
   std::unique_ptr<Slot[]> ring_;
   std::size_t ringSize_ = 0;
   std::atomic<bool> stopping_{false};
+  std::unique_ptr<IndexBuild> indexBuild_;
+  std::atomic<bool> indexBuilt_{false};  // the build beside the count is over
   // Reading the compare file: one worker at a time, in turn, while `readsOpen_`, up to its
   // end or a failure (`readToEnd_`). Where a read failed, what the serial path would raise.
   alignas(kApart) std::mutex turnToRead_;

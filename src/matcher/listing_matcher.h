@@ -109,8 +109,12 @@ class ListingMatcher {
   // nobody listens, no line after the first lines (which this thread processes) is read
   // otherwise than as it is, and every fetch is served from memory.
   bool takesFormattedBatches() const {
-    return writesFormatted() && listener_ == nullptr && catalogue_.heldInMemory() &&
-           rules_.kept == KeptLines::All && rules_.reading.dedent == 0 && !rules_.reading.paths;
+    return takesFormattedBatchesOnceCounted() && catalogue_.heldInMemory();
+  }
+  // The same, before the record count tells whether the catalogue is held in memory.
+  bool takesFormattedBatchesOnceCounted() const {
+    return writesFormatted() && listener_ == nullptr && rules_.kept == KeptLines::All &&
+           rules_.reading.dedent == 0 && !rules_.reading.paths;
   }
   // The lines at the start of a compare file that only processLine takes: the first, which
   // alone may lose a byte-order mark, and where misses are explained, those looked at for

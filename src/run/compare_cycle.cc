@@ -116,8 +116,8 @@ void warnOfMissedNames(RunContext& run) {
   if (auto warning = lookAlikeWarning(listing.counts)) run.options.warn(file + *warning);
 }
 
-// The line workers for the compare file just opened, where they may take its lines; a
-// medium's listing, which merv makes itself, keeps to the serial path.
+// The line workers for the compare file just opened, where they may take its lines once the
+// catalogue is counted; a medium's listing, which merv makes itself, keeps to the serial path.
 std::unique_ptr<LineWorkers> lineWorkersFor(RunContext& run, const ListingMatcher& matcher,
                                             const CompareFile& compareFile) {
   if (run.listings.back().medium) return nullptr;
@@ -135,11 +135,15 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   beginListing(run, matcher, compareFileName);
   run.steps.enter(step::kRecordCount);
   run.channels.flushReport();
-  showRecordCount(run.console.screenChannel(), run.channels.catalogue().countRecords());
+  std::unique_ptr<LineWorkers> workers = lineWorkersFor(run, matcher, compareFile);
+  Catalogue& catalogue = run.channels.catalogue();
+  showRecordCount(run.console.screenChannel(),
+                  catalogue.countRecords(workers ? workers->indexBuild() : nullptr));
+  if (!matcher.takesFormattedBatches()) workers.reset();
   writeHeading(run, compareFileName);
   Keyboard& keyboard = run.console.keyboard();
   matcher.expectLinesOf(compareFile);
-  if (auto workers = lineWorkersFor(run, matcher, compareFile)) {
+  if (workers) {
     workers->matchAll(compareFile, matcher, run.steps,
                       [&keyboard] { return keyboard.terminationRequested(); });
   } else {

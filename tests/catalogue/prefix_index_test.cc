@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_search.h"
+#include "catalogue/index_build.h"
 #include "failure/failure.h"
 #include "platform/fakes/memory_file_system.h"
 #include "support/null_channel.h"
@@ -196,6 +198,95 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
       }
     }
   }
+}
+
+// An index built beside the count, each part as the count holds it (here on the count's own
+// thread, in the wake after each part), gives what the halving search gives; a count that
+// cannot hold every record gives none up.
+TEST(PrefixIndex, AnIndexBuiltBesideTheCountGivesWhatTheHalvingSearchGives) {
+  std::mt19937 random(2027);
+  const Layout layouts[] = {
+      {34, 32, 0, Order::Whole},          {34, 32, 1, Order::Whole},
+      {34, 32, 32766, Order::Whole},      {34, 32, 32766, Order::FirstBytes},
+      {256, 32, 4000, Order::Whole},      {13, 12, 300, Order::Shuffled},
+  };
+  for (const Layout& layout : layouts) {
+    for (int length : {8, 12}) {
+      for (bool failingRead : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << layout.records << " records of "
+                                          << layout.recordLength << ", order "
+                                          << static_cast<int>(layout.order) << ", keys of "
+                                          << length << (failingRead ? ", a read fails" : ""));
+        MemoryFileSystem files;
+        const std::string bytes = randomCatalogue(layout, PartRecord::Random, random);
+        files.setFile(kName, bytes);
+        if (failingRead) files.failReads(kName, kDiskMediaError, bytes.size() - bytes.size() / 3);
+        auto catalogue = Catalogue::open(files, kName, layout.recordLength);
+        catalogue->layKeyField(layout.keyField);
+        std::optional<IndexBuild::Progress> progress;
+        IndexBuild* building = nullptr;
+        IndexBuild build(length, [&] {
+          if (building != nullptr && building->due()) progress = building->advance();
+        });
+        building = &build;
+        catalogue->countRecords(&build);
+        while (progress == IndexBuild::Progress::Going) progress = build.advance();
+        ASSERT_TRUE(progress.has_value());
+        const bool holdsAll = catalogue->heldInMemory();
+        EXPECT_EQ(*progress == IndexBuild::Progress::Built, holdsAll);
+        if (*progress == IndexBuild::Progress::Built) catalogue->adoptIndex(build.takeIndex());
+        EXPECT_EQ(catalogue->builtPrefixIndex(length) != nullptr,
+                  holdsAll && prefixesInOrder(*catalogue, length));
+        FetchesOnly fetchesOnly(*catalogue);
+        CatalogueSearch indexed(*catalogue);
+        indexed.expectManyKeys();
+        indexed.leaveIndexBuilds(true);
+        CatalogueSearch halving(fetchesOnly);
+        // Where a read failed, a search that reaches the record meets the failure: both do.
+        const auto found = [](auto& search, const std::string& key) {
+          try {
+            return search.findFirst(key);
+          } catch (const Failure&) {
+            return -1;
+          }
+        };
+        for (const std::string& key : keysOf(bytes, layout.recordLength, length, random)) {
+          ASSERT_EQ(found(indexed, key), found(halving, key)) << ::testing::PrintToString(key);
+        }
+      }
+    }
+  }
+}
+
+// The one pair of records out of order stands across the count's parts: the index built
+// part by part sees it, as the whole build does.
+TEST(PrefixIndex, AnIndexBuiltBesideTheCountSeesRecordsOutOfOrderAcrossItsParts) {
+  constexpr int kRecordsInAPart = 256 * 1024 / 34;
+  std::vector<std::string> records;
+  for (int n = 0; n < kRecordsInAPart + 100; ++n) {
+    std::string record = "N" + std::to_string(1000000 + n);
+    record.resize(34, ' ');
+    records.push_back(record);
+  }
+  std::swap(records[kRecordsInAPart - 1], records[kRecordsInAPart]);
+  std::string bytes;
+  for (const std::string& record : records) bytes += record;
+  MemoryFileSystem files;
+  files.setFile(kName, bytes);
+  auto catalogue = Catalogue::open(files, kName, 34);
+  catalogue->layKeyField(32);
+  IndexBuild* building = nullptr;
+  IndexBuild build(12, [&] {
+    if (building != nullptr && building->due()) building->advance();
+  });
+  building = &build;
+  catalogue->countRecords(&build);
+  while (build.advance() == IndexBuild::Progress::Going) {
+  }
+  ASSERT_FALSE(prefixesInOrder(*catalogue, 12));
+  const std::unique_ptr<PrefixIndex> index = build.takeIndex();
+  ASSERT_NE(index, nullptr);
+  EXPECT_FALSE(index->ordered());
 }
 
 // Lookups begun side by side and finished later give what each key gives alone; without an
