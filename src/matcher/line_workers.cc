@@ -74,7 +74,9 @@ LineWorkers::~LineWorkers() {
   for (auto& worker : workers_) worker->thread->join();
 }
 
-// A worker reads the next batch in its turn and formats it, again and again.
+// A worker reads the next batch in its turn and formats it, again and again, until the file
+// is read to its end: it then ends at once, while the main thread writes the last batches,
+// so that no worker is left to wake at the end.
 void LineWorkers::work(Worker& worker) {
   // The index of the keys' length is built by the first worker as the count reads the
   // catalogue, before it takes a batch: the others look their keys up without it meanwhile.
@@ -82,12 +84,14 @@ void LineWorkers::work(Worker& worker) {
   for (;;) {
     std::uint64_t batch = 0;
     bool turnTaken = false;
-    const auto ready = [&] { return stopping_.load() || (turnTaken = takeTurnToRead(batch)); };
+    const auto ready = [&] {
+      return stopping_.load() || readToEnd_.load() || (turnTaken = takeTurnToRead(batch));
+    };
     worker.waiting.store(true);
     while (!worker.sleeper.waitUntil(ready, kWorkerWait)) {
     }
     worker.waiting.store(false);
-    if (!turnTaken) return;  // stopped
+    if (!turnTaken) return;  // stopped, or the file read
     if (!readNext(batch, worker.steps)) continue;
     Slot& slot = slotOf(batch);
     try {
