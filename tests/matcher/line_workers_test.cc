@@ -240,6 +240,22 @@ TEST(LineWorkers, AFailedReadOfTheCompareFileComesAfterTheLinesBeforeIt) {
   }
 }
 
+// The workers start before the record count; a catalogue the count cannot hold in memory
+// (a read error in it) sends them away, and the serial path meets the error where it would.
+TEST(LineWorkers, ACatalogueNotHeldInMemoryLeavesTheLinesToTheSerialPath) {
+  const std::string compareFile = listing(2000, 21, false);
+  for (std::uint64_t offset : {0u, 34u * 150u}) {
+    SCOPED_TRACE("catalogue read fails from " + std::to_string(offset));
+    const auto inject = [&](FakeMachine& m) {
+      m.files.failReads("LIB.DAT", kDiskMediaError, offset);
+    };
+    const RunResult serial = runOver(compareFile, {false}, false, inject);
+    const RunResult threaded = runOver(compareFile, {true, 16, 3}, false, inject);
+    expectSame(serial, threaded);
+    EXPECT_EQ(threaded.threadsStarted, 3);
+  }
+}
+
 // A line width beyond 32767 overflows at the leader of the first line found: the lines
 // before it are written, then the failure, at its step.
 TEST(LineWorkers, AnOverflowInTheLineWorkIsTheSerialRunsFailure) {
