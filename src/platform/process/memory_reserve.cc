@@ -1,5 +1,6 @@
 #include "platform/process/memory_reserve.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,15 @@ bool holdReserve() {
   if (reserve == nullptr) return false;
   std::set_new_handler(onAllocationFailure);
   return true;
+}
+
+void keepFreedMemory() {
+  // The largest threshold the allocator takes, and a trim threshold far above any heap of a
+  // run's: the catalogue's cache of 8 MiB at most, the batches of a few workers.
+  constexpr int kMappedFrom = 32 * 1024 * 1024;
+  constexpr int kTrimmedFrom = 1024 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+  mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
 }
 
 void reportOutOfMemory(std::string_view program) {

@@ -45,6 +45,7 @@ bool startProcess() {
     return false;
   }
   signals::install();
+  memory::keepFreedMemory();
   if (!memory::holdReserve()) {
     memory::reportOutOfMemory();
     return false;
