@@ -200,9 +200,27 @@ TEST(PrefixIndex, GivesWhatTheHalvingSearchGivesOnRandomCatalogues) {
   }
 }
 
-// An index built beside the count, each part as the count holds it (here on the count's own
-// thread, in the wake after each part), gives what the halving search gives; a count that
-// cannot hold every record gives none up.
+// The catalogue counted with the index of `length` built beside the count, a part at a time
+// in the wake after each part the count holds (here on the count's own thread), then to its
+// end: how the build ended, and its index.
+struct BuiltBeside {
+  IndexBuild::Progress progress;
+  std::unique_ptr<PrefixIndex> index;
+};
+BuiltBeside countBuildingIndex(Catalogue& catalogue, int length) {
+  std::optional<IndexBuild::Progress> progress;
+  IndexBuild* building = nullptr;
+  IndexBuild build(length, [&] {
+    if (building != nullptr && building->due()) progress = building->advance();
+  });
+  building = &build;
+  catalogue.countRecords(&build);
+  while (!progress || *progress == IndexBuild::Progress::Going) progress = build.advance();
+  return {*progress, build.takeIndex()};
+}
+
+// An index built beside the count, each part as the count holds it, gives what the halving
+// search gives; a count that cannot hold every record gives none up.
 TEST(PrefixIndex, AnIndexBuiltBesideTheCountGivesWhatTheHalvingSearchGives) {
   std::mt19937 random(2027);
   const Layout layouts[] = {
@@ -223,18 +241,12 @@ TEST(PrefixIndex, AnIndexBuiltBesideTheCountGivesWhatTheHalvingSearchGives) {
         if (failingRead) files.failReads(kName, kDiskMediaError, bytes.size() - bytes.size() / 3);
         auto catalogue = Catalogue::open(files, kName, layout.recordLength);
         catalogue->layKeyField(layout.keyField);
-        std::optional<IndexBuild::Progress> progress;
-        IndexBuild* building = nullptr;
-        IndexBuild build(length, [&] {
-          if (building != nullptr && building->due()) progress = building->advance();
-        });
-        building = &build;
-        catalogue->countRecords(&build);
-        while (progress == IndexBuild::Progress::Going) progress = build.advance();
-        ASSERT_TRUE(progress.has_value());
+        BuiltBeside built = countBuildingIndex(*catalogue, length);
         const bool holdsAll = catalogue->heldInMemory();
-        EXPECT_EQ(*progress == IndexBuild::Progress::Built, holdsAll);
-        if (*progress == IndexBuild::Progress::Built) catalogue->adoptIndex(build.takeIndex());
+        EXPECT_EQ(built.progress == IndexBuild::Progress::Built, holdsAll);
+        if (built.progress == IndexBuild::Progress::Built) {
+          catalogue->adoptIndex(std::move(built.index));
+        }
         EXPECT_EQ(catalogue->builtPrefixIndex(length) != nullptr,
                   holdsAll && prefixesInOrder(*catalogue, length));
         FetchesOnly fetchesOnly(*catalogue);
@@ -275,18 +287,11 @@ TEST(PrefixIndex, AnIndexBuiltBesideTheCountSeesRecordsOutOfOrderAcrossItsParts)
   files.setFile(kName, bytes);
   auto catalogue = Catalogue::open(files, kName, 34);
   catalogue->layKeyField(32);
-  IndexBuild* building = nullptr;
-  IndexBuild build(12, [&] {
-    if (building != nullptr && building->due()) building->advance();
-  });
-  building = &build;
-  catalogue->countRecords(&build);
-  while (build.advance() == IndexBuild::Progress::Going) {
-  }
+  const BuiltBeside built = countBuildingIndex(*catalogue, 12);
   ASSERT_FALSE(prefixesInOrder(*catalogue, 12));
-  const std::unique_ptr<PrefixIndex> index = build.takeIndex();
-  ASSERT_NE(index, nullptr);
-  EXPECT_FALSE(index->ordered());
+  ASSERT_EQ(built.progress, IndexBuild::Progress::Built);
+  ASSERT_NE(built.index, nullptr);
+  EXPECT_FALSE(built.index->ordered());
 }
 
 // Lookups begun side by side and finished later give what each key gives alone; without an
