@@ -41,7 +41,7 @@ struct LineWorkOptions {
   bool enabled = true;
   int mostWorkers = 4;
   int fewestWorkers = 2;
-  std::size_t batchLines = 512;       // lines the main thread reads into a batch itself
+  std::size_t batchLines = 512;       // lines read one by one into a batch, at most
   std::size_t batchBytes = 16 * 1024;  // of the compare file in a batch
   std::uint64_t leastFileBytes = 256 * 1024;
 };
