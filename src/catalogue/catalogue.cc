@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "catalogue/record_count.h"
 #include "failure/failure.h"
@@ -13,8 +15,14 @@ namespace merv {
 
 namespace {
 
-// The cache is read in chunks of whole records of about this size.
+// The cache is read in chunks of whole records of about this size. Where threads beside the
+// count share the reading of a file of kSharedFrom bytes or more, it is read in parts of about
+// kSharedPart: there copying the records from the system's cache takes longer than the
+// parts' buffers and hand-overs (a file of short records, whose key fields are most of it,
+// is read faster in turn).
 constexpr std::size_t kCacheChunk = 256 * 1024;
+constexpr std::size_t kSharedPart = 64 * 1024;
+constexpr std::uint64_t kSharedFrom = 2 * 1024 * 1024;
 
 }  // namespace
 
@@ -50,11 +58,11 @@ void showRecordCount(OutputChannel& screen, int recordCount) {
   screen.writeWholeNumberLine(recordCount);
 }
 
-int Catalogue::countRecords(IndexBuild* build) {
+int Catalogue::countRecords(IndexBuild* build, SharedReads* reads) {
   return withinStep(step::kCountRecords, [&] {
     fileLength_ = file_->length();
     recordCount_ = recordsIn(fileLength_);
-    cacheKeyFields(build);
+    cacheKeyFields(build, reads);
     return recordCount_;
   });
 }
@@ -85,7 +93,7 @@ std::string_view Catalogue::fetchFromFile(int record, int length) {
 // fetch up to the next count would read: of each record that begins within the file and
 // below 8 MiB, the key field, read in chunks of whole records (bytes beyond the end of the
 // file read as 00h). A read error stops the cache at the chunk that failed.
-void Catalogue::cacheKeyFields(IndexBuild* build) {
+void Catalogue::cacheKeyFields(IndexBuild* build, SharedReads* reads) {
   const auto size = static_cast<std::uint64_t>(recordSize_);
   const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
   const auto records = static_cast<int>((reach + size - 1) / size);
@@ -99,15 +107,66 @@ void Catalogue::cacheKeyFields(IndexBuild* build) {
   heldRecords_ = 0;
   cacheHoldsAll_ = true;
   if (build) build->begin(keyFields_, keyField, recordCount_);
-  for (int first = 0; first < records; first += chunkRecords) {
-    if (!readKeyFields(first, std::min(chunkRecords, records - first))) {
-      cacheHoldsAll_ = false;
-      break;
+  if (reads != nullptr && file_->seekable() && reach >= kSharedFrom) {
+    readKeyFieldsSharing(records, *reads, build);
+  } else {
+    for (int first = 0; first < records; first += chunkRecords) {
+      if (!readKeyFields(first, std::min(chunkRecords, records - first))) {
+        cacheHoldsAll_ = false;
+        break;
+      }
+      if (build) build->held(heldRecords_);
     }
-    if (build) build->held(heldRecords_);
   }
   useCache();
   if (build) build->end(indexable_);
+}
+
+// The records read in parts of their own, all at once by `reads`: each part into a buffer of
+// its own, whose key fields are then copied into the cache. The cache holds the records
+// before the first part that failed, as the chunks read in turn would, and `build` hears of
+// the records held as the parts before them are all read.
+void Catalogue::readKeyFieldsSharing(int records, SharedReads& reads, IndexBuild* build) {
+  const int partRecords = std::max(1, static_cast<int>(kSharedPart / static_cast<std::size_t>(recordSize_)));
+  const auto parts = static_cast<std::size_t>((records + partRecords - 1) / partRecords);
+  enum : char { kPending, kRead, kFailed };
+  std::vector<char> outcome(parts, kPending);
+  std::mutex progress;
+  std::size_t partsHeld = 0;
+  const auto heldOf = [&](std::size_t held) {
+    return static_cast<int>(std::min(static_cast<std::size_t>(records),
+                                     held * static_cast<std::size_t>(partRecords)));
+  };
+  reads.runEach(parts, [&](std::size_t part) {
+    const int first = static_cast<int>(part) * partRecords;
+    const bool read = readKeyFieldsApart(first, std::min(partRecords, records - first));
+    std::lock_guard<std::mutex> lock(progress);
+    outcome[part] = read ? kRead : kFailed;
+    const std::size_t before = partsHeld;
+    while (partsHeld < parts && outcome[partsHeld] == kRead) ++partsHeld;
+    if (build && partsHeld != before) build->held(heldOf(partsHeld));
+  });
+  heldRecords_ = heldOf(partsHeld);
+  cacheHoldsAll_ = partsHeld == parts;
+}
+
+// Records first + 1 to first + records, read into a buffer of their own and their key fields
+// copied into place; false when the read fails (or no buffer can be had).
+bool Catalogue::readKeyFieldsApart(int first, int records) noexcept {
+  const auto size = static_cast<std::size_t>(recordSize_);
+  const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
+  try {
+    const auto bytes = static_cast<std::size_t>(records) * size;
+    const auto part = std::make_unique_for_overwrite<char[]>(bytes);
+    file_->readAt(static_cast<std::uint64_t>(first) * size, part.get(), bytes);
+    char* fields = keyFields_ + static_cast<std::size_t>(first) * keyField;
+    for (std::size_t record = 0; record < static_cast<std::size_t>(records); ++record) {
+      std::memcpy(fields + record * keyField, part.get() + record * size, keyField);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void Catalogue::placeCache(std::size_t bytes) {

@@ -16,6 +16,7 @@
 #include "catalogue/index_build.h"
 #include "catalogue/keyed_records.h"
 #include "catalogue/prefix_index.h"
+#include "catalogue/shared_reads.h"
 #include "platform/files/file_system.h"
 #include "textio/output_channel.h"
 #include "failure/steps.h"
@@ -49,8 +50,9 @@ class Catalogue final : public KeyedRecords {
   // division by zero (11) for a record length of 0, an overflow (6) for 32767.5 records or
   // more; failures name the count's step (1300). Nothing writes the catalogue during a run,
   // so the count also reads the file afresh into the cache that the fetches until the next
-  // count are served from; `build`, where given, takes each part into an index as it comes.
-  int countRecords(IndexBuild* build = nullptr);
+  // count are served from; `build`, where given, takes each part into an index as it comes,
+  // and `reads`, where given, read the parts of a large catalogue at once.
+  int countRecords(IndexBuild* build = nullptr, SharedReads* reads = nullptr);
   // Record `record`'s key prefix of `length` bytes as the file holds it; bytes beyond its end
   // read as 00h. A bad record number (63) for record 0, an illegal function call (5) for a
   // record that begins at 8 MiB or beyond; failures name the fetch's step (1540), a read
@@ -113,7 +115,9 @@ class Catalogue final : public KeyedRecords {
  private:
   std::string_view fetchFromFile(int record, int length);
   int recordsIn(std::uint64_t length) const;
-  void cacheKeyFields(IndexBuild* build);
+  void cacheKeyFields(IndexBuild* build, SharedReads* reads);
+  void readKeyFieldsSharing(int records, SharedReads& reads, IndexBuild* build);
+  bool readKeyFieldsApart(int first, int records) noexcept;
   void placeCache(std::size_t bytes);
   bool readKeyFields(int first, int records);
   void useCache();

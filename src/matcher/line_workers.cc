@@ -84,13 +84,19 @@ void LineWorkers::work(Worker& worker) {
   for (;;) {
     std::uint64_t batch = 0;
     bool turnTaken = false;
+    bool readsShared = false;
     const auto ready = [&] {
-      return stopping_.load() || readToEnd_.load() || (turnTaken = takeTurnToRead(batch));
+      return stopping_.load() || readToEnd_.load() || (readsShared = sharedReadsWaiting()) ||
+             (turnTaken = takeTurnToRead(batch));
     };
     worker.waiting.store(true);
     while (!worker.sleeper.waitUntil(ready, kWorkerWait)) {
     }
     worker.waiting.store(false);
+    if (readsShared && !stopping_.load()) {
+      takeSharedReads();
+      continue;
+    }
     if (!turnTaken) return;  // stopped, or the file read
     if (!readNext(batch, worker.steps)) continue;
     Slot& slot = slotOf(batch);
@@ -121,6 +127,33 @@ void LineWorkers::buildIndexBesideCount(Worker& worker) {
     }
   }
   indexBuilt_.store(true);
+}
+
+void LineWorkers::runEach(std::size_t count, const std::function<void(std::size_t)>& read) {
+  partsTaken_.store(0);
+  partsRead_.store(0);
+  sharedParts_.store(count);
+  sharedRead_.store(&read);
+  for (auto& worker : workers_) worker->sleeper.wake();
+  takeSharedReads();
+  const auto allRead = [&] { return partsRead_.load() == count; };
+  while (!mainSleeper_.waitUntil(allRead, kMainWait)) {
+  }
+  sharedRead_.store(nullptr);
+}
+
+bool LineWorkers::sharedReadsWaiting() const {
+  return sharedRead_.load() != nullptr && partsTaken_.load() < sharedParts_.load();
+}
+
+void LineWorkers::takeSharedReads() {
+  const std::function<void(std::size_t)>* read = sharedRead_.load();
+  const std::size_t count = sharedParts_.load();
+  if (read == nullptr) return;
+  for (std::size_t part; (part = partsTaken_.fetch_add(1)) < count;) {
+    (*read)(part);
+    if (partsRead_.fetch_add(1) + 1 == count) mainSleeper_.wake();
+  }
 }
 
 // The lines of the batch in groups of plain lines, as the compare file splits them off its

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/shared_reads.h"
 #include "failure/step_register.h"
 #include "matcher/compare_file.h"
 #include "matcher/line_batch.h"
@@ -46,7 +47,7 @@ struct LineWorkOptions {
   std::uint64_t leastFileBytes = 256 * 1024;
 };
 
-class LineWorkers {
+class LineWorkers final : public SharedReads {
  public:
   // The workers for a compare file whose lines `matcher` would process, where it takes
   // formatted batches once the catalogue is counted and a worker can be started; none
@@ -56,7 +57,7 @@ class LineWorkers {
                                             Catalogue& catalogue, const ListingMatcher& matcher,
                                             const CompareFile& compareFile);
   LineWorkers(Catalogue& catalogue, LineRules rules, const LineWorkOptions& options);
-  ~LineWorkers();
+  ~LineWorkers() override;
   LineWorkers(const LineWorkers&) = delete;
   LineWorkers& operator=(const LineWorkers&) = delete;
 
@@ -69,6 +70,9 @@ class LineWorkers {
   // For the record count: the build of the index beside it (none where the keys' length
   // keeps none).
   IndexBuild* indexBuild() { return indexBuild_.get(); }
+  // The parts of the count's reading, shared by this thread and the workers not building the
+  // index, which wait for the lines meanwhile.
+  void runEach(std::size_t count, const std::function<void(std::size_t)>& read) override;
   void matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                 const StopCheck& stopRequested);
 
@@ -96,6 +100,8 @@ class LineWorkers {
   bool startWorkers(Threads& threads, int count);
   void work(Worker& worker);
   void buildIndexBesideCount(Worker& worker);
+  bool sharedReadsWaiting() const;
+  void takeSharedReads();
   static void format(ListingMatcher& matcher, LineBatch& batch);
   Slot& slotOf(std::uint64_t batch) { return ring_[batch % ringSize_]; }
   bool takeTurnToRead(std::uint64_t& batch);
@@ -119,6 +125,11 @@ class LineWorkers {
   std::atomic<bool> stopping_{false};
   std::unique_ptr<IndexBuild> indexBuild_;
   std::atomic<bool> indexBuilt_{false};  // the build beside the count is over
+  // The parts of the count's reading (runEach), each taken once, and how many are read.
+  alignas(kApart) std::atomic<const std::function<void(std::size_t)>*> sharedRead_{nullptr};
+  std::atomic<std::size_t> sharedParts_{0};
+  std::atomic<std::size_t> partsTaken_{0};
+  std::atomic<std::size_t> partsRead_{0};
   // Reading the compare file: one worker at a time, in turn, while `readsOpen_`, up to its
   // end or a failure (`readToEnd_`). Where a read failed, what the serial path would raise.
   alignas(kApart) std::mutex turnToRead_;

@@ -138,7 +138,8 @@ std::string compareOneFile(RunContext& run, ListingMatcher& matcher,
   std::unique_ptr<LineWorkers> workers = lineWorkersFor(run, matcher, compareFile);
   Catalogue& catalogue = run.channels.catalogue();
   showRecordCount(run.console.screenChannel(),
-                  catalogue.countRecords(workers ? workers->indexBuild() : nullptr));
+                  catalogue.countRecords(workers ? workers->indexBuild() : nullptr,
+                                         workers.get()));
   if (!matcher.takesFormattedBatches()) workers.reset();
   writeHeading(run, compareFileName);
   Keyboard& keyboard = run.console.keyboard();

@@ -2,13 +2,19 @@
 // a fetch gives, and the failure it raises, must be what reading the file would give.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/index_build.h"
+#include "catalogue/shared_reads.h"
 #include "platform/fakes/memory_file_system.h"
 #include "platform/files/posix_file_system.h"
 #include "failure/failure.h"
@@ -157,6 +163,89 @@ TEST_F(CatalogueCacheTest, AReadErrorIsRaisedByTheFirstFetchThatReadsTheFailingB
       Failure failure = failureOf([&] { catalogue->fetchKeyPrefix(record, 32); });
       EXPECT_EQ(failure.number(), kDiskMediaError);
       EXPECT_EQ(failure.step(), step::kFetchRecord);
+    }
+  }
+}
+
+// Parts of the reading run by the test: last first on this thread, or on three threads at once.
+class PartsReadByTheTest final : public SharedReads {
+ public:
+  explicit PartsReadByTheTest(bool threads) : threads_(threads) {}
+  void runEach(std::size_t count, const std::function<void(std::size_t)>& read) override {
+    ++runs_;
+    if (!threads_) {
+      for (std::size_t part = count; part-- > 0;) read(part);
+      return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto takeParts = [&] {
+      for (std::size_t part; (part = next.fetch_add(1)) < count;) read(part);
+    };
+    std::vector<std::thread> beside;
+    for (int i = 0; i < 2; ++i) beside.emplace_back(takeParts);
+    takeParts();
+    for (std::thread& thread : beside) thread.join();
+  }
+  int runs() const { return runs_; }
+
+ private:
+  bool threads_;
+  int runs_ = 0;
+};
+
+// A large file's parts read at once, in any order, leave the cache the reading in turn leaves:
+// every fetch gives the same record, or meets the same read error; the index built beside the
+// count is built where the cache holds every record. A small file is read in turn.
+TEST_F(CatalogueCacheTest, PartsReadAtOnceLeaveTheCacheOfTheReadingInTurn) {
+  struct Case {
+    const char* what;
+    int recordLength;
+    std::size_t fileLength;
+    std::optional<std::uint64_t> failingFrom;
+    bool shared;
+  };
+  const std::vector<Case> cases{
+      {"records of 256 over 2 MiB", 256, 256 * 8300 + 100, std::nullopt, true},
+      {"a read error in the middle", 256, 256 * 8300, 256 * 4000 + 7, true},
+      {"a read error in the last part", 100, 100 * 30000, 100 * 29990, true},
+      {"a file of short records", 34, 34 * 32000, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    for (bool threads : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (threads ? ", on threads" : ""));
+      const std::string file = patternedFile(c.fileLength);
+      files.setFile(kName, file);
+      if (c.failingFrom) files.failReads(kName, kDiskMediaError, *c.failingFrom);
+      auto inTurn = open(c.recordLength, 32);
+      auto atOnce = open(c.recordLength, 32);
+      PartsReadByTheTest reads(threads);
+      int heard = 0;
+      IndexBuild* building = nullptr;
+      IndexBuild build(12, [&] {
+        if (building != nullptr && building->due()) {
+          ++heard;
+          building->advance();
+        }
+      });
+      building = &build;
+      EXPECT_EQ(atOnce->countRecords(&build, &reads), inTurn->countRecords());
+      EXPECT_EQ(reads.runs(), c.shared ? 1 : 0);
+      EXPECT_EQ(atOnce->heldInMemory(), inTurn->heldInMemory());
+      IndexBuild::Progress progress;
+      while ((progress = build.advance()) == IndexBuild::Progress::Going) {
+      }
+      EXPECT_EQ(progress == IndexBuild::Progress::Built, !c.failingFrom);
+      EXPECT_GT(heard, 1);
+      const auto fetched = [](Catalogue& catalogue, int record) {
+        try {
+          return std::string(catalogue.fetchKeyPrefix(record, 32));
+        } catch (const Failure& failure) {
+          return "failure " + std::to_string(failure.number());
+        }
+      };
+      for (int record = 1; record <= inTurn->recordCount() + 1; record += 7) {
+        ASSERT_EQ(fetched(*atOnce, record), fetched(*inTurn, record)) << "record " << record;
+      }
     }
   }
 }

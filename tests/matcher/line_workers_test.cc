@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -253,6 +254,32 @@ TEST(LineWorkers, ACatalogueNotHeldInMemoryLeavesTheLinesToTheSerialPath) {
     const RunResult threaded = runOver(compareFile, {true, 16, 3}, false, inject);
     expectSame(serial, threaded);
     EXPECT_EQ(threaded.threadsStarted, 3);
+  }
+}
+
+// A catalogue of over 2 MiB is read by the count in parts at once, on the workers and this
+// thread; the run, with or without a read error in it, is the serial run.
+TEST(LineWorkers, ALargeCatalogueReadInPartsAtOnceGivesTheSerialRun) {
+  std::string records;
+  for (int i = 0; i < 8300; ++i) {
+    std::string record = name('F', i) + " COM entry";
+    record.resize(254, ' ');
+    records += record + "\r\n";
+  }
+  const std::string compareFile = listing(2000, 23, false);
+  for (std::optional<std::uint64_t> failingFrom : {std::optional<std::uint64_t>{},
+                                                   std::optional<std::uint64_t>{256u * 5000u}}) {
+    SCOPED_TRACE(failingFrom ? "a read error in the catalogue" : "no read error");
+    const auto large = [&](FakeMachine& m) {
+      m.files.setFile("merv.par", "256,32,80\r\nLIB.DAT\r\nREP.TXT\r\nopen\r\nend\r\n");
+      m.files.setFile("LIB.DAT", records);
+      if (failingFrom) m.files.failReads("LIB.DAT", kDiskMediaError, *failingFrom);
+    };
+    const RunResult serial = runOver(compareFile, {false}, false, large);
+    expectSame(serial, runOver(compareFile, {true, 16, 3}, false, large));
+    if (!failingFrom) {
+      EXPECT_NE(serial.report.find("F0319    COM entry"), std::string::npos);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct MemoryFileState {
   std::map<std::string, ReadFault> readFaults;
   std::map<std::string, int> openFaults;
   std::map<std::string, std::size_t> readCalls;
+  std::mutex readsCounted;
   std::optional<std::uint64_t> capacity;
   std::optional<WriteFault> writeFault;
   std::uint64_t bytesWritten = 0;
@@ -64,8 +66,12 @@ struct MemoryFileState {
     return result;
   }
 
+  // Reads of one file may come from several threads at once (the count's shared reads).
   void countRead(const std::string& name, std::uint64_t offset, std::size_t size) {
-    ++readCalls[name];
+    {
+      std::lock_guard<std::mutex> lock(readsCounted);
+      ++readCalls[name];
+    }
     auto fault = readFaults.find(name);
     if (fault == readFaults.end() || size == 0) return;
     std::uint64_t from = fault->second.fromOffset;
