@@ -127,7 +127,8 @@ void Catalogue::cacheKeyFields(IndexBuild* build, SharedReads* reads) {
 // before the first part that failed, as the chunks read in turn would, and `build` hears of
 // the records held as the parts before them are all read.
 void Catalogue::readKeyFieldsSharing(int records, SharedReads& reads, IndexBuild* build) {
-  const int partRecords = std::max(1, static_cast<int>(kSharedPart / static_cast<std::size_t>(recordSize_)));
+  const int partRecords =
+      std::max(1, static_cast<int>(kSharedPart / static_cast<std::size_t>(recordSize_)));
   const auto parts = static_cast<std::size_t>((records + partRecords - 1) / partRecords);
   enum : char { kPending, kRead, kFailed };
   std::vector<char> outcome(parts, kPending);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -39,6 +40,14 @@ class BatchedSearch {
       batchBegun_ = false;
       prefetched_ = 0;
     }
+  }
+
+  // The key of the line last read, where the lookups of its batch, begun at a line before it,
+  // worked it out already: the line begins with it (plainSearchKey), as read. Empty where
+  // they did not (the line is then classified and its key built as any other).
+  std::optional<std::string_view> keyWorkedOut() const {
+    if (splitIndex_ == kReadAlone || (prefetched_ >> splitIndex_ & 1) == 0) return std::nullopt;
+    return std::string_view(keys_[lookupOf_[splitIndex_]], keyLength_);
   }
 
   // The first record that carries `key`, the key of the line last read (0 for none): its

@@ -32,6 +32,21 @@ void ListingMatcher::processLine(const CompareLine& line) {
   matchLine({});
 }
 
+// The key the line is looked up by; none where it is passed through, `scanned` telling
+// whether its name was scanned or its first character decided. Most lines of a batch had
+// their keys worked out when its lookups were begun.
+inline std::optional<std::string_view> ListingMatcher::keyOf(std::string_view classified,
+                                                             bool& scanned) {
+  if (std::optional<std::string_view> known = search_.keyWorkedOut()) return known;
+  scanned = false;
+  if (isUnscannedPassThrough(classified)) return std::nullopt;
+  scanned = true;
+  if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
+    return std::nullopt;
+  }
+  return key_.text;
+}
+
 // The line read, `linesAhead` of it in its batch: classified, its key looked up, written.
 void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
   ++counts_->lines;
@@ -41,20 +56,16 @@ void ListingMatcher::matchLine(std::span<const std::string_view> linesAhead) {
   }
   const std::string_view classified = classifiedLine();
   classified_ = classified;
-  if (isUnscannedPassThrough(classified)) {
+  bool scanned = false;
+  const std::optional<std::string_view> key = keyOf(classified, scanned);
+  if (!key) {
     countMissedName(classified);
-    writePassedLine(false);
+    writePassedLine(scanned);
     return;
   }
-  if (buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
-    countMissedName(classified);
-    writePassedLine(true);
-    return;
-  }
-  const std::string_view key = key_.text;
-  keyText_ = key;
+  keyText_ = *key;
   steps_.enter(step::kFirstLookupStep);
-  writeLookedUpLine(search_.find(key, linesAhead));
+  writeLookedUpLine(search_.find(keyText_, linesAhead));
 }
 
 // A worker's line: counted and formatted into the batch as matchLine would write it. Lines
@@ -67,13 +78,13 @@ void ListingMatcher::formatLine(const CompareLine& line,
     takeLine(line);
     const std::string_view classified = classifiedLine();
     classified_ = classified;
-    const bool unscanned = isUnscannedPassThrough(classified);
-    if (unscanned ||
-        buildSearchKey(classified, rules_.significantChars, key_) == LineKind::PassThrough) {
-      formatPassedLine(batch, !unscanned);
+    bool scanned = false;
+    const std::optional<std::string_view> key = keyOf(classified, scanned);
+    if (!key) {
+      formatPassedLine(batch, scanned);
       if (rules_.explainsMisses) counts.missed(missedNameOf(classified));
     } else {
-      keyText_ = key_.text;
+      keyText_ = *key;
       steps_.enter(step::kFirstLookupStep);
       const int record = search_.find(keyText_, linesAhead);
       if (record != 0 && !formatsFound()) {

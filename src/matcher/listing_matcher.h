@@ -142,6 +142,7 @@ class ListingMatcher {
   // The line as it is classified and its key built: as read, or as the reading options take
   // it, with its case folded. Most lines are taken as read, which is looked at here.
   std::string_view classifiedLine() { return rules_.readsAsRead() ? line_ : lineReadOtherwise(); }
+  std::optional<std::string_view> keyOf(std::string_view classified, bool& scanned);
   std::string_view lineReadOtherwise();
   void countMissedName(std::string_view classified);
   std::optional<MissedName> missedPath() const;
