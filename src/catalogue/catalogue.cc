@@ -98,16 +98,20 @@ void Catalogue::cacheKeyFields(IndexBuild* build, SharedReads* reads) {
   const std::uint64_t reach = std::min(fileLength_, kCatalogueByteLimit);
   const auto records = static_cast<int>((reach + size - 1) / size);
   const int chunkRecords = std::max(1, static_cast<int>(kCacheChunk / size));
-  // Each chunk is read where its key fields go, so the cache has room for the bytes of one
-  // chunk's records beyond their key fields.
+  const bool shared = reads != nullptr && file_->seekable() && reach >= kSharedFrom;
+  // Each chunk read in turn is read where its key fields go, so the cache has room for the
+  // bytes of one chunk's records beyond their key fields; parts read at once have buffers of
+  // their own.
   const auto keyField = static_cast<std::size_t>(keyFieldBytes_);
-  const auto chunkBeyondKeyFields = static_cast<std::size_t>(std::min(chunkRecords, records)) *
-                                    (static_cast<std::size_t>(size) - keyField);
+  const auto chunkBeyondKeyFields =
+      shared ? 0
+             : static_cast<std::size_t>(std::min(chunkRecords, records)) *
+                   (static_cast<std::size_t>(size) - keyField);
   placeCache(static_cast<std::size_t>(records) * keyField + chunkBeyondKeyFields);
   heldRecords_ = 0;
   cacheHoldsAll_ = true;
   if (build) build->begin(keyFields_, keyField, recordCount_);
-  if (reads != nullptr && file_->seekable() && reach >= kSharedFrom) {
+  if (shared) {
     readKeyFieldsSharing(records, *reads, build);
   } else {
     for (int first = 0; first < records; first += chunkRecords) {

@@ -74,27 +74,13 @@ class Catalogue final : public KeyedRecords {
   // them at once while the catalogue is held in memory: an index is built once, under a lock,
   // and a search that finds another thread building it is answered without it meanwhile.
   const PrefixIndex* prefixIndex(int length) override {
-    if (length < 0 || length >= kIndexedKeyLengths) return nullptr;
-    const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
-        std::memory_order_acquire);
-    if (index == nullptr) return indexable_ ? buildIndex(length) : nullptr;
-    return index->ordered() ? index : nullptr;
+    return indexOf(length, [this](int missing) { return buildIndex(missing); });
   }
   // The index of `length` where it is built; where it is not, none, and the index is wanted:
   // a line worker between batches builds it (buildWantedIndex), so that no batch waits for
   // a build while the batches after it are written in order.
   const PrefixIndex* builtPrefixIndex(int length) override {
-    if (length < 0 || length >= kIndexedKeyLengths) return nullptr;
-    const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
-        std::memory_order_acquire);
-    if (index == nullptr) {
-      std::atomic<bool>& wanted = wanted_[static_cast<std::size_t>(length)];
-      if (indexable_ && !wanted.load(std::memory_order_relaxed) && !wanted.exchange(true)) {
-        wantedCount_.fetch_add(1);
-      }
-      return nullptr;
-    }
-    return index->ordered() ? index : nullptr;
+    return indexOf(length, [this](int missing) { return wantIndex(missing); });
   }
   // Builds one index that a search wanted and no thread builds yet; false when there is none.
   bool buildWantedIndex();
@@ -123,6 +109,23 @@ class Catalogue final : public KeyedRecords {
   void useCache();
   const PrefixIndex* buildIndex(int length);
   void dropIndexes();
+  // The index of `length` in use, or what `whereMissing` gives for a length the count allows
+  // an index of and none is built of yet.
+  template <typename WhereMissing>
+  const PrefixIndex* indexOf(int length, WhereMissing whereMissing) {
+    if (length < 0 || length >= kIndexedKeyLengths) return nullptr;
+    const PrefixIndex* index = indexOfLength_[static_cast<std::size_t>(length)].load(
+        std::memory_order_acquire);
+    if (index == nullptr) return indexable_ ? whereMissing(length) : nullptr;
+    return index->ordered() ? index : nullptr;
+  }
+  const PrefixIndex* wantIndex(int length) {
+    std::atomic<bool>& wanted = wanted_[static_cast<std::size_t>(length)];
+    if (!wanted.load(std::memory_order_relaxed) && !wanted.exchange(true)) {
+      wantedCount_.fetch_add(1);
+    }
+    return nullptr;
+  }
   std::string_view readRecord(std::uint64_t start);
 
   std::unique_ptr<InputFile> file_;

@@ -61,18 +61,19 @@ class LineWorkers final : public SharedReads {
   LineWorkers(const LineWorkers&) = delete;
   LineWorkers& operator=(const LineWorkers&) = delete;
 
-  // Every line of `compareFile` up to its end, written through `matcher` (steps 590 to 1200
-  // for each). `stopRequested` is looked at between batches and while the main thread waits:
-  // the run then ends at a line end (BreakRequested). A failure of a read comes after the
-  // lines before it are written, as in the serial path. The workers read the file only
-  // while this runs.
-  using StopCheck = std::function<bool()>;
   // For the record count: the build of the index beside it (none where the keys' length
   // keeps none).
   IndexBuild* indexBuild() { return indexBuild_.get(); }
   // The parts of the count's reading, shared by this thread and the workers not building the
   // index, which wait for the lines meanwhile.
   void runEach(std::size_t count, const std::function<void(std::size_t)>& read) override;
+
+  // Every line of `compareFile` up to its end, written through `matcher` (steps 590 to 1200
+  // for each). `stopRequested` is looked at between batches and while the main thread waits:
+  // the run then ends at a line end (BreakRequested). A failure of a read comes after the
+  // lines before it are written, as in the serial path. The workers read the file only
+  // while this runs.
+  using StopCheck = std::function<bool()>;
   void matchAll(CompareFile& compareFile, ListingMatcher& matcher, StepRegister& steps,
                 const StopCheck& stopRequested);
 

@@ -19,9 +19,9 @@ class Sleeper {
   // thread changes before it calls wake().
   template <typename Ready>
   bool waitUntil(Ready ready, std::chrono::microseconds timeout) {
-    if (ready()) return true;
+    if (ready()) return true;  // most waits are over at the first look, before the clock is read
     const auto lookUntil = std::chrono::steady_clock::now() + kLookingTime;
-    for (int look = 0;; ++look) {
+    for (int look = 1;; ++look) {
       if (ready()) return true;
       if (look < kLooksBeforeYield) continue;
       if (std::chrono::steady_clock::now() >= lookUntil) break;
