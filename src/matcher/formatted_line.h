@@ -73,9 +73,19 @@ class FormattedLine {
     std::memcpy(to + offset, from + offset, kBytes);
   }
 
-  // The bytes just put were written at `step`: so was every block they fill.
+  // The bytes just put were written at `step`: so was every block they fill. A piece of a
+  // block or less fills one at most; whether it does is as good as random from line to line,
+  // so it is worked out without a branch, the step stored either way (the space holds the
+  // step of one block more than the line may fill).
   void advance(int step, std::size_t count) {
     next_ += count;
+    if (count <= kBlockSize) {
+      const std::size_t fills = count >= blockLeft_ ? 1 : 0;
+      *nextStep_ = step;
+      nextStep_ += fills;
+      blockLeft_ += fills * kBlockSize - count;
+      return;
+    }
     while (count >= blockLeft_) {
       count -= blockLeft_;
       blockLeft_ = kBlockSize;

@@ -49,7 +49,8 @@ class DiskFileChannel final : public OutputChannel {
     char* bytes = nullptr;
     std::size_t size = 0;
     std::size_t blockLeft = 0;      // the bytes that fill the block being filled
-    int* blockSteps = nullptr;      // where the step of each block the line fills goes
+    // Where the step of each block the line fills goes, with room for one more.
+    int* blockSteps = nullptr;
   };
   LineSpace lineSpace() {
     const std::size_t limit = blocksBuffered_ * kBlockSize;
