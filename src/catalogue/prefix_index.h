@@ -93,7 +93,9 @@ class PrefixIndex {
   // record that carries the key); 0 for none.
   int likelyRecord(const Probe& probe) const {
     const std::uint32_t entry = slots_[probe.slot];
-    return (entry & kCheckMask) == probe.check ? recordOf(entry) : 0;
+    // Whether the check bits match is as good as random for a listing's names: no branch.
+    const auto matches = static_cast<std::uint32_t>((entry & kCheckMask) == probe.check);
+    return recordOf(entry & (0 - matches));
   }
 
   // The first record whose prefix equals `key`, a key of the index's length; 0 for none.
