@@ -13,13 +13,13 @@ namespace merv {
 
 class FormattedLine {
  public:
-  void begin(const DiskFileChannel::LineSpace& space) {
-    begin_ = next_ = space.bytes;
-    end_ = space.bytes + space.size;
-    blockLeft_ = space.blockLeft;
-    blockSteps_ = nextStep_ = space.blockSteps;
-    fits_ = true;
-  }
+  explicit FormattedLine(const DiskFileChannel::LineSpace& space)
+      : begin_(space.bytes),
+        next_(space.bytes),
+        end_(space.bytes + space.size),
+        blockLeft_(space.blockLeft),
+        blockSteps_(space.blockSteps),
+        nextStep_(space.blockSteps) {}
   void put(int step, std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(end_ - next_)) {
       fits_ = false;
@@ -94,12 +94,12 @@ class FormattedLine {
     blockLeft_ -= count;
   }
 
-  char* begin_ = nullptr;
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-  std::size_t blockLeft_ = 0;
-  int* blockSteps_ = nullptr;
-  int* nextStep_ = nullptr;
+  char* begin_;
+  char* next_;
+  char* end_;
+  std::size_t blockLeft_;
+  int* blockSteps_;
+  int* nextStep_;
   bool fits_ = true;
 };
 

@@ -171,7 +171,8 @@ void ListingMatcher::writePassedLine(bool scanned) {
     steps_.enter(scanned ? step::kWriteLine : step::kWritePassedLine);
     return;
   }
-  if (writesFormatted() && writeFormatted([&] { formatPassedLine(formatted_, scanned); })) {
+  if (writesFormatted() &&
+      writeFormatted([&](FormattedLine& out) { formatPassedLine(out, scanned); })) {
     return;
   }
   writePassedLineItemByItem(scanned);
@@ -197,7 +198,7 @@ void ListingMatcher::writeLookedUpLine(int record) {
   // entries are fetched ahead of their write only where no fetch reads the file.
   const bool formats =
       kept && writesFormatted() && listener_ == nullptr && (record == 0 || formatsFound());
-  if (!formats || !writeFormatted([&] { formatLookedUpLine(formatted_, record); })) {
+  if (!formats || !writeFormatted([&](FormattedLine& out) { formatLookedUpLine(out, record); })) {
     writeLookedUpLineItemByItem(record);
   }
   if (record == 0 && listener_ != nullptr) listener_->notFound(counts_->lines, keyText_);
@@ -219,15 +220,15 @@ template <typename Format>
 bool ListingMatcher::writeFormatted(Format format) {
   const DiskFileChannel::LineSpace space = diskReport_->lineSpace();
   if (space.size == 0) return false;
-  formatted_.begin(space);
+  FormattedLine formatted(space);
   formattedEntries_ = 0;
   try {
-    format();
+    format(formatted);
   } catch (...) {
     return false;
   }
-  if (!formatted_.fits()) return false;
-  diskReport_->takeLine(formatted_.length(), formatted_.filledBlocks());
+  if (!formatted.fits()) return false;
+  diskReport_->takeLine(formatted.length(), formatted.filledBlocks());
   counts_->entries += formattedEntries_;
   return true;
 }

@@ -202,7 +202,6 @@ class ListingMatcher {
   std::string leader_;  // the points for a line of `leaderLineLength_` characters
   std::size_t leaderLineLength_ = std::string::npos;
   std::optional<int> entryColumn_;
-  FormattedLine formatted_;
   std::uint64_t formattedEntries_ = 0;
 };
 
