@@ -8,7 +8,8 @@
 # each, then RUNS rounds of the five in turn; the median of each, the peak resident memory
 # of merv and of the joins, and the ratios merv / floor, merv / limit B and merv / rule join.
 # Then RUNS rounds of merv, the floor and limit B under taskset -c 0 (one core), with the
-# same ratios.
+# same ratios. Each ratio of medians is followed by the median of the ratios of the rounds,
+# which a machine whose speed drifts during the run moves less.
 #
 # With BASELINE, the path of an older merv, that one and MERV take turns as well, RUNS rounds
 # on all cores and RUNS rounds under taskset -c 0 (one core), and merv / baseline is printed
@@ -81,6 +82,10 @@ timed() {
   echo $(((end - start) / 1000)) | mawk '{ printf "%.3f\n", $1 / 1000 }'
 }
 median() { sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median of the ratios of two programs' times in the same rounds, $1 over $2: rounds run
+# within a fraction of a second, so a machine whose speed drifts over minutes moves both
+# times of a round alike.
+pairedMedian() { paste "$1" "$2" | mawk '{ printf "%.6f\n", $1 / $2 }' | median; }
 peakKiB() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
 runMerv
@@ -149,6 +154,12 @@ mawk -v m="$mervMs" -v f="$floorMs" -v r="$ruleJoinMs" -v j="$joinMs" -v b="$lim
   printf "ratio merv / floor: %.3f   merv / limit B: %.3f\n", m / f, m / b
   printf "one core (taskset -c 0): ratio merv / floor: %.3f   merv / limit B: %.3f\n", mo / fo, mo / bo
 }'
+mawk -v f="$(pairedMedian merv.times floor.times)" -v b="$(pairedMedian merv.times limit-b.times)" \
+  -v fo="$(pairedMedian merv-one.times floor-one.times)" \
+  -v bo="$(pairedMedian merv-one.times limit-b-one.times)" 'BEGIN {
+  printf "in each round, median: merv / floor: %.3f   merv / limit B: %.3f\n", f, b
+  printf "in each round, one core: merv / floor: %.3f   merv / limit B: %.3f\n", fo, bo
+}'
 
 # The baseline against merv, in turns: merv's ratio to it on all cores and on one.
 if [ -n "$baseline" ]; then
@@ -176,6 +187,10 @@ if [ -n "$baseline" ]; then
   mawk -v ma="$mervAll" -v ba="$baselineAll" -v mo="$mervOne" -v bo="$baselineOne" 'BEGIN {
     printf "ratio merv / baseline, all cores: %.3f\n", ma / ba
     printf "ratio merv / baseline, one core (taskset -c 0): %.3f\n", mo / bo
+  }'
+  mawk -v a="$(pairedMedian merv-all.times baseline-all.times)" \
+    -v o="$(pairedMedian merv-one.times baseline-one.times)" 'BEGIN {
+    printf "in each round, median: merv / baseline, all cores: %.3f   one core: %.3f\n", a, o
   }'
 fi
 [ "$lost" -eq 0 ] && [ "$extra" -eq 0 ]
